@@ -1,0 +1,77 @@
+// SceneButton: every tappable control of the game.
+//
+// A sprite with a collider that reacts to a finger or the mouse: it grows a little while held (real time), swaps
+// to its down/up/pressed frames, plays its sounds and, when the finger is lifted while still on it, sends its
+// release message (ActionUp, with itemNumber as the argument when that is not 0) to targetObject. ActionDown is
+// sent when the finger goes down. A press only starts when nothing else lies in front of the button.
+//
+// Scene data ("type": "SceneButton"), every key optional:
+//   targetObject {"ref": ...}, ActionUp, ActionDown, itemNumber (0 = no argument),
+//   buttonDownSprite ("button_down"), buttonUpSprite ("button_up"), buttonPressedSprite ("button_up"),
+//   buttonDownSound, buttonUpSound, buttonPressedSound (clip names), targetScale (1.1), scaleTime (0.05 s),
+//   pressedWaitTime (0.3 s).
+// A frame name that the button's sprite collection lacks counts as no frame (nothing is shown for it).
+//
+// What other code may do at run time:
+//   btn->setEnabled(false / true)   switch it off (keeps its look, ignores the finger) / on (clears buttonDown)
+//   btn->ActionUp = "Open_Oven";    a new release message for the next completed press
+//   shell::setButtonEnabled("Next_Btn", false)  (shell/Buttons.h) finds the object and does the above.
+// Events for code subscribers: onButtonDown, onButtonUp, onButtonPressed, onButtonAutoFire.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+class SceneButton : public eng::Behaviour {
+    DC_BEHAVIOUR(SceneButton)
+public:
+    using Event = std::function<void(SceneButton&)>;
+
+    // Settings.
+    std::string buttonDownSprite = "button_down";
+    std::string buttonUpSprite = "button_up";
+    std::string buttonPressedSprite = "button_up";
+    int itemNumber = 0;
+    std::string buttonDownSound, buttonUpSound, buttonPressedSound;
+    eng::ObjectRef targetObject;
+    std::string ActionDown;
+    std::string ActionUp;
+    float targetScale = 1.1f;
+    float scaleTime = 0.05f;
+    float pressedWaitTime = 0.3f;
+
+    // Run-time state.
+    bool buttonDown = false;
+    bool fingerOn = false;  // while a press is handled: the finger is on the button
+
+    std::vector<Event> onButtonDown, onButtonUp, onButtonPressed, onButtonAutoFire;
+
+    void configure(const eng::Settings& s) override;
+    void onEnable() override;
+    void start() override;
+    void update() override;
+    const eng::FieldTable& fields() const override;
+
+    // The frames the names resolved to ("" when none).
+    const std::string& downFrame() const { return downFrame_; }
+    const std::string& upFrame() const { return upFrame_; }
+    const std::string& pressedFrame() const { return pressedFrame_; }
+
+private:
+    eng::Sequence handlePress();
+    eng::Sequence animateScale(float from, float to);
+    bool pressAccepted(eng::Vec2 screen) const;
+    bool fingerIsOn() const;
+    void show(const std::string& frame);
+    void play(const std::string& clip);
+    void fire(std::vector<Event>& ev);
+
+    std::string downFrame_, upFrame_, pressedFrame_;
+    eng::Vec3 defaultScale_{1, 1, 1};
+    unsigned animId_ = 0;
+    bool animating_ = false;
+};

@@ -18,6 +18,11 @@ void SceneButton::configure(const eng::Settings& s) {
     targetScale = s.getFloat("targetScale", targetScale);
     scaleTime = s.getFloat("scaleTime", scaleTime);
     pressedWaitTime = s.getFloat("pressedWaitTime", pressedWaitTime);
+    startEnabled_ = s.getBool("enabled", true);
+}
+
+void SceneButton::awake() {
+    if (!startEnabled_) setEnabled(false);
 }
 
 const eng::FieldTable& SceneButton::fields() const {

@@ -9,7 +9,7 @@
 //   targetObject {"ref": ...}, ActionUp, ActionDown, itemNumber (0 = no argument),
 //   buttonDownSprite ("button_down"), buttonUpSprite ("button_up"), buttonPressedSprite ("button_up"),
 //   buttonDownSound, buttonUpSound, buttonPressedSound (clip names), targetScale (1.1), scaleTime (0.05 s),
-//   pressedWaitTime (0.3 s).
+//   pressedWaitTime (0.3 s), enabled (true; false = the button starts switched off, like a closed panel's X).
 // A frame name that the button's sprite collection lacks counts as no frame (nothing is shown for it).
 //
 // What other code may do at run time:
@@ -51,6 +51,7 @@ public:
     std::vector<Event> onButtonDown, onButtonUp, onButtonPressed, onButtonAutoFire;
 
     void configure(const eng::Settings& s) override;
+    void awake() override;
     void onEnable() override;
     void start() override;
     void update() override;
@@ -72,6 +73,7 @@ private:
 
     std::string downFrame_, upFrame_, pressedFrame_;
     eng::Vec3 defaultScale_{1, 1, 1};
+    bool startEnabled_ = true;
     unsigned animId_ = 0;
     bool animating_ = false;
 };

@@ -1,0 +1,176 @@
+// The generated sounds: every clip the scenes name exists, is the right kind of length, is never at full scale,
+// starts and ends without a click, and the loops (music above all) run on across the seam.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <numbers>
+#include <stdexcept>
+
+#include "clips.hpp"
+#include "wav.hpp"
+
+namespace {
+
+using synth::Clip;
+
+// Rendering the music takes a moment; each clip is rendered once for the whole suite.
+const Clip& clip(const std::string& name) {
+    static std::map<std::string, Clip> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) it = cache.emplace(name, synth::renderClip(name)).first;
+    return it->second;
+}
+
+double seconds(const Clip& c) { return static_cast<double>(c.samples.size()) / c.rate; }
+
+double peakDb(const Clip& c) {
+    double p = 0;
+    for (float v : c.samples) p = std::max(p, static_cast<double>(std::fabs(v)));
+    return 20.0 * std::log10(p);
+}
+
+struct Expect {
+    const char* name;
+    double minSeconds, maxSeconds;
+    bool loops;
+};
+
+// The names the scenes look up, with the length each use needs.
+const Expect kExpected[] = {
+    {"Click_S", 0.03, 0.15, false},     {"milk_S", 1.5, 2.5, false},       {"Flour_S", 1.5, 2.5, false},
+    {"salt_S", 1.0, 2.0, false},        {"Egg_S", 0.25, 0.6, false},       {"Particle_S", 0.5, 1.0, false},
+    {"Particle_Sound", 0.5, 1.0, false}, {"Mixing", 1.5, 2.5, true},       {"Mixing_S", 1.5, 2.5, true},
+    {"Blender_S", 1.5, 2.5, true},      {"cream_S", 1.5, 2.5, false},      {"oven_open", 0.5, 1.1, false},
+    {"Timer_S", 3.0, 4.0, true},        {"welldone_S", 1.0, 2.0, false},   {"Eatingsound", 0.25, 0.6, false},
+    {"Bg_Sound1", 30.0, 90.0, true},    {"Bg_Sound2", 30.0, 90.0, true},
+};
+
+TEST(SynthClips, EveryNamedSoundIsMadeWithTheRightShape) {
+    EXPECT_EQ(synth::clipNames().size(), std::size(kExpected));
+    for (const Expect& e : kExpected) {
+        SCOPED_TRACE(e.name);
+        const Clip& c = clip(e.name);
+        EXPECT_EQ(c.name, e.name);
+        const bool music = std::string(e.name).starts_with("Bg_");
+        EXPECT_EQ(c.rate, music ? 22050 : 44100);
+        EXPECT_GE(seconds(c), e.minSeconds);
+        EXPECT_LE(seconds(c), e.maxSeconds);
+        EXPECT_EQ(c.loops, e.loops);
+        // Never at full scale, never so quiet it is lost under the music.
+        EXPECT_LT(peakDb(c), -2.5);
+        EXPECT_GT(peakDb(c), -12.0);
+    }
+    EXPECT_THROW(synth::renderClip("no_such_sound"), std::invalid_argument);
+}
+
+TEST(SynthClips, OneShotsStartAndEndInSilence) {
+    for (const Expect& e : kExpected) {
+        if (e.loops) continue;
+        SCOPED_TRACE(e.name);
+        const auto& s = clip(e.name).samples;
+        EXPECT_LT(std::fabs(s.front()), 1e-3);
+        EXPECT_LT(std::fabs(s.back()), 1e-3);
+    }
+}
+
+// A click at a loop seam is a step larger than the wave ever takes on its own next to it.
+TEST(SynthClips, LoopsRunOnAcrossTheSeam) {
+    for (const Expect& e : kExpected) {
+        if (!e.loops) continue;
+        SCOPED_TRACE(e.name);
+        const auto& s = clip(e.name).samples;
+        double nearby = 0;
+        for (std::size_t i = 1; i < 64; ++i) {
+            nearby = std::max(nearby, static_cast<double>(std::fabs(s[i] - s[i - 1])));
+            nearby = std::max(nearby, static_cast<double>(std::fabs(s[s.size() - i] - s[s.size() - i - 1])));
+        }
+        EXPECT_LE(std::fabs(s.front() - s.back()), 1.5 * nearby + 1e-6);
+    }
+}
+
+TEST(SynthMusic, TracksAreWholeBarsAndClosedAtTheSeam) {
+    for (const char* name : {"Bg_Sound1", "Bg_Sound2"}) {
+        SCOPED_TRACE(name);
+        const Clip& c = clip(name);
+        ASSERT_GT(c.bars, 0);
+        EXPECT_EQ(static_cast<double>(c.samples.size()), std::round(c.bars * c.barSeconds * c.rate));
+        // Every voice and echo has died away before the last bar line, and the first note starts from zero.
+        const auto tail = static_cast<std::size_t>(0.05 * c.rate);
+        for (std::size_t i = c.samples.size() - tail; i < c.samples.size(); ++i) ASSERT_EQ(c.samples[i], 0.0f) << i;
+        EXPECT_EQ(c.samples.front(), 0.0f);
+    }
+}
+
+// Energy in semitone bands across the whole clip: two sounds sharing most of it would sound alike.
+std::vector<double> bandProfile(const Clip& c) {
+    std::vector<double> bands;
+    for (int note = 43; note <= 115; ++note) {  // G2 .. G8
+        const double f = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+        if (f > c.rate * 0.45) break;
+        const double k = 2.0 * std::cos(2.0 * std::numbers::pi * f / c.rate);
+        double s1 = 0, s2 = 0;  // Goertzel
+        for (float x : c.samples) {
+            const double s0 = x + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        bands.push_back(std::sqrt(s1 * s1 + s2 * s2 - k * s1 * s2));
+    }
+    return bands;
+}
+
+double similarity(const std::vector<double>& a, const std::vector<double>& b) {
+    double ab = 0, aa = 0, bb = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        ab += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+// Catches one recipe copied into another, or the two sparkles, motors, pours or tunes collapsing into one.
+TEST(SynthClips, EverySoundIsDistinctFromEveryOther) {
+    const auto& names = synth::clipNames();
+    std::vector<std::vector<double>> profiles;
+    for (const auto& n : names) profiles.push_back(bandProfile(clip(n)));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_LT(similarity(profiles[i], profiles[j]), 0.8) << names[i] << " vs " << names[j];
+}
+
+TEST(SynthClips, RenderingIsRepeatable) {
+    for (const char* name : {"milk_S", "Bg_Sound1"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(synth::renderClip(name).samples, clip(name).samples);
+    }
+}
+
+TEST(SynthWav, RoundTripsAndClampsOutOfRangeSamples) {
+    const std::vector<float> in{0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.7f, -3.0f, 1.0f / 32767.0f};
+    const auto bytes = synth::encodeWav(in, 22050);
+    EXPECT_EQ(bytes.size(), 44 + 2 * in.size());
+    const synth::DecodedWav w = synth::decodeWav(bytes);
+    EXPECT_EQ(w.rate, 22050);
+    EXPECT_EQ(w.channels, 1);
+    EXPECT_EQ(w.bitsPerSample, 16);
+    const std::vector<std::int16_t> expected{0, 16384, -16384, 32767, -32767, 32767, -32767, 1};
+    EXPECT_EQ(w.samples, expected);
+}
+
+TEST(SynthWav, RejectsWhatIsNotPcmWav) {
+    auto good = synth::encodeWav({0.1f, 0.2f}, 44100);
+    const std::vector<std::vector<std::uint8_t>> bad{
+        {},
+        std::vector<std::uint8_t>(good.begin(), good.begin() + 30),  // cut inside the format chunk
+        std::vector<std::uint8_t>(good.begin(), good.end() - 1),     // data chunk runs past the end
+    };
+    for (const auto& b : bad) EXPECT_THROW(synth::decodeWav(b), std::runtime_error);
+    auto notPcm = good;
+    notPcm[20] = 3;  // float format tag
+    EXPECT_THROW(synth::decodeWav(notPcm), std::runtime_error);
+}
+
+}  // namespace

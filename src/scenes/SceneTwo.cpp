@@ -1,0 +1,251 @@
+#include "scenes/SceneTwo.h"
+
+#include "behaviours/SceneButton.h"
+#include "platform/tween.h"
+#include "shell/BackKey.h"
+#include "shell/GameManager.h"
+#include "shell/Leaving.h"
+
+DC_REGISTER_BEHAVIOUR(SceneTwo);
+
+const eng::MessageTable& SceneTwo::messages() const {
+    static const eng::MessageTable t{
+        eng::method<&SceneTwo::Rotate_Bowl>("Rotate_Bowl"),
+        eng::method<&SceneTwo::Move_Bowl>("Move_Bowl"),
+        eng::method<&SceneTwo::Moving_Mold>("Moving_Mold"),
+        eng::method<&SceneTwo::Oven_Open>("Oven_Open"),
+        eng::method<&SceneTwo::Move_Back>("Move_Back"),
+        eng::method<&SceneTwo::Move_BackOven>("Move_BackOven"),
+        eng::method<&SceneTwo::Baking_Start>("Baking_Start"),
+        eng::method<&SceneTwo::Open_oven1>("Open_oven1"),
+        eng::method<&SceneTwo::Move_Back1>("Move_Back1"),
+        eng::method<&SceneTwo::Move_BackOven1>("Move_BackOven1"),
+        eng::method<&SceneTwo::Next_Btn>("Next_Btn"),
+    };
+    return t;
+}
+
+namespace {
+
+using eng::Ease;
+using eng::Loop;
+using eng::TweenKind;
+
+// Tween settings built field by field (designated initialisers that skip a field trip -Wextra).
+eng::TweenOptions tween(double time, Ease ease, double delay = 0, Loop loop = Loop::none) {
+    eng::TweenOptions o;
+    o.time = time;
+    o.delay = delay;
+    o.ease = ease;
+    o.loop = loop;
+    return o;
+}
+eng::Axes xy(float x, float y) {
+    eng::Axes a;
+    a.x = x;
+    a.y = y;
+    return a;
+}
+eng::Axes xyz(float x, float y, float z) {
+    eng::Axes a = xy(x, y);
+    a.z = z;
+    return a;
+}
+
+void playAudio(const char* name) {
+    if (auto* o = eng::find(name); o && o->audio()) o->audio()->play();
+}
+void stopAudio(const char* name) {
+    if (auto* o = eng::find(name); o && o->audio()) o->audio()->stop();
+}
+void playParticles(const char* name) {
+    if (auto* o = eng::find(name); o && o->particles()) o->particles()->play();
+}
+void stopParticles(const char* name) {
+    if (auto* o = eng::find(name); o && o->particles()) o->particles()->stop();
+}
+void setOrder(const char* name, int order) {
+    if (auto* o = eng::find(name); o && o->sprite()) o->sprite()->order = order;
+}
+void setFrame(const char* name, const char* frame) {
+    if (auto* o = eng::find(name); o && o->sprite()) o->sprite()->setFrame(frame);
+}
+void setLocalPosition(const char* name, eng::Vec3 p) {
+    if (auto* o = eng::find(name)) o->setLocalPosition(p);
+}
+void setLocalScale(const char* name, eng::Vec3 s) {
+    if (auto* o = eng::find(name)) o->setLocalScale(s);
+}
+// A colour of white with the alpha moved by delta (not clamped; drawing clamps).
+void shiftAlpha(eng::Object* o, float delta) {
+    if (o && o->sprite()) o->sprite()->color = eng::Color{1, 1, 1, o->sprite()->color.a + delta};
+}
+
+// Drag lives with the other touch handlers; attaching it by its registered name keeps this scene free of
+// its header.
+void giveDrag(const char* name) {
+    auto* o = eng::find(name);
+    if (!o || o->getByType("Drag")) return;  // one handler is enough; a second would run every rule twice
+    if (auto factory = eng::findBehaviourFactory("Drag")) o->attach(factory());
+}
+
+SceneButton* openButton() {
+    auto* o = eng::find("open_btn");
+    return o ? o->get<SceneButton>() : nullptr;
+}
+
+// An endless there-and-back move of a pointing hint.
+void pointTo(const char* name, float x, float y) {
+    eng::moveTo(eng::find(name), xy(x, y), tween(1, Ease::linear, 0, Loop::pingPong));
+}
+void pulse(const char* name, float s) {
+    eng::scaleTo(eng::find(name), xyz(s, s, 0), tween(0.5, Ease::linear, 0, Loop::pingPong));
+}
+
+}  // namespace
+
+void SceneTwo::start() {
+    giveDrag("Bowl");
+    pointTo("indicator", 2.534f, 1.3776f);
+    setLocalPosition("indicator2", {-1.53665f, 1.1827f, 0});
+    // Every visit starts with the mold going into the oven, also after coming back from Scene Three.
+    GameManager::Instance().CheckIn = false;
+}
+
+void SceneTwo::update() { shell::backKeyStepBack(engine()); }
+
+// ---- the bowl pours ------------------------------------------------------------------------------------------
+
+void SceneTwo::Rotate_Bowl() {
+    auto tilt = tween(0.2, Ease::easeOutBack);
+    tilt.onComplete = "Move_Bowl";
+    tilt.onCompleteTarget = &object();
+    eng::rotateTo(find("Bowl"), -30, tilt);
+}
+
+eng::Sequence SceneTwo::Move_Bowl() {
+    co_await eng::seconds(0.5);
+    playParticles("mixing_P");
+    playAudio("cream_S");
+    eng::scaleTo(find("mixing"), xyz(0, 0, 0), tween(2, Ease::linear, 0.2));
+    co_await eng::seconds(0.3);
+    eng::scaleTo(find("B_mixing"), xyz(1, 1, 0), tween(2, Ease::linear, 0.2));
+    co_await eng::seconds(1);
+    stopParticles("mixing_P");
+    stopAudio("cream_S");
+    co_await eng::seconds(1);
+    eng::rotateTo(find("Bowl"), 0, tween(0.3, Ease::linear));
+    co_await eng::seconds(0.2);
+    playParticles("Particle_Star");
+    playAudio("Particle_Sound");
+    // The straightening is 0.1 s short of its end: the bowl vanishes while it turns.
+    engine().destroy("Bowl");
+    Moving_Mold();
+}
+
+eng::Sequence SceneTwo::Moving_Mold() {
+    eng::moveTo(find("mold"), xy(-2.22f, -0.772f), tween(1, Ease::easeInBack, 0.5));
+    co_await eng::seconds(0.5);
+    eng::moveTo(find("oven"), xy(2.1984f, -0.609f), tween(1, Ease::easeInBack, 0.5));
+    pulse("open_btn", 1.3f);
+}
+
+// ---- into the oven -------------------------------------------------------------------------------------------
+
+eng::Sequence SceneTwo::Oven_Open() {
+    playAudio("Click_S");
+    co_await eng::seconds(0.5);
+    eng::stopTweens(find("open_btn"), TweenKind::scale);  // the button keeps the size it has now
+    playAudio("oven_open");
+    setFrame("oven", "oven-zoom");
+    setLocalPosition("oven", {1.0667f, 0.0507f, 0});
+    setLocalScale("oven", {0.74f, 0.7f, 0});
+    setOrder("oven", 15);
+    setOrder("mold", 16);
+    setOrder("B_mixing", 17);
+    setLocalPosition("mold", {-3.759f, -0.9143f, 0});
+    eng::log("mold_position");
+    setLocalScale("mold", {0.5f, 0.5f, 0});
+    eng::log("mold_scale");
+    giveDrag("mold");
+    setLocalScale("indicator1", {0.8f, 0.8f, 0});
+    pointTo("indicator1", 1.1916f, 0.8796f);
+    if (auto* b = openButton()) b->ActionUp = "Open_oven1";  // stays enabled
+}
+
+void SceneTwo::Move_Back() { Move_BackOven(); }
+
+eng::Sequence SceneTwo::Move_BackOven() {
+    co_await eng::seconds(1);
+    setFrame("oven", "oven");
+    setOrder("oven", 5);
+    setOrder("mold", 8);
+    setOrder("B_mixing", 9);
+    // Small, behind the shut door's window.
+    setLocalScale("mold", {0.3f, 0.3f, 0});
+    setLocalPosition("mold", {0.7194f, -0.083f, 0});
+    co_await eng::seconds(0.5);
+    // 360 turns at 50 degrees a second: in effect the knob turns until the baking stops it.
+    auto spin = tween(1, Ease::linear);
+    spin.speed = 50;
+    eng::rotateBy(find("handle"), -360, spin);
+    Baking_Start();
+    if (auto* b = openButton()) b->setEnabled(false);
+}
+
+eng::Sequence SceneTwo::Baking_Start() {
+    playParticles("Oven_particle");
+    playAudio("Timer_S");
+    // One small step per round of at least 0.01 s: 201 rounds from alpha 0 (in single precision), so the
+    // baking takes longer when frames are slow.
+    for (;;) {
+        auto* cake = find("After_bake");
+        if (!cake || !cake->sprite() || cake->sprite()->color.a >= 1) break;
+        co_await eng::seconds(0.01);
+        shiftAlpha(find("B_mixing"), -0.005f);
+        shiftAlpha(find("After_bake"), 0.005f);
+    }
+    eng::stopTweens(find("handle"), TweenKind::rotateBy);  // the knob stays where it is
+    stopParticles("Oven_particle");
+    pulse("open_btn", 1.4f);
+    stopAudio("Timer_S");
+    if (auto* b = openButton()) b->setEnabled(true);
+}
+
+// ---- out of the oven -----------------------------------------------------------------------------------------
+
+eng::Sequence SceneTwo::Open_oven1() {
+    playAudio("Click_S");
+    co_await eng::seconds(0.5);
+    setLocalScale("indicator2", {0.8f, 0.8f, 0});
+    playAudio("oven_open");
+    pointTo("indicator2", -3.986f, -0.7971f);
+    setFrame("oven", "oven-zoom");
+    setOrder("oven", 15);
+    setOrder("mold", 16);
+    setOrder("After_bake", 17);
+    setLocalPosition("oven", {1.0159f, 0.3f, 0});
+    eng::log("oven_position");
+    setLocalScale("mold", {0.85f, 0.7f, 0});
+    eng::log("mold_scale");
+    giveDrag("mold");
+    eng::moveTo(find("mold"), xy(1.0159f, 0.6603f), tween(0.5, Ease::easeInOutBounce));
+    if (auto* b = openButton()) b->setEnabled(false);
+}
+
+void SceneTwo::Move_Back1() { Move_BackOven1(); }
+
+eng::Sequence SceneTwo::Move_BackOven1() {
+    co_await eng::seconds(1);
+    setLocalScale("mold", {0.7f, 0.7f, 0});
+    setLocalPosition("mold", {-2.8856f, -1.098f, 0});
+    setFrame("oven", "oven");
+    setOrder("oven", 5);
+    playAudio("welldone_S");
+    playParticles("Particle_Star3");
+    playParticles("Particle_Star4");
+    setLocalScale("Next_Btn", {1, 1, 0});
+    eng::stopTweens(find("open_btn"), TweenKind::scale);
+}
+
+eng::Sequence SceneTwo::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 4); }

@@ -93,17 +93,23 @@ struct Ping {
     double start, freq, decay, amp, phase = 0;  // decay: seconds to fall by 1/e
 };
 
+// Exponential decays are cut after nine time constants; the last two fade to zero so the cut leaves no step.
+inline double tailFade(double t, double decay) {
+    const double x = std::clamp((t / decay - 7.0) / 2.0, 0.0, 1.0);
+    return 0.5 + 0.5 * std::cos(std::numbers::pi * x);
+}
+
 // A ping may start before zero (the tail of a loop's last tick wrapping round); only its visible part is added.
 inline void addPings(Samples& out, double rate, const std::vector<Ping>& pings) {
     const auto size = static_cast<long>(out.size());
     for (const Ping& p : pings) {
         const long first = std::lround(p.start * rate);
-        const long len = std::lround(p.decay * 7.0 * rate);
+        const long len = std::lround(p.decay * 9.0 * rate);
         for (long i = std::max(0L, -first); i < len && first + i < size; ++i) {
             const double t = static_cast<double>(i) / rate;
             const double attack = std::min(1.0, t * rate / 8.0);  // a few samples: soft edge, no step
             out[static_cast<std::size_t>(first + i)] += static_cast<float>(
-                p.amp * attack * std::exp(-t / p.decay) * std::sin(kTau * p.freq * t + p.phase));
+                p.amp * attack * tailFade(t, p.decay) * std::exp(-t / p.decay) * std::sin(kTau * p.freq * t + p.phase));
         }
     }
 }

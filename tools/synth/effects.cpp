@@ -33,13 +33,13 @@ Clip finishLoop(const char* name, const Samples& raw, double overlap, double max
 // An air bubble in liquid: a sine that rings down while its pitch rises, the sound of a glug.
 void addBubble(Samples& out, double start, double freq, double decay, double amp, double rise) {
     const auto first = static_cast<std::size_t>(start * kRate);
-    const auto len = static_cast<std::size_t>(decay * 6.0 * kRate);
+    const auto len = static_cast<std::size_t>(decay * 9.0 * kRate);
     double phase = 0;
     for (std::size_t i = 0; i < len && first + i < out.size(); ++i) {
         const double t = timeAt(i);
         const double attack = std::min(1.0, t / 0.003);
         phase += kTau * freq * (1.0 + rise * t) / kRate;
-        out[first + i] += static_cast<float>(amp * attack * std::exp(-t / decay) * std::sin(phase));
+        out[first + i] += static_cast<float>(amp * attack * tailFade(t, decay) * std::exp(-t / decay) * std::sin(phase));
     }
 }
 
@@ -274,8 +274,9 @@ Clip blenderS() {
     rumble.set(Biquad::Kind::LowPass, kRate, 380, 0.7);
     Samples s = renderRaw(len, overlap, [&](double t) {
         double tone = 0;
-        for (int n = 1; n <= 9; ++n) {
-            const double w = 1.0 / (n * n) * (n == 2 ? 1.6 : 1.0);
+        for (int n = 1; n <= 12; ++n) {
+            // Enough upper partials that a phone speaker, which cannot play 98 Hz, still hears the hum.
+            const double w = std::pow(n, -1.5) / (1.0 + std::pow(f0 * n / 1000.0, 2.0));
             tone += w * (std::sin(kTau * f0 * n * t + 0.3 * n) + 0.6 * std::sin(kTau * f1 * n * t));
         }
         const double am = 1.0 - 0.1 * (0.5 + 0.5 * std::sin(kTau * pulse * t));

@@ -184,8 +184,9 @@ Clip bgSound1() {
     for (int bar = 0; bar < 16; ++bar) {
         const double b = bar * 4.0;
         const Chord& ch = chords[static_cast<std::size_t>(bar)];
-        const double root = ch[0] - 24, fifth = ch[2] - 24;
-        for (auto [at, pitch] : {std::pair{0.0, root}, {1.0, fifth}, {2.0, root + 12}, {3.0, fifth}})
+        // Root and the fifth below it, pitched where a phone speaker can still play them.
+        const double root = ch[0] - 12, fifth = ch[2] - 24;
+        for (auto [at, pitch] : {std::pair{0.0, root}, {1.0, fifth}, {2.0, root}, {3.0, fifth}})
             low.notes.push_back({b + at, 1, pitch, at == 0 ? 1.0 : 0.75});
         for (double at : {1.0, 3.0})
             for (int tone : ch) comp.notes.push_back({b + at, 1, static_cast<double>(tone), 1});
@@ -217,7 +218,7 @@ Clip bgSound2() {
     for (int bar = 0; bar < 24; ++bar) {
         const double b = bar * 3.0;
         const Chord& ch = chords[static_cast<std::size_t>(bar)];
-        low.notes.push_back({b, 1, static_cast<double>(ch[0] - 24), 1});
+        low.notes.push_back({b, 1, static_cast<double>(ch[0] - 12), 1});
         for (double at : {1.0, 2.0})
             for (int tone : ch) pah.notes.push_back({b + at, 1, static_cast<double>(tone), at == 1.0 ? 1.0 : 0.8});
     }

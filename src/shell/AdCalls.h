@@ -1,0 +1,21 @@
+// The shell's calls into the ad manager, in one place. Each call is also recorded (tests read the record).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace shell::ads {
+
+enum class Size { SMARTBANNER, MEDIUM_RECTANGLE };
+enum class Anchor { BOTTOM_CENTER, BOTTOM_LEFT };
+
+void ShowBanner(Size size, Anchor anchor);
+void HideBanner(Size size);
+void ShowInterstitial();
+bool isInterstitialAvailable();
+
+// "ShowBanner SMARTBANNER BOTTOM_CENTER", "HideBanner MEDIUM_RECTANGLE", "ShowInterstitial" ...
+const std::vector<std::string>& record();
+void clearRecord();
+
+}  // namespace shell::ads

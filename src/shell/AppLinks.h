@@ -1,0 +1,26 @@
+// The two outside page addresses the buttons open, as settings in scene data (an object with "AppLinks"):
+//   {"type": "AppLinks", "settings": {"storePage": "...", "privacyPage": "..."}}
+// The values stay once a scene with AppLinks has been entered; each later one replaces them.
+//   shell::AppLinks::storePage()    the app's store page (last scene's Rate, the exit dialog's Yes)
+//   shell::AppLinks::privacyPage()  the privacy-policy page (the menu's policy button)
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+
+namespace shell {
+
+class AppLinks : public eng::Behaviour {
+    DC_BEHAVIOUR(AppLinks)
+public:
+    std::string storePageAddress, privacyPageAddress;
+    void configure(const eng::Settings& s) override;
+    void awake() override;
+    const eng::FieldTable& fields() const override;
+
+    static const std::string& storePage();
+    static const std::string& privacyPage();
+};
+
+}  // namespace shell

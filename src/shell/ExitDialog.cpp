@@ -1,0 +1,46 @@
+#include "shell/ExitDialog.h"
+
+#include "platform/tween.h"
+#include "shell/AppLinks.h"
+#include "shell/BackKey.h"
+#include "shell/Buttons.h"
+
+DC_REGISTER_BEHAVIOUR(ExitDialog);
+
+const eng::MessageTable& ExitDialog::messages() const {
+    static const eng::MessageTable t{
+        eng::method<&ExitDialog::YesBtn>("YesBtn"),
+        eng::method<&ExitDialog::NoBtn>("NoBtn"),
+        eng::method<&ExitDialog::XBtn>("XBtn"),
+    };
+    return t;
+}
+
+void ExitDialog::slideTo(float x) {
+    eng::Axes to;
+    to.x = x;
+    eng::TweenOptions opt;
+    opt.time = 0.5;
+    opt.ease = eng::Ease::easeOutBack;
+    eng::moveTo(find("ExitDialog"), to, opt);
+}
+
+void ExitDialog::update() {
+    if (!shell::backKeyHeld()) return;
+    slideTo(0);
+    shell::setButtonEnabled("Play", false);
+    shell::setButtonEnabled("more", false);
+}
+
+void ExitDialog::YesBtn() {
+    engine().urls().open(shell::AppLinks::storePage());
+    XBtn();
+}
+
+void ExitDialog::NoBtn() { engine().quit(); }
+
+void ExitDialog::XBtn() {
+    slideTo(-10);
+    shell::setButtonEnabled("Play", true);
+    shell::setButtonEnabled("more", true);
+}

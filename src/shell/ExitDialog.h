@@ -1,0 +1,19 @@
+// ExitDialog: the main menu's leave-the-game card ("ExitDialog", resting at world x -10). While the back key is
+// held it slides in to x 0 and switches off "Play" and "more". Messages: YesBtn (open the store page, slide
+// out, buttons back on), NoBtn (quit at once), XBtn (slide out, buttons back on).
+#pragma once
+
+#include "platform/engine.h"
+
+class ExitDialog : public eng::Behaviour {
+    DC_BEHAVIOUR(ExitDialog)
+public:
+    void update() override;
+    void YesBtn();
+    void NoBtn();
+    void XBtn();
+    const eng::MessageTable& messages() const override;
+
+private:
+    void slideTo(float x);
+};

@@ -1,0 +1,62 @@
+#include "shell/MainMenu.h"
+
+#include "platform/tween.h"
+#include "shell/AdCalls.h"
+#include "shell/AppLinks.h"
+#include "shell/GameManager.h"
+#include "shell/Leaving.h"
+
+DC_REGISTER_BEHAVIOUR(MainMenu);
+DC_REGISTER_BEHAVIOUR(BgSoundScript);
+
+const eng::MessageTable& MainMenu::messages() const {
+    static const eng::MessageTable t{
+        eng::method<&MainMenu::Play_Btn>("Play_Btn"),
+        eng::method<&MainMenu::policy>("policy"),
+        eng::method<&MainMenu::Quitbtn>("Quitbtn"),
+    };
+    return t;
+}
+
+void MainMenu::start() {
+    shell::ads::ShowBanner(shell::ads::Size::SMARTBANNER, shell::ads::Anchor::BOTTOM_CENTER);
+    GameManager::Instance().LevelValue = 0;
+
+    auto* one = find("Bg_Sound1");
+    auto* two = find("Bg_Sound2");
+    auto* a1 = one ? one->audio() : nullptr;
+    auto* a2 = two ? two->audio() : nullptr;
+    if (a1 && a1->isPlaying()) {
+        if (a2) a2->play();
+        a1->stop();
+    } else {
+        if (a1) a1->play();
+        if (a2) a2->stop();
+    }
+
+    if (auto* play = find("Play")) {
+        eng::Axes big;
+        big.x = 1.2f;
+        big.y = 1.2f;
+        big.z = 0;
+        eng::TweenOptions bounce;
+        bounce.time = 0.5;
+        bounce.delay = 1;
+        bounce.ease = eng::Ease::easeInOutBounce;
+        eng::scaleTo(play, big, bounce);
+
+        eng::TweenOptions wobble;
+        wobble.time = 0.7;
+        wobble.ease = eng::Ease::easeInExpo;
+        wobble.loop = eng::Loop::pingPong;
+        eng::shakeRotation(play, {0, 0, 15}, wobble);
+    }
+}
+
+eng::Sequence MainMenu::Play_Btn() { return shell::leaveScene(*this, "loadingScreen", 2); }
+
+void MainMenu::policy() { engine().urls().open(shell::AppLinks::privacyPage()); }
+
+void MainMenu::Quitbtn() { engine().quit(); }
+
+void BgSoundScript::awake() { object().keepAcrossLoads(); }

@@ -1,0 +1,25 @@
+// MainMenu: when the menu opens it asks for the bottom banner, sets LevelValue to 0, switches the music between
+// "Bg_Sound1" and "Bg_Sound2" (objects kept from the splash, see BgSoundScript) and makes "Play" bounce and wobble.
+// Messages: Play_Btn, policy, Quitbtn.
+//
+// BgSoundScript: marks its object to survive scene loads (the music plays on through every scene). The music
+// objects live in the splash, which is entered once, so no copies pile up.
+#pragma once
+
+#include "platform/engine.h"
+
+class MainMenu : public eng::Behaviour {
+    DC_BEHAVIOUR(MainMenu)
+public:
+    void start() override;
+    eng::Sequence Play_Btn();
+    void policy();
+    void Quitbtn();
+    const eng::MessageTable& messages() const override;
+};
+
+class BgSoundScript : public eng::Behaviour {
+    DC_BEHAVIOUR(BgSoundScript)
+public:
+    void awake() override;
+};

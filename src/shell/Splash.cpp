@@ -1,0 +1,17 @@
+#include "shell/Splash.h"
+
+#include "platform/tween.h"
+#include "shell/BackKey.h"
+
+DC_REGISTER_BEHAVIOUR(loadZero);
+
+void loadZero::start() {
+    shell::installBackKeyGuard(engine());
+    Loading11();
+    if (auto* dp = find("DP")) eng::moveX(dp, 5.2f, 4.5);
+}
+
+eng::Sequence loadZero::Loading11() {
+    co_await eng::seconds(4);
+    engine().loadSceneAsync("MainMenu");
+}

@@ -1,0 +1,25 @@
+#include "scenes/FinalScene.h"
+
+#include "platform/engine.h"
+#include "shell/GameManager.h"
+
+void FinalScene::AddMask(float x, float y) {
+    eng::log("Rect Start");
+    if (onCake(x, y)) {
+        auto& e = eng::Engine::current();
+        eng::Object* bite = nullptr;
+        if (auto* mask = e.find("DepthMask")) {
+            bite = e.instantiate(*mask);
+            if (bite) {
+                bite->setPosition({x, y, 0});
+                bite->setRotation(0);
+            }
+        }
+        if (auto* p = e.find("Particle_Star"); p && p->particles()) p->particles()->play();
+        if (auto* s = e.find("Eatingsound"); s && s->audio()) s->audio()->play();
+        if (auto* parent = e.find("Mask"); parent && bite) bite->setParent(parent, true);
+        eng::log("In To The Rect Start");
+        GameManager::Instance().EatCount += 1;
+    }
+    eng::log("Rect End");
+}

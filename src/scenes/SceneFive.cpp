@@ -1,0 +1,59 @@
+#include "scenes/SceneFive.h"
+
+#include "shell/BackKey.h"
+#include "shell/GameManager.h"
+#include "shell/Leaving.h"
+#include "shell/PausePanel.h"
+
+DC_REGISTER_BEHAVIOUR(SceneFive);
+
+namespace dollscenes {
+
+std::string numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
+
+void showFrame(const char* object, const std::string& frame) {
+    if (auto* o = eng::find(object); o && o->sprite()) o->sprite()->setFrame(frame);
+}
+
+void sparkle() {
+    if (auto* s = eng::find("Particle_Sound"); s && s->audio()) s->audio()->play();
+    if (auto* p = eng::find("Particle_Star"); p && p->particles()) p->particles()->play();
+}
+
+void showNext() {
+    if (auto* next = eng::find("Next_Btn")) next->setLocalScale({1, 1, 0});
+}
+
+}  // namespace dollscenes
+
+void SceneFive::configure(const eng::Settings& s) { s.ref("Panel", Panel); }
+
+void SceneFive::start() {
+    dollscenes::showFrame("Cake", dollscenes::numbered("cake", GameManager::Instance().i_isObj));
+}
+
+void SceneFive::update() { shell::backKeyStepBack(engine()); }
+
+void SceneFive::Doll_Change(int val) {
+    auto& gm = GameManager::Instance();
+    gm.i_Doll = val;
+    dollscenes::showFrame("Doll", dollscenes::numbered("d", gm.i_Doll));
+    dollscenes::sparkle();
+    dollscenes::showNext();
+}
+
+void SceneFive::Paused_Fun() { shell::pauseWithPanel(Panel.get()); }
+// The doll buttons come back on every resume, even before the first choice.
+void SceneFive::Resume_Fun() { shell::resumeWithPanel(Panel.get(), true); }
+
+eng::Sequence SceneFive::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 7); }
+
+const eng::MessageTable& SceneFive::messages() const {
+    static const eng::MessageTable t{
+        eng::method<&SceneFive::Doll_Change>("Doll_Change"),
+        eng::method<&SceneFive::Paused_Fun>("Paused_Fun"),
+        eng::method<&SceneFive::Resume_Fun>("Resume_Fun"),
+        eng::method<&SceneFive::Next_Btn>("Next_Btn"),
+    };
+    return t;
+}

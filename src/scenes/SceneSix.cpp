@@ -1,0 +1,40 @@
+#include "scenes/SceneSix.h"
+
+#include "shell/GameManager.h"
+#include "shell/Leaving.h"
+#include "shell/PausePanel.h"
+
+DC_REGISTER_BEHAVIOUR(SceneSix);
+
+void SceneSix::configure(const eng::Settings& s) { s.ref("Panel", Panel); }
+
+void SceneSix::start() {
+    auto& gm = GameManager::Instance();
+    dollscenes::showFrame("Doll", dollscenes::numbered("d", gm.i_Doll));
+    dollscenes::showFrame("Cake", dollscenes::numbered("cake", gm.i_isObj));
+}
+
+void SceneSix::Skirt_Change(int val) {
+    auto& gm = GameManager::Instance();
+    gm.i_Skirt = val;
+    dollscenes::showFrame("Skirt", dollscenes::numbered("c", gm.i_Skirt));
+    dollscenes::sparkle();
+    // the skirt is the cake now: the plain one goes
+    dollscenes::showFrame("Cake", "Empty_Obj");
+    dollscenes::showNext();
+}
+
+void SceneSix::Paused_Fun() { shell::pauseWithPanel(Panel.get()); }
+void SceneSix::Resume_Fun() { shell::resumeWithPanel(Panel.get(), true); }
+
+eng::Sequence SceneSix::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 8); }
+
+const eng::MessageTable& SceneSix::messages() const {
+    static const eng::MessageTable t{
+        eng::method<&SceneSix::Skirt_Change>("Skirt_Change"),
+        eng::method<&SceneSix::Paused_Fun>("Paused_Fun"),
+        eng::method<&SceneSix::Resume_Fun>("Resume_Fun"),
+        eng::method<&SceneSix::Next_Btn>("Next_Btn"),
+    };
+    return t;
+}

@@ -1,0 +1,21 @@
+// Scene Six: the player picks a skirt pattern, which replaces the plain cake around the doll of Scene Five.
+#pragma once
+
+#include "platform/engine.h"
+#include "scenes/SceneFive.h"
+
+class SceneSix : public eng::Behaviour {
+    DC_BEHAVIOUR(SceneSix)
+public:
+    eng::ObjectRef Panel;  // the skirt buttons; hidden while the pause card is up
+
+    void configure(const eng::Settings& s) override;
+    void start() override;
+
+    void Skirt_Change(int val);
+    void Paused_Fun();
+    void Resume_Fun();
+    eng::Sequence Next_Btn();
+
+    const eng::MessageTable& messages() const override;
+};

@@ -1,0 +1,19 @@
+// Scene Four: the cream made in Scene Three is spread over the baked cake with a spoon.
+//
+// The controller only prepares the scene and its entrance; loading the spoon in the bowl and colouring the cake
+// are rules of the drag handler for items tagged "Scene4_Item".
+#pragma once
+
+#include "platform/engine.h"
+
+class SceneFour : public eng::Behaviour {
+    DC_BEHAVIOUR(SceneFour)
+public:
+    void start() override;
+    void update() override;
+
+    eng::Sequence Spoon_Move();
+    eng::Sequence Next_Btn();
+
+    const eng::MessageTable& messages() const override;
+};

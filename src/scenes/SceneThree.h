@@ -1,0 +1,60 @@
+// Scene Three: the cream station. Seven ingredients are poured one by one (the pouring family, Scene Three's
+// table in SceneThree.cpp), a fruit is picked on the panel once the cream is in, and the mixer makes the cream
+// in that fruit's colour.
+#pragma once
+
+#include <vector>
+
+#include "platform/engine.h"
+
+class SceneThree : public eng::Behaviour {
+    DC_BEHAVIOUR(SceneThree)
+public:
+    // Scene data.
+    eng::ObjectRef Panel;                  // the fruit panel
+    std::vector<eng::TemplateRef> M_Objts;  // fruit pieces: template n - 1 belongs to fruit button n
+
+    // Progress.
+    int count = 0;        // ingredients in; 7 = all, 8 = the mixer has come
+    bool CreamIn = false;  // the cream's pour asks for the fruit panel
+    eng::ObjectRef Obj_2;  // the fruit piece made last
+    int btnpressed = 0;    // first fruit button pressed in this visit (0 = none)
+    int countFruit = 0;    // presses of the current fruit
+
+    void configure(const eng::Settings& s) override;
+    void start() override;
+    void update() override;
+
+    void AddDrag();
+
+    // Pouring family: tilt, then the pour sequence the tilt's completion starts.
+    void Rotate_Water_Bottle();
+    void Rotate_milk_Bottle();
+    void Rotate_Vanilla();
+    void Rotate_Cream();
+    void Rotate_plate();
+    void Rotate_salt();
+    void Rotate_sugar();
+    eng::Sequence Move_Water_Bottle();
+    eng::Sequence Move_milk_Bottle();
+    eng::Sequence Move_Vanilla();
+    eng::Sequence Move_Cream();
+    eng::Sequence Move_Butter();
+    eng::Sequence Move_salt();
+    eng::Sequence Move_sugar();
+
+    void Creat_Objs(int n);
+    eng::Sequence Creat_Objs2();
+    void Mixing();
+    void MixingCmplt_Func();
+    void Fill_Spoon();
+    void Paused_Fun();
+    void Resume_Fun();
+    eng::Sequence Next_Btn();
+
+    const eng::MessageTable& messages() const override;
+    const eng::FieldTable& fields() const override;
+
+private:
+    bool waterTilted_ = false;  // the water bottle has been dropped and tilted once
+};

@@ -1,0 +1,177 @@
+// dollcake: play the game in a window, run a session script headless, or draw the art's contact sheet.
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "game/install.h"
+#include "platform/engine.h"
+#include "platform/session.h"
+
+#if __has_include("platform/sdl/sdl_app.h")
+#include "platform/sdl/sdl_app.h"
+#define DOLLCAKE_HAS_SDL 1
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsage =
+    "usage: dollcake [--fullscreen]                 play in a window\n"
+    "       dollcake --demo [--fullscreen]          watch the whole game play itself\n"
+    "       dollcake --session FILE [--shots DIR] [--data DIR] [--window]\n"
+    "                                               run a session script (headless unless --window)\n"
+    "       dollcake --contact-sheet FILE.png       draw every sprite frame in a labelled grid\n"
+    "       dollcake --version | --help\n";
+
+[[maybe_unused]] fs::path prefsFile() {
+    // The player's preference folder, as a phone app keeps its own.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "dollcake" / "prefs.txt";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "dollcake" / "prefs.txt";
+    return fs::path("dollcake-prefs.txt");
+}
+
+struct Args {
+    bool fullscreen = false, demo = false, window = false, help = false, version = false;
+    std::optional<fs::path> session, shots, data, contactSheet;
+    std::string error;
+};
+
+Args parse(int argc, char** argv) {
+    Args a;
+    for (int i = 1; i < argc; ++i) {
+        std::string s = argv[i];
+        auto value = [&](std::optional<fs::path>& out) {
+            if (i + 1 >= argc) a.error = s + " needs a value";
+            else out = fs::path(argv[++i]);
+        };
+        if (s == "--fullscreen") a.fullscreen = true;
+        else if (s == "--demo") a.demo = true;
+        else if (s == "--window") a.window = true;
+        else if (s == "--help" || s == "-h") a.help = true;
+        else if (s == "--version") a.version = true;
+        else if (s == "--session") value(a.session);
+        else if (s == "--shots") value(a.shots);
+        else if (s == "--data") value(a.data);
+        else if (s == "--contact-sheet") value(a.contactSheet);
+        else a.error = "unknown option " + s;
+    }
+    return a;
+}
+
+#ifdef DOLLCAKE_HAS_SDL
+const char* kNoDisplay =
+    "dollcake: no display found; run it under Xvfb (xvfb-run -s \"-screen 0 1280x720x24\" dollcake) or play a "
+    "session script headless (dollcake --session FILE)";
+
+int runSessionCommand(const Args& a, bool window, const fs::path& script) {
+    eng::SessionOptions opt;
+    opt.script = script;
+    if (a.shots) opt.shotsDir = *a.shots;
+    opt.dataDir = a.data;
+    opt.window = window;
+    opt.setupGame = [](eng::Engine& e) { game::install(e); };
+    opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
+    opt.screenshot = [](eng::Engine& e, const fs::path& png, std::string& err) { return eng::sdl::screenshot(e, png, err); };
+    std::unique_ptr<eng::sdl::Window> win;
+    std::unique_ptr<eng::AudioBackend> audio;
+    if (window) {
+        if (!eng::sdl::hasDisplay()) {
+            std::cerr << kNoDisplay << "\n";
+            return 2;
+        }
+        opt.setupGame = [&win, &audio, &a](eng::Engine& e) {
+            game::install(e);
+            audio = eng::sdl::makeAudio();
+            e.setAudioBackend(audio.get());
+            win = std::make_unique<eng::sdl::Window>(e, eng::sdl::WindowOptions{a.fullscreen, true});
+        };
+        opt.present = [&win](eng::Engine&) { return win && win->ok() && win->pumpAndPresent(); };
+    }
+    return eng::runSession(opt, std::cout);
+}
+
+int play(const Args& a) {
+    if (!eng::sdl::hasDisplay()) {
+        std::cerr << kNoDisplay << "\n";
+        return 1;
+    }
+    eng::EngineConfig cfg;
+    cfg.prefsFile = prefsFile();
+    cfg.seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    eng::Engine engine(cfg);
+    game::install(engine);
+    auto audio = eng::sdl::makeAudio();
+    engine.setAudioBackend(audio.get());
+    eng::sdl::Window window(engine, eng::sdl::WindowOptions{a.fullscreen, true});
+    if (!window.ok()) {
+        std::cerr << "dollcake: " << window.error() << "\n";
+        return 1;
+    }
+    if (engine.buildList().empty() || !engine.loadSceneNow(engine.buildList()[0])) {
+        std::cerr << "dollcake: the first scene could not be opened\n";
+        return 1;
+    }
+    double last = window.realSeconds();
+    // A stall (a slow load, a window drag) must not skip steps of the game: cap each frame's delta.
+    constexpr double kMaxDelta = 1.0 / 20.0;
+    while (!engine.quitRequested()) {
+        double now = window.realSeconds();
+        double dt = std::min(std::max(now - last, 0.0), kMaxDelta);
+        last = now;
+        for (auto* o : std::vector<eng::Overlay*>(engine.overlays())) o->tick(dt);
+        if (!engine.gameBlocked()) engine.frame(eng::toFlicks(dt), eng::toFlicks(dt));
+        if (!window.pumpAndPresent()) break;
+    }
+    return 0;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args a = parse(argc, argv);
+    if (!a.error.empty()) {
+        std::cerr << "dollcake: " << a.error << "\n" << kUsage;
+        return 2;
+    }
+    if (a.help) {
+        std::cout << "Doll Cake " << DOLLCAKE_VERSION << ": make a doll cake step by step.\n" << kUsage;
+        return 0;
+    }
+    if (a.version) {
+        std::cout << "dollcake " << DOLLCAKE_VERSION << "\n";
+        return 0;
+    }
+#ifdef DOLLCAKE_HAS_SDL
+    if (a.contactSheet) {
+        std::string err;
+        if (!eng::sdl::contactSheet(*a.contactSheet, err)) {
+            std::cerr << "dollcake: " << err << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (a.session) return runSessionCommand(a, a.window, *a.session);
+    if (a.demo) return runSessionCommand(a, true, eng::Engine::dataRoot() / "sessions" / "full-playthrough.session");
+    return play(a);
+#else
+    if (a.session) {
+        eng::SessionOptions opt;
+        opt.script = *a.session;
+        if (a.shots) opt.shotsDir = *a.shots;
+        opt.dataDir = a.data;
+        opt.setupGame = [](eng::Engine& e) { game::install(e); };
+        opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
+        return eng::runSession(opt, std::cout);
+    }
+    std::cerr << "dollcake: this build has no window\n";
+    return 1;
+#endif
+}

@@ -1,0 +1,69 @@
+// Small value types and services shared by the whole engine: vectors, colours, exact time, the debug log and
+// seedable random numbers. Nothing here knows about scenes.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+struct Vec2 {
+    float x = 0, y = 0;
+    friend Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
+    friend Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+    friend Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
+    friend bool operator==(Vec2, Vec2) = default;
+};
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+    friend Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+    friend Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    friend Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+    friend bool operator==(Vec3, Vec3) = default;
+    Vec2 xy() const { return {x, y}; }
+};
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    friend bool operator==(Color, Color) = default;
+};
+
+// Game time is counted in flicks (1/705600000 s): every common frame rate divides it exactly, so 0.5 s at
+// 60 frames per second is exactly 30 frames and long sessions never drift.
+using Flicks = std::int64_t;
+inline constexpr Flicks kFlicksPerSecond = 705600000;
+inline Flicks toFlicks(double seconds) { return static_cast<Flicks>(std::llround(seconds * double(kFlicksPerSecond))); }
+inline double toSeconds(Flicks f) { return double(f) / double(kFlicksPerSecond); }
+
+// Debug log: written to stderr (unless quiet) and kept in memory so tests and sessions can read it.
+class Log {
+public:
+    static void info(std::string_view line);
+    static void error(std::string_view line);
+    static const std::vector<std::string>& lines();
+    static void clear();
+    static void setQuiet(bool quiet);  // keep lines in memory only
+};
+inline void log(std::string_view line) { Log::info(line); }
+
+// Seedable random numbers; one stream for the game, so a session with `seed N` replays exactly.
+class Random {
+public:
+    void seed(std::uint64_t s) { gen_.seed(s); }
+    float range(float lo, float hi);     // uniform in [lo, hi]
+    int rangeInt(int lo, int hiExclusive);
+    std::mt19937_64& generator() { return gen_; }
+
+private:
+    std::mt19937_64 gen_{12345};
+};
+
+// Formats a float the way the debug log and sessions show numbers: shortest form that reads back the same.
+std::string formatNumber(double v);
+
+}  // namespace eng

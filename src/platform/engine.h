@@ -1,0 +1,234 @@
+// The engine: owns the objects of the current scene and those kept across loads, runs the frame, loads scenes
+// from scene data, and offers the device's services. One engine exists at a time (Engine::current()).
+//
+// Frame order (Engine::frame):
+//   1. pending scene load   2. clock   3. input callbacks (press / drag / release)
+//   4. start() of new behaviours   5. update(): behaviours in scene order, then tweens, animators, audio,
+//   particles   6. step sequences whose wait has passed   7. end-of-frame destroys and removals
+// Rendering is the host's (window or session) and happens after frame().
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/behaviour.h"
+#include "platform/core.h"
+#include "platform/object.h"
+#include "platform/sequence.h"
+#include "platform/services.h"
+
+namespace eng {
+
+struct EngineConfig {
+    std::filesystem::path sceneDir;          // scene data folder (default: the game's own)
+    std::vector<std::filesystem::path> assetRoots;  // default: Assets::defaultRoots()
+    std::optional<std::filesystem::path> prefsFile;  // none: preferences in memory
+    int screenWidth = 1280, screenHeight = 720;
+    float dpi = 160;
+    float refreshRate = 60;
+    std::uint64_t seed = 12345;
+    bool quietLog = false;
+};
+
+// Error in a scene file: file, JSON path and reason.
+struct DataError : std::runtime_error {
+    DataError(std::string file, std::string path, std::string reason);
+    std::string file, path, reason;
+};
+
+// Game-state access for sessions and tests (`game FIELD VALUE`, `expect game FIELD VALUE`); the game sets it.
+struct GameStateAccess {
+    std::function<std::optional<std::string>(std::string_view field)> get;
+    std::function<bool(std::string_view field, std::string_view value)> set;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    static Engine& current();
+    static Engine* currentOrNull();
+
+    static std::filesystem::path defaultSceneDir();
+    static std::filesystem::path dataRoot();  // where scenes-data/ and assets/ are found
+    const EngineConfig& config() const { return config_; }
+
+    // ---- scenes -----------------------------------------------------------------------------------------------
+    const std::vector<std::string>& buildList() const { return buildList_; }
+    int buildIndexOf(std::string_view name) const;  // letter case ignored; -1 when absent
+    // Requests: take effect at the start of the next frame (the last request of a frame wins). A background
+    // load takes effect a few frames later (unless a later request replaces it).
+    void loadScene(std::string_view name);
+    void loadScene(int buildIndex);
+    void loadSceneAsync(std::string_view name);
+    // Loads now, outside a frame (start of the game, tests). Returns false and logs when the scene is bad.
+    bool loadSceneNow(std::string_view name);
+    int currentBuildIndex() const { return currentIndex_; }
+    const std::string& currentSceneName() const { return currentName_; }
+    std::uint32_t sceneGeneration() const { return sceneGeneration_; }
+    Color background() const { return background_; }  // the scene's colour behind everything
+    void quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+    // The last scene load error (file, path, reason), for tests.
+    const std::optional<DataError>& lastLoadError() const { return lastError_; }
+
+    // ---- objects ----------------------------------------------------------------------------------------------
+    Object* find(std::string_view name) const;     // an active object of that exact name, or null
+    Object* findAny(std::string_view name) const;  // also inactive ones (tests, sessions)
+    std::vector<Object*> findAll(std::string_view name) const;
+    Object* get(ObjectId id) const;
+    Object& create(std::string name, Object* parent = nullptr);
+    // Copies an object (with its children, parts and behaviours as the scene data made them, and its current
+    // transform, sprite frame and colour) or a template; the copy is a root unless a parent is given.
+    Object* instantiate(const Object& original, Object* parent = nullptr);
+    Object* instantiate(const TemplateRef& t, Object* parent = nullptr);
+    void destroy(Object* o);  // at the end of the frame, with its children
+    void destroy(std::string_view name) { if (auto* o = find(name)) destroy(o); }
+    std::vector<Object*> allObjects() const;  // in scene order, live ones
+    std::size_t objectCount() const;
+
+    // Sends a message to the named active object; false when absent or nobody listens.
+    bool send(std::string_view objectName, std::string_view method, std::optional<int> arg = std::nullopt);
+
+    // ---- time -------------------------------------------------------------------------------------------------
+    Flicks now() const { return now_; }
+    double time() const { return toSeconds(now_); }
+    double deltaTime() const { return toSeconds(dt_); }
+    Flicks deltaFlicks() const { return dt_; }
+    Flicks realNow() const { return realNow_; }
+    double realTime() const { return toSeconds(realNow_); }
+    double realDeltaTime() const { return toSeconds(realDt_); }
+    std::uint64_t frameCount() const { return frame_; }
+
+    // ---- the frame --------------------------------------------------------------------------------------------
+    // Runs one frame of dt game time (and realDt real time; in a session both are the simulated clock).
+    void frame(Flicks dt, Flicks realDt);
+    void frame(Flicks dt) { frame(dt, dt); }
+
+    // ---- input and picking ------------------------------------------------------------------------------------
+    Input& input() { return input_; }
+    Camera& camera() { return camera_; }
+    const Camera& camera() const { return camera_; }
+    struct Hit { Object* object; float distance; };
+    // Colliders under a world point, nearest first (smaller z; ties: higher drawing order, later in scene order).
+    std::vector<Hit> raycast(Vec2 worldPoint) const;
+    Object* pick(Vec2 worldPoint) const;  // the nearest, or null
+    Object* pressedObject() const { return get(pressed_); }
+    bool colliderContains(const Object& o, Vec2 worldPoint) const;
+
+    // ---- services ---------------------------------------------------------------------------------------------
+    Prefs& prefs() { return *prefs_; }
+    Random& random() { return random_; }
+    Network& network() { return network_; }
+    UrlOpener& urls() { return urls_; }
+    Assets& assets() { return *assets_; }
+    AudioBackend* audio() const { return audio_; }
+    void setAudioBackend(AudioBackend* a) { audio_ = a; }
+    float dpi() const { return config_.dpi; }
+    float refreshRate() const { return config_.refreshRate; }
+    void setTargetFrameRate(float fps) { targetFps_ = fps; }
+    float targetFrameRate() const { return targetFps_; }
+    void setNeverSleep(bool on) { neverSleep_ = on; }
+    bool neverSleep() const { return neverSleep_; }
+    static std::string appIdentifier();  // the running app's package identifier
+
+    void addOverlay(Overlay* o);
+    void removeOverlay(Overlay* o);
+    const std::vector<Overlay*>& overlays() const { return overlays_; }
+    bool gameBlocked() const;  // an overlay stops game frames
+
+    GameStateAccess& gameState() { return gameState_; }
+
+    // Called once a frame just before step 3 and after step 7, for subsystems that need a tick on the main
+    // thread (the ad manager drains its queue here). Returns a key for removal.
+    int addFrameHook(std::function<void()> fn);
+    void removeFrameHook(int key);
+
+    // ---- internals used by objects, behaviours and sequences --------------------------------------------------
+    void registerSequence(Sequence::promise_type* p);
+    void forgetSequence(Sequence::promise_type* p);
+    void indexName(Object& o, const std::string& oldName, bool remove);
+    void queueRemoval(Object& o, Behaviour* b);
+    void noteNewBehaviour(Behaviour* b);
+    std::uint64_t nextSerial() { return serial_++; }
+    std::size_t waitingSequenceCount() const;
+
+private:
+    struct Slot { std::unique_ptr<Object> object; std::uint32_t generation = 0; };
+    struct SceneData;
+    void applySceneLoad(const std::string& name);
+    void unloadScene();
+    void destroyNow(Object* o);
+    void endOfFrame();
+    void runStarts();
+    void runUpdates();
+    void resumeSequences();
+    void dispatchPointer();
+    Object* build(const nlohmann::json& node, Object* parent, const std::shared_ptr<SceneData>& scene,
+                  const std::string& path, SceneBuild& build);
+    void configureBehaviours(Object& o, const nlohmann::json& node, const std::string& path, SceneBuild& build);
+    Object* copyTree(const Object& src, Object* parent, SceneBuild& build);
+    void resolveRefs(SceneBuild& build);
+    void wake(const std::vector<Object*>& built);
+    void rollback(const std::vector<Object*>& built);
+    bool loadSceneFile(const std::string& name);
+    friend class Object;
+
+    EngineConfig config_;
+    std::vector<std::string> buildList_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<ObjectId> order_;  // scene order
+    std::unordered_map<std::string, std::vector<ObjectId>> nameIndex_;
+    std::vector<ObjectId> pendingDestroy_;
+    std::vector<std::pair<ObjectId, Behaviour*>> pendingRemovals_;
+    std::vector<std::pair<ObjectId, Behaviour*>> newBehaviours_;
+    std::vector<Sequence::promise_type*> waiting_;
+    std::shared_ptr<SceneData> scene_;           // the current scene's file (templates live here)
+    std::vector<std::shared_ptr<SceneData>> retainedScenes_;  // files that kept objects or templates still use
+    std::optional<std::string> pendingLoad_;
+    int pendingFrames_ = 0;  // a background load waits this many more frames
+    int currentIndex_ = -1;
+    std::string currentName_;
+    std::uint32_t sceneGeneration_ = 0;
+    bool quit_ = false;
+    std::optional<DataError> lastError_;
+    Color background_{0.99f, 0.93f, 0.84f, 1};
+
+    Flicks now_ = 0, dt_ = 0, realNow_ = 0, realDt_ = 0;
+    std::uint64_t frame_ = 0;
+    std::uint64_t serial_ = 1;
+    bool inFrame_ = false;
+
+    Input input_;
+    Camera camera_;
+    ObjectId pressed_;
+    std::unique_ptr<Prefs> prefs_;
+    Random random_;
+    Random particleRandom_;
+    Network network_;
+    UrlOpener urls_;
+    std::unique_ptr<Assets> assets_;
+    AudioBackend* audio_ = nullptr;
+    float targetFps_ = 60;
+    bool neverSleep_ = false;
+    std::vector<Overlay*> overlays_;
+    GameStateAccess gameState_;
+    std::vector<std::pair<int, std::function<void()>>> frameHooks_;
+    int nextHook_ = 1;
+};
+
+// Shorthands for game code.
+inline Object* find(std::string_view name) { return Engine::current().find(name); }
+
+}  // namespace eng

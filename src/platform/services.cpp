@@ -1,0 +1,388 @@
+#include "platform/services.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/engine.h"
+
+namespace fs = std::filesystem;
+
+namespace eng {
+
+// ---- Input -------------------------------------------------------------------------------------------------------
+
+void Input::pointerDown(Vec2 screen, bool touch, int fingerId) { pending_.push_back({0, screen, touch, fingerId}); }
+void Input::pointerMove(Vec2 screen, int fingerId) { pending_.push_back({1, screen, false, fingerId}); }
+void Input::pointerUp(int fingerId) { pending_.push_back({2, {}, false, fingerId}); }
+
+void Input::beginFrame() {
+    pressed_ = released_ = false;
+    std::size_t i = 0;
+    for (; i < pending_.size(); ++i) {
+        const Event& ev = pending_[i];
+        if (ev.kind == 0) {
+            if (held_) continue;  // a second finger is ignored
+            held_ = true;
+            pressed_ = true;
+            screen_ = ev.screen;
+            touch_ = ev.touch;
+            finger_ = ev.finger;
+            ++i;
+            break;  // a press and a lift never share a frame: the lift waits for the next one
+        } else if (ev.kind == 1) {
+            if (held_ && ev.finger == finger_) screen_ = ev.screen;
+            else if (!held_ && ev.finger == -1) screen_ = ev.screen;  // mouse hover
+        } else {
+            if (held_ && ev.finger == finger_) {
+                held_ = false;
+                released_ = true;
+                ++i;
+                break;
+            }
+        }
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + long(i));
+}
+
+// ---- Camera ------------------------------------------------------------------------------------------------------
+
+float Camera::pixelsPerUnit() const {
+    return std::min(float(w_) / kDesignWidth, float(h_) / kDesignHeight);
+}
+
+Vec3 Camera::screenToWorld(Vec2 px, float depth) const {
+    float ppu = pixelsPerUnit();
+    return {(px.x - float(w_) / 2) / ppu, (float(h_) / 2 - px.y) / ppu, depth};
+}
+
+Vec2 Camera::worldToScreen(Vec3 w) const {
+    float ppu = pixelsPerUnit();
+    return {w.x * ppu + float(w_) / 2, float(h_) / 2 - w.y * ppu};
+}
+
+Vec2 Camera::screenToViewport(Vec2 px) const { return {px.x / float(w_), 1.0f - px.y / float(h_)}; }
+
+Vec2 Camera::visibleSize() const {
+    float ppu = pixelsPerUnit();
+    return {float(w_) / ppu, float(h_) / ppu};
+}
+
+// ---- Prefs -------------------------------------------------------------------------------------------------------
+
+namespace {
+constexpr const char* kPrefsHeader = "dollcake-prefs 1";
+}
+
+std::optional<std::map<std::string, int>> Prefs::parse(const std::string& text) {
+    std::map<std::string, int> out;
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kPrefsHeader) return std::nullopt;
+    bool ended = false;
+    while (std::getline(in, line)) {
+        if (ended) return std::nullopt;
+        if (line == "end") { ended = true; continue; }
+        auto eq = line.find('=');
+        if (eq == std::string::npos || eq == 0) return std::nullopt;
+        std::string key = line.substr(0, eq);
+        std::string val = line.substr(eq + 1);
+        int v = 0;
+        auto r = std::from_chars(val.data(), val.data() + val.size(), v);
+        if (r.ec != std::errc() || r.ptr != val.data() + val.size() || val.empty()) return std::nullopt;
+        out[key] = v;
+    }
+    if (!ended) return std::nullopt;  // cut short
+    return out;
+}
+
+std::string Prefs::serialise(const std::map<std::string, int>& values) {
+    std::string s = std::string(kPrefsHeader) + "\n";
+    for (auto& [k, v] : values) s += k + "=" + std::to_string(v) + "\n";
+    s += "end\n";
+    return s;
+}
+
+Prefs::Prefs(fs::path file) : file_(std::move(file)) {
+    std::error_code ec;
+    if (!fs::exists(*file_, ec)) return;
+    std::ifstream in(*file_, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto parsed = in ? parse(ss.str()) : std::nullopt;
+    if (!parsed) {
+        Log::error("stored preferences unreadable, starting empty: " + file_->string());
+        return;
+    }
+    values_ = std::move(*parsed);
+}
+
+int Prefs::getInt(const std::string& key, int def) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? def : it->second;
+}
+
+bool Prefs::has(const std::string& key) const { return values_.count(key) != 0; }
+
+void Prefs::setInt(const std::string& key, int value) {
+    if (key.empty() || key.find_first_of("=\n\r") != std::string::npos) {
+        Log::error("preference key not storable: " + key);
+        return;
+    }
+    values_[key] = value;
+    save();
+}
+
+void Prefs::remove(const std::string& key) {
+    if (values_.erase(key)) save();
+}
+
+void Prefs::clearAll() {
+    values_.clear();
+    save();
+}
+
+void Prefs::save() {
+    if (!file_) return;
+    std::error_code ec;
+    fs::create_directories(file_->parent_path(), ec);
+    // Write a temporary file, flush it to disk, then rename it over the old one: a crash at any moment leaves
+    // either the old or the new file, never a torn one.
+    fs::path tmp = *file_;
+    tmp += ".tmp" + std::to_string(::getpid());
+    std::string data = serialise(values_);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::error("cannot write stored preferences: " + tmp.string() + ": " + std::strerror(errno));
+        return;
+    }
+    const char* p = data.data();
+    std::size_t left = data.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= std::size_t(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    ::close(fd);
+    if (!ok || ::rename(tmp.c_str(), file_->c_str()) != 0) {
+        Log::error("cannot write stored preferences: " + file_->string() + ": " + std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return;
+    }
+    int dfd = ::open(file_->parent_path().empty() ? "." : file_->parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+// ---- Network -----------------------------------------------------------------------------------------------------
+
+Reachability Network::reachability() const {
+    if (override_) return *override_;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return Reachability::notReachable;
+    Reachability r = Reachability::notReachable;
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP) || !(a->ifa_flags & IFF_RUNNING))
+            continue;
+        int fam = a->ifa_addr->sa_family;
+        if (fam == AF_INET || fam == AF_INET6) {
+            r = Reachability::localNetwork;
+            break;
+        }
+    }
+    ::freeifaddrs(list);
+    return r;
+}
+
+// ---- UrlOpener ---------------------------------------------------------------------------------------------------
+
+void UrlOpener::open(const std::string& address) {
+    opened_.push_back(address);
+    if (handler_) handler_(address);
+}
+
+// ---- Assets ------------------------------------------------------------------------------------------------------
+
+std::vector<fs::path> Assets::defaultRoots() {
+    return {Engine::dataRoot() / "assets", fs::path(DOLLCAKE_GEN_DIR)};
+}
+
+Assets::Assets(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
+
+const Assets::Collection* Assets::collection(const std::string& name) const {
+    auto it = collections_.find(name);
+    if (it != collections_.end()) return it->second ? &*it->second : nullptr;
+    std::optional<Collection> c;
+    for (auto& root : roots_) {
+        fs::path dir = root / "sprites" / name;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) continue;
+        if (!c) c.emplace();
+        for (auto& entry : fs::directory_iterator(dir, ec)) {
+            if (entry.path().extension() != ".svg") continue;
+            std::string frame = entry.path().stem().string();
+            if (c->frames.count(frame)) continue;
+            auto size = readSvgSize(entry.path());
+            c->frames[frame] = FrameInfo{entry.path(), size.value_or(Vec2{})};
+        }
+    }
+    auto& slot = collections_[name];
+    slot = std::move(c);
+    return slot ? &*slot : nullptr;
+}
+
+bool Assets::hasFrame(const std::string& coll, const std::string& frame) const {
+    auto* c = collection(coll);
+    return c && c->frames.count(frame);
+}
+
+Vec2 Assets::frameSize(const std::string& coll, const std::string& frame) const {
+    auto* c = collection(coll);
+    if (!c) return {};
+    auto it = c->frames.find(frame);
+    return it == c->frames.end() ? Vec2{} : it->second.size;
+}
+
+std::optional<fs::path> Assets::framePath(const std::string& coll, const std::string& frame) const {
+    auto* c = collection(coll);
+    if (!c) return std::nullopt;
+    auto it = c->frames.find(frame);
+    if (it == c->frames.end()) return std::nullopt;
+    return it->second.path;
+}
+
+std::vector<std::string> Assets::collections() const {
+    std::vector<std::string> out;
+    for (auto& root : roots_) {
+        std::error_code ec;
+        fs::path dir = root / "sprites";
+        if (!fs::is_directory(dir, ec)) continue;
+        for (auto& e : fs::directory_iterator(dir, ec))
+            if (e.is_directory()) out.push_back(e.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::vector<std::string> Assets::frames(const std::string& coll) const {
+    std::vector<std::string> out;
+    if (auto* c = collection(coll))
+        for (auto& [k, v] : c->frames) out.push_back(k);
+    return out;
+}
+
+std::optional<fs::path> Assets::soundPath(const std::string& clip) const {
+    auto it = sounds_.find(clip);
+    if (it == sounds_.end()) {
+        std::optional<std::pair<fs::path, double>> found;
+        for (auto& root : roots_) {
+            fs::path p = root / "sounds" / (clip + ".wav");
+            std::error_code ec;
+            if (fs::exists(p, ec)) {
+                found = std::make_pair(p, readWavLength(p).value_or(0));
+                break;
+            }
+        }
+        it = sounds_.emplace(clip, found).first;
+    }
+    if (!it->second) return std::nullopt;
+    return it->second->first;
+}
+
+bool Assets::hasSound(const std::string& clip) const { return soundPath(clip).has_value(); }
+
+double Assets::soundLength(const std::string& clip) const {
+    if (!soundPath(clip)) return 0;
+    return sounds_.at(clip)->second;
+}
+
+std::optional<Vec2> readSvgSize(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string head(8192, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(std::size_t(in.gcount()));
+    auto tag = head.find("<svg");
+    if (tag == std::string::npos) return std::nullopt;
+    auto end = head.find('>', tag);
+    std::string t = head.substr(tag, end == std::string::npos ? std::string::npos : end - tag);
+    auto attr = [&](const std::string& name) -> std::optional<std::string> {
+        std::size_t pos = 0;
+        while ((pos = t.find(name + "=", pos)) != std::string::npos) {
+            if (pos > 0 && (std::isalnum((unsigned char)t[pos - 1]) || t[pos - 1] == '-')) { pos += name.size(); continue; }
+            std::size_t q = pos + name.size() + 1;
+            if (q >= t.size()) return std::nullopt;
+            char quote = t[q];
+            auto close = t.find(quote, q + 1);
+            if (close == std::string::npos) return std::nullopt;
+            return t.substr(q + 1, close - q - 1);
+        }
+        return std::nullopt;
+    };
+    auto num = [](const std::string& s) -> std::optional<float> {
+        char* endp = nullptr;
+        float v = std::strtof(s.c_str(), &endp);
+        if (endp == s.c_str()) return std::nullopt;
+        return v;
+    };
+    auto w = attr("width"), h = attr("height");
+    if (w && h) {
+        auto wv = num(*w), hv = num(*h);
+        if (wv && hv && *wv > 0 && *hv > 0) return Vec2{*wv / 100.f, *hv / 100.f};
+    }
+    if (auto vb = attr("viewBox")) {
+        std::istringstream vs(*vb);
+        float x, y, vw, vh;
+        if (vs >> x >> y >> vw >> vh) return Vec2{vw / 100.f, vh / 100.f};
+    }
+    return std::nullopt;
+}
+
+std::optional<double> readWavLength(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    char riff[12];
+    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    std::uint32_t rate = 0, byteRate = 0;
+    while (in) {
+        char hdr[8];
+        if (!in.read(hdr, 8)) break;
+        std::uint32_t size;
+        std::memcpy(&size, hdr + 4, 4);
+        if (std::memcmp(hdr, "fmt ", 4) == 0) {
+            std::vector<char> fmt(size);
+            if (!in.read(fmt.data(), size) || size < 16) return std::nullopt;
+            std::memcpy(&rate, fmt.data() + 4, 4);
+            std::memcpy(&byteRate, fmt.data() + 8, 4);
+        } else if (std::memcmp(hdr, "data", 4) == 0) {
+            if (byteRate == 0) return std::nullopt;
+            return double(size) / double(byteRate);
+        } else {
+            in.seekg(size + (size & 1), std::ios::cur);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace eng

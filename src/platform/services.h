@@ -1,0 +1,202 @@
+// Device services the game reaches through the engine: input, camera, stored preferences, network
+// reachability, opening addresses, the asset catalogue, audio output and overlays (the ads SDK draws its test ads
+// through one).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core.h"
+
+namespace eng {
+
+// ---- input ---------------------------------------------------------------------------------------------------
+
+// One tracked finger (or the mouse); a second finger while one is down is ignored. Screen points are pixels,
+// origin top-left, y down.
+class Input {
+public:
+    // Fed by the window or the session runner before each frame.
+    void pointerDown(Vec2 screen, bool touch, int fingerId);
+    void pointerMove(Vec2 screen, int fingerId);
+    void pointerUp(int fingerId);
+    void setBackKey(bool down) { back_ = down; }
+
+    // Read by the game during the frame.
+    bool pointerHeld() const { return held_; }
+    bool pointerPressedThisFrame() const { return pressed_; }
+    bool pointerReleasedThisFrame() const { return released_; }
+    Vec2 pointerScreen() const { return screen_; }
+    bool pointerIsTouch() const { return touch_; }
+    int fingerId() const { return finger_; }  // -1 for the mouse
+    bool backKeyDown() const { return back_; }
+    bool cursorVisible() const { return cursorVisible_; }
+    void setCursorVisible(bool v) { cursorVisible_ = v; }
+
+    // Engine: turns the events fed since the last frame into this frame's state.
+    void beginFrame();
+
+private:
+    struct Event { int kind; Vec2 screen; bool touch; int finger; };
+    std::vector<Event> pending_;
+    bool held_ = false, pressed_ = false, released_ = false, touch_ = false, back_ = false;
+    bool cursorVisible_ = true;
+    int finger_ = -1;
+    Vec2 screen_{};
+};
+
+// ---- camera ----------------------------------------------------------------------------------------------------
+
+// Orthographic, landscape: the 12.8 x 7.2 design area centred on the origin is always fully visible; extra
+// screen area shows more of the scene. The camera sits at z = -10 looking towards +z (smaller z is nearer).
+class Camera {
+public:
+    static constexpr float kDesignWidth = 12.8f;
+    static constexpr float kDesignHeight = 7.2f;
+    static constexpr float kZ = -10.0f;
+
+    void setScreen(int widthPx, int heightPx) { w_ = widthPx; h_ = heightPx; }
+    int screenWidth() const { return w_; }
+    int screenHeight() const { return h_; }
+    float pixelsPerUnit() const;
+    Vec3 screenToWorld(Vec2 px, float depth = 0) const;  // depth: world z of the result
+    Vec2 worldToScreen(Vec3 w) const;
+    Vec2 screenToViewport(Vec2 px) const;                // 0..1, origin bottom-left
+    Vec2 visibleSize() const;                            // world units shown (at least the design area)
+
+private:
+    int w_ = 1280, h_ = 720;
+};
+
+// ---- stored preferences ----------------------------------------------------------------------------------------
+
+// Integers by key. With a file, every write is atomic (temporary file, flush, rename) so a crash leaves either
+// the old or the new values; an unreadable file reads as empty and is reported once in the log.
+class Prefs {
+public:
+    Prefs() = default;                              // in memory only (sessions, tests)
+    explicit Prefs(std::filesystem::path file);     // persisted
+    int getInt(const std::string& key, int def) const;
+    bool has(const std::string& key) const;
+    void setInt(const std::string& key, int value);
+    void remove(const std::string& key);
+    void clearAll();
+    const std::map<std::string, int>& all() const { return values_; }
+
+    // The file format, for tests and the fuzzer: "key=value" lines under a "dollcake-prefs 1" header.
+    static std::optional<std::map<std::string, int>> parse(const std::string& text);
+    static std::string serialise(const std::map<std::string, int>& values);
+
+private:
+    void save();
+    std::optional<std::filesystem::path> file_;
+    std::map<std::string, int> values_;
+};
+
+// ---- network ---------------------------------------------------------------------------------------------------
+
+enum class Reachability { notReachable, carrierData, localNetwork };
+
+class Network {
+public:
+    Reachability reachability() const;  // the override when set, else a real check of the device's interfaces
+    void setOverride(std::optional<Reachability> r) { override_ = r; }
+
+private:
+    std::optional<Reachability> override_;
+};
+
+// ---- addresses -------------------------------------------------------------------------------------------------
+
+class UrlOpener {
+public:
+    void open(const std::string& address);        // recorded; handed to the system when a handler is set
+    const std::vector<std::string>& opened() const { return opened_; }
+    void setHandler(std::function<void(const std::string&)> h) { handler_ = std::move(h); }
+
+private:
+    std::vector<std::string> opened_;
+    std::function<void(const std::string&)> handler_;
+};
+
+// ---- assets ----------------------------------------------------------------------------------------------------
+
+// Knows which sprite frames and sound clips exist, their sizes and lengths, without loading pixels or samples.
+class Assets {
+public:
+    explicit Assets(std::vector<std::filesystem::path> roots = defaultRoots());
+    static std::vector<std::filesystem::path> defaultRoots();
+
+    bool hasFrame(const std::string& collection, const std::string& frame) const;
+    Vec2 frameSize(const std::string& collection, const std::string& frame) const;  // world units
+    std::optional<std::filesystem::path> framePath(const std::string& collection, const std::string& frame) const;
+    std::vector<std::string> collections() const;
+    std::vector<std::string> frames(const std::string& collection) const;
+
+    bool hasSound(const std::string& clip) const;
+    double soundLength(const std::string& clip) const;  // seconds; 0 when unknown
+    std::optional<std::filesystem::path> soundPath(const std::string& clip) const;
+
+    const std::vector<std::filesystem::path>& roots() const { return roots_; }
+
+private:
+    struct FrameInfo { std::filesystem::path path; Vec2 size; };
+    struct Collection { std::map<std::string, FrameInfo> frames; };
+    const Collection* collection(const std::string& name) const;
+    std::vector<std::filesystem::path> roots_;
+    mutable std::map<std::string, std::optional<Collection>> collections_;
+    mutable std::map<std::string, std::optional<std::pair<std::filesystem::path, double>>> sounds_;
+};
+
+// Reads width/height of an SVG file (100 SVG px = 1 world unit). Exposed for tests.
+std::optional<Vec2> readSvgSize(const std::filesystem::path& file);
+// Length in seconds of a PCM WAV file.
+std::optional<double> readWavLength(const std::filesystem::path& file);
+
+// ---- audio output ----------------------------------------------------------------------------------------------
+
+// Where sound goes. The engine keeps every source's state itself; a backend only makes the noise.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void play(const void* source, const std::string& clip, bool loop, float volume) = 0;
+    virtual void stop(const void* source) = 0;
+    virtual void oneShot(const std::string& clip, float volume) = 0;
+    virtual void setPaused(bool paused) = 0;  // the app went to the background
+};
+
+// ---- overlays --------------------------------------------------------------------------------------------------
+
+// Drawing surface handed to overlays, in screen pixels (origin top-left).
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual float dpi() const = 0;
+    virtual void fillRect(float x, float y, float w, float h, Color c) = 0;
+    virtual void strokeRect(float x, float y, float w, float h, float thickness, Color c) = 0;
+    virtual void fillCircle(float cx, float cy, float r, Color c) = 0;
+    // Text centred on (cx, cy), `px` pixels high.
+    virtual void text(const std::string& s, float cx, float cy, float px, Color c) = 0;
+};
+
+// Something drawn over the game, such as a test ad. An overlay that blocks the game stops game frames while it
+// is up (as a full-screen ad does on a phone) and takes the pointer.
+class Overlay {
+public:
+    virtual ~Overlay() = default;
+    virtual bool blocksGame() const { return false; }
+    virtual void draw(Canvas&) {}
+    // A pointer press at a screen point; true when the overlay took it (the game does not see it).
+    virtual bool press(Vec2 /*screenPx*/) { return false; }
+    // Real time passing while the overlay is up (even when game frames are stopped).
+    virtual void tick(double /*realSeconds*/) {}
+};
+
+}  // namespace eng

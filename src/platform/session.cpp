@@ -1,0 +1,844 @@
+#include "platform/session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/tween.h"
+
+namespace fs = std::filesystem;
+
+namespace eng {
+
+namespace {
+
+// ---- parsing -----------------------------------------------------------------------------------------------------
+
+bool toNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    std::size_t i = 0;
+    if (s[i] == '-' || s[i] == '+') ++i;
+    bool digits = false, dot = false;
+    for (; i < s.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(s[i]))) digits = true;
+        else if (s[i] == '.' && !dot) dot = true;
+        else return false;
+    }
+    if (!digits) return false;
+    out = std::strtod(s.c_str(), nullptr);
+    return std::isfinite(out);
+}
+
+bool toInt(const std::string& s, long long& out) {
+    double d;
+    if (!toNumber(s, d) || s.find('.') != std::string::npos) return false;
+    out = static_cast<long long>(d);
+    return true;
+}
+
+bool isBool(const std::string& s) { return s == "true" || s == "false"; }
+
+bool tokenize(const std::string& line, std::vector<std::string>& out, std::string& why) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
+        if (c == '#') break;
+        if (c == '"') {
+            auto close = line.find('"', i + 1);
+            if (close == std::string::npos) { why = "unclosed quote"; return false; }
+            out.push_back(line.substr(i + 1, close - i - 1));
+            i = close + 1;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r' && line[j] != '#') ++j;
+        out.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return true;
+}
+
+// Checks the shape of an expectation (words after "expect"); returns "" when fine.
+std::string checkExpectation(const std::vector<std::string>& w, std::size_t from) {
+    auto n = w.size() - from;
+    if (n == 0) return "expectation missing";
+    const std::string& k = w[from];
+    auto numAt = [&](std::size_t i) {
+        double d;
+        return from + i < w.size() && toNumber(w[from + i], d);
+    };
+    auto need = [&](std::size_t lo, std::size_t hi) -> std::string {
+        if (n - 1 < lo || n - 1 > hi) return "wrong number of words for \"" + k + "\"";
+        return "";
+    };
+    if (k == "scene" || k == "exists" || k == "missing" || k == "quit") {
+        if (k == "quit") return need(0, 0);
+        return need(1, 1);
+    }
+    if (k == "active" || k == "playing" || k == "draggable") {
+        if (auto e = need(2, 2); !e.empty()) return e;
+        if (!isBool(w[from + 2])) return "expected true or false, got \"" + w[from + 2] + "\"";
+        return "";
+    }
+    if (k == "position" || k == "local-position") {
+        if (auto e = need(3, 4); !e.empty()) return e;
+        for (std::size_t i = 2; i < n; ++i)
+            if (!numAt(i)) return "bad number \"" + w[from + i] + "\"";
+        return "";
+    }
+    if (k == "scale") {
+        if (auto e = need(3, 5); !e.empty()) return e;
+        for (std::size_t i = 2; i < n; ++i)
+            if (!numAt(i)) return "bad number \"" + w[from + i] + "\"";
+        return "";
+    }
+    if (k == "rotation" || k == "alpha") {
+        if (auto e = need(2, 3); !e.empty()) return e;
+        for (std::size_t i = 2; i < n; ++i)
+            if (!numAt(i)) return "bad number \"" + w[from + i] + "\"";
+        return "";
+    }
+    if (k == "order" || k == "children") {
+        if (auto e = need(2, 2); !e.empty()) return e;
+        long long v;
+        if (!toInt(w[from + 2], v)) return "bad whole number \"" + w[from + 2] + "\"";
+        return "";
+    }
+    if (k == "frame" || k == "parent" || k == "message") return need(2, 2);
+    if (k == "button") {
+        if (auto e = need(2, 2); !e.empty()) return e;
+        if (w[from + 2] != "enabled" && w[from + 2] != "disabled") return "expected enabled or disabled";
+        return "";
+    }
+    if (k == "game") return need(2, 2);
+    if (k == "field") return need(3, 3);
+    if (k == "pref") return need(2, 2);
+    if (k == "log" || k == "no-log" || k == "log-starts" || k == "opened") return need(1, 1);
+    if (k == "log-count") {
+        if (auto e = need(2, 2); !e.empty()) return e;
+        long long v;
+        if (!toInt(w[from + 2], v)) return "bad whole number \"" + w[from + 2] + "\"";
+        return "";
+    }
+    if (k == "opened-count") {
+        if (auto e = need(1, 1); !e.empty()) return e;
+        long long v;
+        if (!toInt(w[from + 1], v)) return "bad whole number \"" + w[from + 1] + "\"";
+        return "";
+    }
+    if (k == "ad") {
+        if (auto e = need(1, 1); !e.empty()) return e;
+        const auto& v = w[from + 1];
+        if (v != "interstitial" && v != "rewarded" && v != "none") return "expected interstitial, rewarded or none";
+        return "";
+    }
+    if (k == "banner") {
+        if (auto e = need(2, 2); !e.empty()) return e;
+        if (w[from + 2] != "shown" && w[from + 2] != "hidden") return "expected shown or hidden";
+        return "";
+    }
+    return "unknown expectation \"" + k + "\"";
+}
+
+std::string checkCommand(const std::vector<std::string>& w) {
+    const std::string& c = w[0];
+    std::size_t n = w.size() - 1;
+    auto nums = [&](std::size_t from, std::size_t to) -> std::string {
+        for (std::size_t i = from; i <= to && i < w.size(); ++i) {
+            double d;
+            if (!toNumber(w[i], d)) return "bad number \"" + w[i] + "\"";
+        }
+        return "";
+    };
+    auto count = [&](std::size_t lo, std::size_t hi) -> std::string {
+        if (n < lo || n > hi) return "wrong number of words for \"" + c + "\"";
+        return "";
+    };
+    std::string e;
+    if (c == "start") return count(1, 1);
+    if (c == "fps") {
+        if (!(e = count(1, 1)).empty()) return e;
+        double d;
+        if (!toNumber(w[1], d) || d <= 0 || d > 10000) return "bad frame rate \"" + w[1] + "\"";
+        return "";
+    }
+    if (c == "screen") {
+        if (!(e = count(2, 3)).empty()) return e;
+        for (std::size_t i = 1; i < w.size(); ++i) {
+            double d;
+            if (!toNumber(w[i], d) || d <= 0 || d > 20000) return "bad number \"" + w[i] + "\"";
+        }
+        return "";
+    }
+    if (c == "seed") {
+        if (!(e = count(1, 1)).empty()) return e;
+        long long v;
+        if (!toInt(w[1], v)) return "bad whole number \"" + w[1] + "\"";
+        return "";
+    }
+    if (c == "pref") {
+        if (!(e = count(2, 2)).empty()) return e;
+        long long v;
+        if (w[2] != "none" && !toInt(w[2], v)) return "bad whole number \"" + w[2] + "\"";
+        return "";
+    }
+    if (c == "game") return count(2, 2);
+    if (c == "wait") {
+        if (!(e = count(1, 1)).empty()) return e;
+        double d;
+        if (!toNumber(w[1], d) || d < 0 || d > 1e6) return "bad number \"" + w[1] + "\"";
+        return "";
+    }
+    if (c == "frames") {
+        if (!(e = count(1, 1)).empty()) return e;
+        long long v;
+        if (!toInt(w[1], v) || v < 0 || v > 100000000) return "bad whole number \"" + w[1] + "\"";
+        return "";
+    }
+    if (c == "until") {
+        std::size_t end = w.size();
+        if (w.size() >= 3 && w[w.size() - 2] == "within") {
+            double d;
+            if (!toNumber(w.back(), d) || d < 0 || d > 1e6) return "bad number \"" + w.back() + "\"";
+            end = w.size() - 2;
+        }
+        std::vector<std::string> inner(w.begin(), w.begin() + long(end));
+        return checkExpectation(inner, 1);
+    }
+    if (c == "press") { if (!(e = count(2, 2)).empty()) return e; return nums(1, 2); }
+    if (c == "move") { if (!(e = count(2, 3)).empty()) return e; return nums(1, 3); }
+    if (c == "hold") { if (!(e = count(1, 1)).empty()) return e; return nums(1, 1); }
+    if (c == "release") return count(0, 0);
+    if (c == "tap") {
+        if (!(e = count(1, 2)).empty()) return e;
+        if (n == 2) return nums(1, 2);
+        return "";
+    }
+    if (c == "drag") { if (!(e = count(3, 4)).empty()) return e; return nums(2, 4); }
+    if (c == "back") {
+        if (!(e = count(0, 1)).empty()) return e;
+        if (n == 1 && w[1] != "down" && w[1] != "up") return "expected down or up";
+        return "";
+    }
+    if (c == "network") {
+        if (!(e = count(1, 1)).empty()) return e;
+        if (w[1] != "on" && w[1] != "off") return "expected on or off";
+        return "";
+    }
+    if (c == "ads") {
+        if (n < 1) return "ads what?";
+        const auto& s = w[1];
+        if (s == "fill") {
+            if (n != 2 || (w[2] != "on" && w[2] != "off")) return "expected ads fill on|off";
+            return "";
+        }
+        if (s == "latency") {
+            double d;
+            if (n != 2 || !toNumber(w[2], d) || d < 0) return "expected ads latency SECONDS";
+            return "";
+        }
+        if (s == "close" || s == "tap-banner" || s == "reward") return n == 1 ? "" : "too many words";
+        return "unknown ads command \"" + s + "\"";
+    }
+    if (c == "expect") return checkExpectation(w, 1);
+    if (c == "screenshot") return count(1, 1);
+    return "unknown command \"" + c + "\"";
+}
+
+bool isSetup(const std::string& c) { return c == "start" || c == "fps" || c == "screen" || c == "seed"; }
+
+}  // namespace
+
+std::optional<SessionScript> parseSession(const std::string& text, const std::string& fileName, std::string& error) {
+    SessionScript script;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    bool framesBegun = false;
+    while (std::getline(in, line)) {
+        ++number;
+        SessionCommand cmd;
+        cmd.line = number;
+        std::string why;
+        if (!tokenize(line, cmd.words, why)) {
+            error = fileName + ":" + std::to_string(number) + ": " + why;
+            return std::nullopt;
+        }
+        if (cmd.words.empty()) continue;
+        why = checkCommand(cmd.words);
+        if (why.empty() && isSetup(cmd.words[0]) && framesBegun)
+            why = "\"" + cmd.words[0] + "\" must come before the first frame";
+        if (!why.empty()) {
+            error = fileName + ":" + std::to_string(number) + ": " + why;
+            return std::nullopt;
+        }
+        const auto& c = cmd.words[0];
+        if (!isSetup(c) && c != "pref" && c != "game") framesBegun = true;
+        script.commands.push_back(std::move(cmd));
+    }
+    return script;
+}
+
+// ---- running -----------------------------------------------------------------------------------------------------
+
+namespace {
+
+double num(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+
+std::string fmt(double v) { return formatNumber(v); }
+
+float normAngle(float a) {
+    a = std::fmod(a, 360.f);
+    if (a <= -180.f) a += 360.f;
+    if (a > 180.f) a -= 360.f;
+    return a;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Compares a value read from the game with the expected text: numbers (and X,Y,Z vectors) within tol, the rest
+// exactly.
+bool valueMatches(const std::string& got, const std::string& want, double tol) {
+    auto split = [](const std::string& s) {
+        std::vector<std::string> parts;
+        std::stringstream ss(s);
+        std::string p;
+        while (std::getline(ss, p, ',')) parts.push_back(p);
+        return parts;
+    };
+    auto a = split(got), b = split(want);
+    if (a.size() == b.size() && !a.empty()) {
+        bool allNum = true;
+        for (std::size_t i = 0; i < a.size() && allNum; ++i) {
+            double x, y;
+            if (toNumber(a[i], x) && toNumber(b[i], y)) {
+                if (std::fabs(x - y) > tol) return false;
+            } else {
+                allNum = false;
+            }
+        }
+        if (allNum) return true;
+    }
+    return got == want;
+}
+
+class Runner {
+public:
+    Runner(const SessionOptions& opt, std::ostream& out, const SessionScript& script)
+        : opt_(opt), out_(out), script_(script) {}
+
+    int run() {
+        // Setup commands.
+        std::size_t i = 0;
+        EngineConfig cfg;
+        if (opt_.dataDir) cfg.sceneDir = *opt_.dataDir;
+        cfg.quietLog = std::getenv("DOLLCAKE_VERBOSE") == nullptr;
+        std::string startScene;
+        bool startGiven = false;
+        std::vector<const SessionCommand*> deferred;  // pref and game lines before the first frame
+        for (; i < script_.commands.size(); ++i) {
+            const auto& c = script_.commands[i];
+            const auto& w = c.words;
+            if (w[0] == "start") { startScene = w[1]; startGiven = true; }
+            else if (w[0] == "fps") fps_ = num(w[1]);
+            else if (w[0] == "screen") {
+                cfg.screenWidth = int(num(w[1]));
+                cfg.screenHeight = int(num(w[2]));
+                if (w.size() > 3) cfg.dpi = float(num(w[3]));
+            } else if (w[0] == "seed") cfg.seed = std::uint64_t(std::llround(num(w[1])));
+            else if (w[0] == "pref" || w[0] == "game") deferred.push_back(&c);
+            else break;
+        }
+        cfg.refreshRate = float(fps_);
+        Log::clear();
+        engine_ = std::make_unique<Engine>(cfg);
+        Engine& e = *engine_;
+        e.network().setOverride(Reachability::localNetwork);
+        if (opt_.setupGame) opt_.setupGame(e);
+        if (opt_.adsControl) ads_ = opt_.adsControl(e);
+        for (auto* c : deferred) runCommand(*c);
+        frameDt_ = toFlicks(1.0 / fps_);
+        bool loaded;
+        if (!startGiven) loaded = !e.buildList().empty() && e.loadSceneNow(e.buildList()[0]);
+        else {
+            long long idx;
+            if (toInt(startScene, idx) && idx >= 0 && idx < (long long)e.buildList().size())
+                loaded = e.loadSceneNow(e.buildList()[std::size_t(idx)]);
+            else
+                loaded = e.loadSceneNow(startScene);
+        }
+        if (!loaded) {
+            std::string why = e.lastLoadError() ? e.lastLoadError()->what() : std::string("no such scene");
+            out_ << opt_.script.string() << ":0: expected the first scene to open, got " << why << "\n";
+            ++failed_;
+        }
+        for (; i < script_.commands.size() && !closed_; ++i) runCommand(script_.commands[i]);
+        out_ << passed_ << " passed, " << failed_ << " failed\n";
+        // Tweens and sequences belong to this engine: end them before the next run.
+        engine_.reset();
+        return failed_ == 0 ? 0 : 1;
+    }
+
+private:
+    Engine& eng() { return *engine_; }
+
+    void fail(const SessionCommand& c, const std::string& expected, const std::string& got) {
+        ++failed_;
+        out_ << opt_.script.string() << ":" << c.line << ": expected " << expected << ", got " << got << "\n";
+    }
+
+    void step() {
+        Engine& e = eng();
+        for (auto* o : std::vector<Overlay*>(e.overlays())) o->tick(toSeconds(frameDt_));
+        // The game under a full-screen ad gets no frames, as on a phone.
+        if (!e.gameBlocked()) e.frame(frameDt_, frameDt_);
+        if (opt_.window && opt_.present) {
+            if (!opt_.present(e)) closed_ = true;
+            auto target = std::chrono::duration<double>(1.0 / fps_);
+            auto now = std::chrono::steady_clock::now();
+            if (lastPresent_ && now - *lastPresent_ < target) std::this_thread::sleep_for(target - (now - *lastPresent_));
+            lastPresent_ = std::chrono::steady_clock::now();
+        }
+    }
+
+    void frames(long long n) {
+        for (long long k = 0; k < n && !closed_; ++k) step();
+    }
+
+    long long framesFor(double seconds) {
+        double prod = seconds * fps_;
+        prod = std::round(prod * 1e9) / 1e9;
+        return static_cast<long long>(std::ceil(prod));
+    }
+
+    Vec2 toScreen(Vec2 world) { return eng().camera().worldToScreen({world.x, world.y, 0}); }
+
+    void pointerDown(Vec2 world) {
+        Engine& e = eng();
+        Vec2 s = toScreen(world);
+        bool taken = false;
+        auto ovs = e.overlays();
+        for (auto it = ovs.rbegin(); it != ovs.rend() && !taken; ++it) taken = (*it)->press(s);
+        fingerWorld_ = world;
+        if (taken) { overlayTook_ = true; return; }
+        e.input().pointerDown(s, true, 0);
+        fingerDown_ = true;
+    }
+    void pointerMove(Vec2 world) {
+        fingerWorld_ = world;
+        if (fingerDown_) eng().input().pointerMove(toScreen(world), 0);
+    }
+    void pointerUp() {
+        if (fingerDown_) eng().input().pointerUp(0);
+        fingerDown_ = false;
+        overlayTook_ = false;
+    }
+
+    // Where a player would put a finger on the named object (see the session-script format).
+    std::optional<Vec2> pressPoint(const SessionCommand& c, const std::string& name) {
+        Engine& e = eng();
+        Object* o = e.find(name);
+        if (!o) { fail(c, "an active object \"" + name + "\"", "none"); return std::nullopt; }
+        if (!o->collider()) { fail(c, "\"" + name + "\" to have a collider", "none"); return std::nullopt; }
+        Vec2 p = o->position().xy();
+        if (e.pick(p) == o) return p;
+        const BoxCollider* col = o->collider();
+        for (int row = 0; row < 5; ++row)
+            for (int colI = 0; colI < 5; ++colI) {
+                float lx = col->center.x + ((float(colI) + 0.5f) / 5.f - 0.5f) * col->size.x;
+                float ly = col->center.y + (0.5f - (float(row) + 0.5f) / 5.f) * col->size.y;
+                Vec2 w = o->localToWorld({lx, ly, 0}).xy();
+                if (e.pick(w) == o) return w;
+            }
+        fail(c, "a point of \"" + name + "\" that nothing covers", "none");
+        return std::nullopt;
+    }
+
+    Object* object(const SessionCommand& c, const std::string& name) {
+        Object* o = eng().find(name);
+        if (!o) o = eng().findAny(name);
+        if (!o) fail(c, "an object \"" + name + "\"", "none");
+        return o;
+    }
+
+    // Evaluates an expectation; returns "" when it holds, else what was got. `what` is what was expected.
+    std::string check(const std::vector<std::string>& w, std::size_t f, std::string& what, bool& broken) {
+        Engine& e = eng();
+        broken = false;
+        const std::string& k = w[f];
+        auto tolAt = [&](std::size_t i, double def) { return f + i < w.size() ? num(w[f + i]) : def; };
+        auto missing = [&](const std::string& n) {
+            what = "an object \"" + n + "\"";
+            return std::string("none");
+        };
+        if (k == "scene") {
+            what = "scene " + w[f + 1];
+            return lower(e.currentSceneName()) == lower(w[f + 1]) ? "" : "scene " + e.currentSceneName();
+        }
+        if (k == "exists" || k == "missing") {
+            bool want = k == "exists";
+            what = (want ? "an active object \"" : "no active object \"") + w[f + 1] + "\"";
+            bool has = e.find(w[f + 1]) != nullptr;
+            return has == want ? "" : (has ? "one" : "none");
+        }
+        if (k == "quit") {
+            what = "the game to ask to quit";
+            return e.quitRequested() ? "" : "no request";
+        }
+        if (k == "ad") {
+            what = "full-screen ad " + w[f + 1];
+            if (!ads_ || !ads_->fullScreen) { broken = true; return "ads not available"; }
+            std::string got = ads_->fullScreen();
+            return got == w[f + 1] ? "" : got;
+        }
+        if (k == "banner") {
+            what = "banner " + w[f + 1] + " " + w[f + 2];
+            if (!ads_ || !ads_->bannerShown) { broken = true; return "ads not available"; }
+            bool shown = ads_->bannerShown(w[f + 1]);
+            return shown == (w[f + 2] == "shown") ? "" : (shown ? "shown" : "hidden");
+        }
+        if (k == "game") {
+            what = "game " + w[f + 1] + " " + w[f + 2];
+            if (!e.gameState().get) { broken = true; return "no game state"; }
+            auto v = e.gameState().get(w[f + 1]);
+            if (!v) return "no such field";
+            return valueMatches(*v, w[f + 2], 0.001) ? "" : *v;
+        }
+        if (k == "pref") {
+            what = "pref " + w[f + 1] + " " + w[f + 2];
+            bool has = e.prefs().has(w[f + 1]);
+            if (w[f + 2] == "none") return has ? std::to_string(e.prefs().getInt(w[f + 1], 0)) : "";
+            if (!has) return "none";
+            std::string v = std::to_string(e.prefs().getInt(w[f + 1], 0));
+            return valueMatches(v, w[f + 2], 0) ? "" : v;
+        }
+        if (k == "log" || k == "no-log" || k == "log-starts") {
+            const auto& lines = Log::lines();
+            const std::string& t = w[f + 1];
+            bool found = false;
+            for (std::size_t i = logCursor_; i < lines.size() && !found; ++i)
+                found = k == "log-starts" ? lines[i].rfind(t, 0) == 0 : lines[i] == t;
+            if (k == "log") {
+                what = "log \"" + t + "\"";
+                pendingLogCursor_ = lines.size();
+                return found ? "" : "no such line";
+            }
+            if (k == "log-starts") {
+                what = "a log line starting \"" + t + "\"";
+                return found ? "" : "no such line";
+            }
+            what = "no log \"" + t + "\"";
+            return found ? "such a line" : "";
+        }
+        if (k == "log-count") {
+            const auto& lines = Log::lines();
+            long long n = 0;
+            for (auto& l : lines) n += l.rfind(w[f + 1], 0) == 0;
+            what = std::to_string(std::llround(num(w[f + 2]))) + " log lines starting \"" + w[f + 1] + "\"";
+            return n == std::llround(num(w[f + 2])) ? "" : std::to_string(n);
+        }
+        if (k == "opened") {
+            const auto& ops = e.urls().opened();
+            bool found = false;
+            for (std::size_t i = openedCursor_; i < ops.size() && !found; ++i) found = ops[i] == w[f + 1];
+            what = "opened \"" + w[f + 1] + "\"";
+            pendingOpenedCursor_ = ops.size();
+            return found ? "" : (ops.size() > openedCursor_ ? "\"" + ops.back() + "\"" : "nothing");
+        }
+        if (k == "opened-count") {
+            auto n = (long long)e.urls().opened().size();
+            what = w[f + 1] + " addresses opened";
+            return n == std::llround(num(w[f + 1])) ? "" : std::to_string(n);
+        }
+        // Object expectations.
+        const std::string& name = w[f + 1];
+        Object* o = e.find(name);
+        if (!o) o = e.findAny(name);
+        if (k == "active") {
+            what = "active " + name + " " + w[f + 2];
+            if (!o) return missing(name);
+            bool a = o->activeInHierarchy();
+            return (a ? "true" : "false") == w[f + 2] ? "" : (a ? "true" : "false");
+        }
+        if (!o) return missing(name);
+        if (k == "position" || k == "local-position") {
+            Vec3 p = k == "position" ? o->position() : o->localPosition();
+            double tol = tolAt(4, 0.001);
+            what = k + " " + name + " " + w[f + 2] + " " + w[f + 3];
+            bool ok = std::fabs(p.x - num(w[f + 2])) <= tol && std::fabs(p.y - num(w[f + 3])) <= tol;
+            return ok ? "" : fmt(p.x) + " " + fmt(p.y);
+        }
+        if (k == "scale") {
+            Vec3 s = o->localScale();
+            std::size_t n = w.size() - f - 2;  // numbers given
+            double tol = n == 4 ? num(w[f + 5]) : 0.001;
+            what = "scale " + name;
+            for (std::size_t i = 2; i < w.size() - f; ++i) what += " " + w[f + i];
+            bool ok = std::fabs(s.x - num(w[f + 2])) <= tol && std::fabs(s.y - num(w[f + 3])) <= tol;
+            if (n >= 3) ok = ok && std::fabs(s.z - num(w[f + 4])) <= tol;
+            return ok ? "" : fmt(s.x) + " " + fmt(s.y) + " " + fmt(s.z);
+        }
+        if (k == "rotation") {
+            double tol = tolAt(3, 0.1);
+            float got = normAngle(o->rotation());
+            float want = normAngle(float(num(w[f + 2])));
+            what = "rotation " + name + " " + w[f + 2];
+            return std::fabs(normAngle(got - want)) <= tol ? "" : fmt(got);
+        }
+        if (k == "frame") {
+            what = "frame " + name + " " + w[f + 2];
+            if (!o->sprite()) return "no sprite";
+            return o->sprite()->frame == w[f + 2] ? "" : o->sprite()->frame;
+        }
+        if (k == "alpha") {
+            double tol = tolAt(3, 0.001);
+            what = "alpha " + name + " " + w[f + 2];
+            if (!o->sprite()) return "no sprite";
+            return std::fabs(o->sprite()->color.a - num(w[f + 2])) <= tol ? "" : fmt(o->sprite()->color.a);
+        }
+        if (k == "order") {
+            what = "order " + name + " " + w[f + 2];
+            if (!o->sprite()) return "no sprite";
+            return o->sprite()->order == std::llround(num(w[f + 2])) ? "" : std::to_string(o->sprite()->order);
+        }
+        if (k == "playing") {
+            what = "playing " + name + " " + w[f + 2];
+            bool p;
+            if (o->audio()) p = o->audio()->isPlaying();
+            else if (o->particles()) p = o->particles()->isPlaying();
+            else if (o->animator()) p = o->animator()->isPlaying() && !o->animator()->isPaused();
+            else return "nothing that plays";
+            return (p ? "true" : "false") == w[f + 2] ? "" : (p ? "true" : "false");
+        }
+        if (k == "parent") {
+            what = "parent " + name + " " + w[f + 2];
+            std::string got = o->parent() ? o->parent()->name() : "none";
+            return got == w[f + 2] ? "" : got;
+        }
+        if (k == "children") {
+            long long n = 0;
+            for (auto* ch : o->children()) n += !ch->destroyed();
+            what = "children " + name + " " + w[f + 2];
+            return n == std::llround(num(w[f + 2])) ? "" : std::to_string(n);
+        }
+        if (k == "draggable") {
+            bool d = o->getByType("Drag") || o->getByType("Drag1");
+            what = "draggable " + name + " " + w[f + 2];
+            return (d ? "true" : "false") == w[f + 2] ? "" : (d ? "true" : "false");
+        }
+        if (k == "button" || k == "message") {
+            Behaviour* b = o->getByType("SceneButton");
+            if (!b) {
+                what = "a scene button on \"" + name + "\"";
+                return "none";
+            }
+            if (k == "button") {
+                what = "button " + name + " " + w[f + 2];
+                std::string got = b->enabled() ? "enabled" : "disabled";
+                return got == w[f + 2] ? "" : got;
+            }
+            what = "message " + name + " " + w[f + 2];
+            for (auto& fe : b->fields())
+                if (fe.name == "ActionUp") {
+                    std::string got = fe.get(*b);
+                    return got == w[f + 2] ? "" : got;
+                }
+            return "no release message field";
+        }
+        if (k == "field") {
+            what = "field " + name + " " + w[f + 2] + " " + w[f + 3];
+            for (auto& b : o->behaviours())
+                for (auto& fe : b->fields())
+                    if (fe.name == w[f + 2]) {
+                        std::string got = fe.get(*b);
+                        return valueMatches(got, w[f + 3], 0.001) ? "" : got;
+                    }
+            return "no such field";
+        }
+        what = k;
+        broken = true;
+        return "unknown expectation";
+    }
+
+    void expect(const SessionCommand& c, std::size_t from) {
+        std::string what;
+        bool broken;
+        std::string got = check(c.words, from, what, broken);
+        commitCursors();
+        if (got.empty()) ++passed_;
+        else fail(c, what, got);
+    }
+
+    void commitCursors() {
+        if (pendingLogCursor_) { logCursor_ = *pendingLogCursor_; pendingLogCursor_.reset(); }
+        if (pendingOpenedCursor_) { openedCursor_ = *pendingOpenedCursor_; pendingOpenedCursor_.reset(); }
+    }
+
+    void runCommand(const SessionCommand& c) {
+        const auto& w = c.words;
+        const std::string& k = w[0];
+        Engine& e = eng();
+        if (k == "pref") {
+            if (w[2] == "none") e.prefs().remove(w[1]);
+            else e.prefs().setInt(w[1], int(std::llround(num(w[2]))));
+        } else if (k == "game") {
+            if (!e.gameState().set || !e.gameState().set(w[1], w[2])) fail(c, "a game field \"" + w[1] + "\" taking " + w[2], "none");
+        } else if (k == "wait") {
+            frames(framesFor(num(w[1])));
+        } else if (k == "frames") {
+            frames(std::llround(num(w[1])));
+        } else if (k == "until") {
+            double within = 60;
+            std::size_t end = w.size();
+            if (w.size() >= 3 && w[w.size() - 2] == "within") {
+                within = num(w.back());
+                end = w.size() - 2;
+            }
+            std::vector<std::string> inner(w.begin(), w.begin() + long(end));
+            long long limit = framesFor(within);
+            std::string what, got;
+            bool broken = false;
+            for (long long n = 0;; ++n) {
+                got = check(inner, 1, what, broken);
+                if (got.empty() || broken || n >= limit || closed_) break;
+                pendingLogCursor_.reset();
+                pendingOpenedCursor_.reset();
+                step();
+            }
+            commitCursors();
+            if (got.empty()) ++passed_;
+            else fail(c, what + " within " + fmt(within) + " s", got);
+        } else if (k == "press") {
+            pointerDown({float(num(w[1])), float(num(w[2]))});
+            step();
+        } else if (k == "move") {
+            Vec2 to{float(num(w[1])), float(num(w[2]))};
+            long long n = w.size() > 3 ? std::max<long long>(1, framesFor(num(w[3]))) : 1;
+            Vec2 from = fingerWorld_;
+            for (long long s = 1; s <= n && !closed_; ++s) {
+                float t = float(s) / float(n);
+                pointerMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+                step();
+            }
+        } else if (k == "hold") {
+            frames(framesFor(num(w[1])));
+        } else if (k == "release") {
+            pointerUp();
+            step();
+        } else if (k == "tap") {
+            std::optional<Vec2> p;
+            if (w.size() == 3) p = Vec2{float(num(w[1])), float(num(w[2]))};
+            else p = pressPoint(c, w[1]);
+            if (!p) return;
+            pointerDown(*p);
+            step();
+            pointerUp();
+            step();
+        } else if (k == "drag") {
+            auto p = pressPoint(c, w[1]);
+            if (!p) return;
+            Object* o = e.find(w[1]);
+            Vec2 offset = o->position().xy() - *p;
+            Vec2 target = Vec2{float(num(w[2])), float(num(w[3]))} - offset;
+            long long n = std::max<long long>(1, framesFor(w.size() > 4 ? num(w[4]) : 0.5));
+            pointerDown(*p);
+            step();
+            for (long long s = 1; s <= n && !closed_; ++s) {
+                float t = float(s) / float(n);
+                pointerMove({p->x + (target.x - p->x) * t, p->y + (target.y - p->y) * t});
+                step();
+            }
+            pointerUp();
+            step();
+        } else if (k == "back") {
+            if (w.size() == 1) {
+                e.input().setBackKey(true);
+                step();
+                e.input().setBackKey(false);
+            } else {
+                e.input().setBackKey(w[1] == "down");
+            }
+        } else if (k == "network") {
+            e.network().setOverride(w[1] == "on" ? Reachability::localNetwork : Reachability::notReachable);
+        } else if (k == "ads") {
+            adsCommand(c);
+        } else if (k == "expect") {
+            expect(c, 1);
+        } else if (k == "screenshot") {
+            if (!opt_.screenshot) {
+                fail(c, "a screenshot", "pictures not available in this build");
+                return;
+            }
+            std::error_code ec;
+            fs::create_directories(opt_.shotsDir, ec);
+            std::string err;
+            if (!opt_.screenshot(e, opt_.shotsDir / w[1], err)) fail(c, "a screenshot " + w[1], err);
+        }
+    }
+
+    void adsCommand(const SessionCommand& c) {
+        const auto& w = c.words;
+        if (!ads_) {
+            fail(c, "ads " + w[1], "ads not available");
+            return;
+        }
+        const std::string& s = w[1];
+        if (s == "fill") {
+            if (ads_->setFill) ads_->setFill(w[2] == "on");
+        } else if (s == "latency") {
+            if (ads_->setLatency) ads_->setLatency(num(w[2]));
+        } else if (s == "close") {
+            if (!ads_->close || !ads_->close()) fail(c, "a full-screen ad to close", "none on screen");
+        } else if (s == "tap-banner") {
+            if (!ads_->tapBanner || !ads_->tapBanner()) fail(c, "a banner to tap", "none shown");
+        } else if (s == "reward") {
+            if (!ads_->reward || !ads_->reward()) fail(c, "a rewarded ad to watch", "none on screen");
+        }
+    }
+
+    const SessionOptions& opt_;
+    std::ostream& out_;
+    const SessionScript& script_;
+    std::unique_ptr<Engine> engine_;
+    AdsControl* ads_ = nullptr;
+    double fps_ = 60;
+    Flicks frameDt_ = 0;
+    int passed_ = 0, failed_ = 0;
+    bool closed_ = false;
+    bool fingerDown_ = false, overlayTook_ = false;
+    Vec2 fingerWorld_{};
+    std::size_t logCursor_ = 0, openedCursor_ = 0;
+    std::optional<std::size_t> pendingLogCursor_, pendingOpenedCursor_;
+    std::optional<std::chrono::steady_clock::time_point> lastPresent_;
+};
+
+}  // namespace
+
+int runSession(const SessionOptions& options, std::ostream& out) {
+    std::ifstream in(options.script, std::ios::binary);
+    if (!in) {
+        out << options.script.string() << ":0: cannot read the script\n";
+        return 2;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string error;
+    auto script = parseSession(ss.str(), options.script.string(), error);
+    if (!script) {
+        out << error << "\n";
+        return 2;
+    }
+    Runner r(options, out, *script);
+    return r.run();
+}
+
+}  // namespace eng

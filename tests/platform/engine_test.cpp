@@ -1,0 +1,369 @@
+// The engine's rules that every scene relies on: exact waits, sequence ownership, deferred destroy and removal,
+// messages, pointer delivery, scene loads and bad scene files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/engine.h"
+#include "support/engine_fixture.h"
+
+using testsupport::SceneFolder;
+using testsupport::TestEngine;
+
+namespace {
+
+// Records what happens to it, in order.
+class Probe : public eng::Behaviour {
+    DC_BEHAVIOUR(Probe)
+public:
+    std::vector<std::string>* events = nullptr;
+    int value = 0;
+    std::vector<std::uint64_t> stepFrames;
+    void note(const std::string& s) {
+        if (events) events->push_back(object().name() + ":" + s);
+    }
+    void awake() override { note("awake"); }
+    void onEnable() override { note("enable"); }
+    void start() override { note("start"); }
+    void update() override { note("update"); }
+    void onDisable() override { note("disable"); }
+    void onDestroy() override { note("destroy"); }
+    void onPress() override { note("press"); }
+    void onDrag() override { note("drag"); }
+    void onRelease() override { note("release"); }
+
+    void Add(int n) { value += n; }
+    void Poke() { value += 100; }
+    eng::Sequence Steps() {
+        stepFrames.push_back(engine().frameCount());
+        co_await eng::seconds(0.5);
+        stepFrames.push_back(engine().frameCount());
+        co_await eng::seconds(0);
+        stepFrames.push_back(engine().frameCount());
+        co_await eng::nextFrame();
+        stepFrames.push_back(engine().frameCount());
+    }
+    const eng::MessageTable& messages() const override {
+        static const eng::MessageTable t{eng::method<&Probe::Add>("Add"), eng::method<&Probe::Poke>("Poke"),
+                                         eng::method<&Probe::Steps>("Steps")};
+        return t;
+    }
+    const eng::FieldTable& fields() const override {
+        static const eng::FieldTable t{eng::field<&Probe::value>("value")};
+        return t;
+    }
+};
+DC_REGISTER_BEHAVIOUR(Probe);
+
+// A plain second listener of "Add", to check that a message reaches every behaviour that lists it.
+class Listener : public eng::Behaviour {
+    DC_BEHAVIOUR(Listener)
+public:
+    int got = -1;
+    std::string label;
+    eng::ObjectRef other;
+    void configure(const eng::Settings& s) override {
+        label = s.getString("label", "");
+        s.ref("other", other);
+    }
+    void Add(int n) { got = n; }
+    const eng::MessageTable& messages() const override {
+        static const eng::MessageTable t{eng::method<&Listener::Add>("Add")};
+        return t;
+    }
+};
+DC_REGISTER_BEHAVIOUR(Listener);
+
+}  // namespace
+
+TEST(Sequences, WaitsEndOnExactFramesAtEveryRate) {
+    struct Case { double fps; std::uint64_t halfSecond; };
+    for (Case c : {Case{60, 30}, Case{30, 15}, Case{24, 12}, Case{144, 72}, Case{50, 25}}) {
+        TestEngine t({}, c.fps);
+        auto& o = t->create("Holder");
+        auto& p = o.add<Probe>();
+        t.step(1);  // frame 1
+        p.Steps();  // eager: its first step runs inside the call
+        ASSERT_EQ(p.stepFrames.size(), 1u) << c.fps;
+        EXPECT_EQ(p.stepFrames[0], 1u);
+        t.step(int(c.halfSecond) - 1);
+        EXPECT_EQ(p.stepFrames.size(), 1u) << "resumed early at " << c.fps << " fps";
+        t.step(1);
+        ASSERT_EQ(p.stepFrames.size(), 2u) << c.fps;
+        EXPECT_EQ(p.stepFrames[1], 1 + c.halfSecond) << c.fps;
+        t.step(1);  // a zero wait still lasts until the next frame
+        ASSERT_EQ(p.stepFrames.size(), 3u);
+        EXPECT_EQ(p.stepFrames[2], 2 + c.halfSecond);
+        t.step(1);
+        EXPECT_EQ(p.stepFrames.size(), 4u);
+        EXPECT_EQ(t->waitingSequenceCount(), 0u);
+    }
+}
+
+TEST(Sequences, EachMessageStartsAnIndependentRunThatEndsWithItsObject) {
+    TestEngine t;
+    auto& a = t->create("A");
+    auto& p = a.add<Probe>();
+    t.step();
+    a.send("Steps");
+    t.step(10);
+    a.send("Steps");
+    EXPECT_EQ(t->waitingSequenceCount(), 2u);
+    t.step(20);  // the first run passes its wait, the second is still waiting
+    EXPECT_EQ(p.stepFrames.size(), 3u);
+    t->destroy(&a);
+    t.step();  // destroyed at the end of this frame: the second run never resumes
+    EXPECT_EQ(t->waitingSequenceCount(), 0u);
+    t.step(60);
+}
+
+TEST(Sequences, EndWhenTheirSceneIsUnloaded) {
+    SceneFolder dir({{"One", R"({"objects": [{"name": "P", "behaviours": [{"type": "Probe"}]}]})"},
+                     {"Two", R"({"objects": [{"name": "Q"}]})"}});
+    TestEngine t(dir.path());
+    ASSERT_TRUE(t.open("One"));
+    t.step();
+    t->find("P")->send("Steps");
+    EXPECT_EQ(t->waitingSequenceCount(), 1u);
+    t->loadScene("Two");
+    t.step();
+    EXPECT_EQ(t->currentSceneName(), "Two");
+    EXPECT_EQ(t->waitingSequenceCount(), 0u);
+    EXPECT_EQ(t->find("P"), nullptr);
+}
+
+TEST(Lifecycle, CallbacksComeInOrderAndDestroyAndRemovalWaitForTheEndOfTheFrame) {
+    std::vector<std::string> ev;
+    TestEngine t;
+    auto& parent = t->create("Parent");
+    auto& child = t->create("Child", &parent);
+    auto& p = parent.add<Probe>();
+    p.events = &ev;
+    auto& c = child.add<Probe>();
+    c.events = &ev;
+    t.step();
+    EXPECT_EQ(ev, (std::vector<std::string>{"Parent:awake", "Parent:enable", "Child:awake", "Child:enable",
+                                            "Parent:start", "Child:start", "Parent:update", "Child:update"}));
+    ev.clear();
+    parent.setActive(false);
+    EXPECT_EQ(ev, (std::vector<std::string>{"Parent:disable", "Child:disable"}));
+    EXPECT_EQ(t->find("Child"), nullptr);
+    EXPECT_NE(t->findAny("Child"), nullptr);
+    parent.setActive(true);
+    ev.clear();
+
+    t->destroy(&parent);
+    EXPECT_NE(t->get(child.id()), nullptr) << "destroy must wait for the end of the frame";
+    EXPECT_EQ(parent.children().size(), 1u);
+    t.step();
+    EXPECT_EQ(t->get(child.id()), nullptr);
+    EXPECT_EQ(t->findAny("Parent"), nullptr);
+    EXPECT_EQ(ev, (std::vector<std::string>{"Parent:update", "Child:update", "Child:disable", "Child:destroy",
+                                            "Parent:disable", "Parent:destroy"}));
+
+    // A removed behaviour gets nothing after the call, and is gone at the end of the frame.
+    auto& o = t->create("O");
+    auto& r = o.add<Probe>();
+    r.events = &ev;
+    t.step();
+    ev.clear();
+    o.remove(&r);
+    EXPECT_EQ(o.getByType("Probe"), nullptr);
+    EXPECT_FALSE(o.send("Poke"));
+    t.step();
+    EXPECT_EQ(ev, (std::vector<std::string>{"O:disable", "O:destroy"}));
+    EXPECT_TRUE(o.behaviours().empty());
+}
+
+TEST(Messages, ReachEveryListenerWithTheOptionalArgument) {
+    TestEngine t;
+    auto& o = t->create("Target");
+    auto& p = o.add<Probe>();
+    auto& l = o.add<Listener>();
+    EXPECT_TRUE(o.send("Add", 3));
+    EXPECT_EQ(p.value, 3);
+    EXPECT_EQ(l.got, 3);
+    EXPECT_TRUE(o.send("Add"));  // no argument: the int receiver gets 0
+    EXPECT_EQ(p.value, 3);
+    EXPECT_EQ(l.got, 0);
+    EXPECT_TRUE(o.send("Poke", 7));  // a receiver without a parameter ignores the argument
+    EXPECT_EQ(p.value, 103);
+    EXPECT_FALSE(o.send("Nobody"));
+    EXPECT_EQ(p.fields()[0].get(p), "103");
+}
+
+TEST(Pointer, PressGoesToTheNearestColliderAndDragRunsEveryHeldFrame) {
+    std::vector<std::string> ev;
+    TestEngine t;
+    auto& far = t->create("Far");
+    far.setLocalPosition({0, 0, 1});
+    far.addCollider().size = {2, 2};
+    auto& near = t->create("Near");
+    near.setLocalPosition({0.5f, 0, -1});
+    near.addCollider().size = {1, 1};
+    far.add<Probe>().events = &ev;
+    near.add<Probe>().events = &ev;
+    t.step();
+    ev.clear();
+    t.press(0.6f, 0.1f);      // both colliders lie under the finger; Near is nearer
+    t.step(2);                // held still: a drag step every frame
+    t.moveTo(3, 3);           // off every collider: the drag goes on
+    t.release();
+    std::vector<std::string> mine;
+    for (auto& e : ev)
+        if (e.find("update") == std::string::npos) mine.push_back(e);
+    EXPECT_EQ(mine, (std::vector<std::string>{"Near:press", "Near:drag", "Near:drag", "Near:drag", "Near:release"}));
+    ev.clear();
+    t.press(-0.8f, 0.8f);  // only Far there
+    t.release();
+    t.press(5, 3);  // nothing there
+    t.release();
+    mine.clear();
+    for (auto& e : ev)
+        if (e.find("update") == std::string::npos) mine.push_back(e);
+    EXPECT_EQ(mine, (std::vector<std::string>{"Far:press", "Far:release"}));
+}
+
+TEST(Transform, ReparentingKeepsTheWorldPlace) {
+    TestEngine t;
+    auto& bowl = t->create("Bowl");
+    bowl.setLocalPosition({2, 1, 0});
+    bowl.setLocalScale({2, 2, 1});
+    bowl.setRotation(90);
+    auto& butter = t->create("Butter");
+    butter.setLocalPosition({3, 1, 0});
+    butter.setParent(&bowl, true);
+    EXPECT_NEAR(butter.position().x, 3, 1e-5);
+    EXPECT_NEAR(butter.position().y, 1, 1e-5);
+    // One unit to the right of the bowl in the world is half a unit along the bowl's rotated y.
+    EXPECT_NEAR(butter.localPosition().x, 0, 1e-5);
+    EXPECT_NEAR(butter.localPosition().y, -0.5, 1e-5);
+    butter.setLocalPosition({-0.53f, 0.07f, 0});
+    {
+        eng::Vec3 w = butter.position();
+        EXPECT_NEAR(w.x, 2 - 0.14f, 1e-5);
+        EXPECT_NEAR(w.y, 1 - 1.06f, 1e-5);
+    }
+    butter.setParent(nullptr, true);
+    EXPECT_NEAR(butter.localPosition().x, 2 - 0.14f, 1e-5);
+    EXPECT_NEAR(butter.localScale().x, 1, 1e-5);
+}
+
+TEST(Scenes, LastRequestOfAFrameWinsAndNamesIgnoreCase) {
+    SceneFolder dir({{"Splash", R"({"objects": [{"name": "Keep", "keep": true}, {"name": "S"}]})"},
+                     {"MainMenu", R"({"objects": [{"name": "M"}]})"},
+                     {"LoadingScreen", R"({"objects": [{"name": "L"}]})"}});
+    TestEngine t(dir.path());
+    ASSERT_TRUE(t.open("Splash"));
+    t.step();
+    t->loadScene("MainMenu");
+    t->loadScene("loadingscreen");
+    EXPECT_EQ(t->currentSceneName(), "Splash") << "a load takes effect from the next frame";
+    t.step();
+    EXPECT_EQ(t->currentSceneName(), "LoadingScreen");
+    EXPECT_EQ(t->currentBuildIndex(), 2);
+    EXPECT_NE(t->find("Keep"), nullptr) << "kept objects survive loads";
+    EXPECT_EQ(t->find("S"), nullptr);
+
+    t->loadSceneAsync("MainMenu");
+    t.step();
+    EXPECT_EQ(t->currentSceneName(), "LoadingScreen") << "a background load completes a few frames later";
+    t.step(4);
+    EXPECT_EQ(t->currentSceneName(), "MainMenu");
+    t->loadScene(0);
+    t.step();
+    EXPECT_EQ(t->currentSceneName(), "Splash");
+    EXPECT_EQ(t->findAll("Keep").size(), 2u) << "a kept object's scene entered again makes a new one";
+}
+
+TEST(Scenes, BadFilesAreRefusedWithFilePathAndReason) {
+    struct Case { std::string text; std::string path; std::string reason; };
+    const std::vector<Case> cases = {
+        {R"({"objects": [{"name": "A",]})", "$", "not valid JSON"},
+        {R"({"objects": [{"name": "A", "behaviours": [{"type": "NoSuchThing"}]}]})", "$.objects[0].behaviours[0].type",
+         "unknown behaviour type"},
+        {R"({"objects": [{"name": "A", "positon": [1, 2]}]})", "$.objects[0].positon", "unknown key"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "scale": "big"}]}]})", "$.objects[0].children[0].scale",
+         "expected"},
+        {R"({"objects": [{"name": "A", "behaviours": [{"type": "Listener", "settings": {"label": 3}}]}]})",
+         "$.objects[0].behaviours[0].settings.label", "expected a string"},
+        {R"({"objects": [{"name": "A", "behaviours": [{"type": "Listener", "settings": {"other": {"ref": "Ghost"}}}]}]})",
+         "$.objects[0].behaviours[0].settings.other", "no object named \"Ghost\""},
+        {R"({"objects": [{"name": "A", "animator": {"default": "mix", "clips": {}}}]})", "$.objects[0].animator.default",
+         "no clip"},
+    };
+    for (const auto& c : cases) {
+        SceneFolder dir({{"Good", R"({"objects": [{"name": "G", "behaviours": [{"type": "Probe"}]}]})"}, {"Bad", c.text}});
+        TestEngine t(dir.path());
+        ASSERT_TRUE(t.open("Good"));
+        t.step();
+        t->loadScene("Bad");
+        t.step();
+        EXPECT_EQ(t->currentSceneName(), "Good") << c.text;
+        EXPECT_NE(t->find("G"), nullptr) << "the scene it was in stays whole";
+        EXPECT_EQ(t->find("A"), nullptr) << "nothing of the bad scene is left behind";
+        ASSERT_TRUE(t->lastLoadError().has_value()) << c.text;
+        const auto& err = *t->lastLoadError();
+        EXPECT_NE(err.file.find("Bad.json"), std::string::npos);
+        EXPECT_EQ(err.path, c.path) << c.text;
+        EXPECT_NE(err.reason.find(c.reason), std::string::npos) << err.reason;
+    }
+}
+
+TEST(Scenes, ReferencesResolveAfterTheWholeSceneAndCopiesRebuildBehaviours) {
+    SceneFolder dir(std::vector<std::pair<std::string, std::string>>{{"S", R"({
+        "objects": [
+          {"name": "First", "behaviours": [{"type": "Listener", "settings": {"other": {"ref": "Later"}, "label": "x"}}]},
+          {"name": "Later", "position": [1, 2, 0], "children": [{"name": "Kid"}]}
+        ],
+        "templates": [{"name": "Piece", "position": [3, 4, 0], "behaviours": [{"type": "Probe"}]}]
+      })"}});
+    TestEngine t(dir.path());
+    ASSERT_TRUE(t.open("S"));
+    auto* l = t->find("First")->get<Listener>();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->other.get(), t->find("Later"));
+    EXPECT_EQ(t->find("Piece"), nullptr) << "templates are not built";
+
+    eng::Object* copy = t->instantiate(*t->find("First"));
+    ASSERT_NE(copy, nullptr);
+    auto* lc = copy->get<Listener>();
+    ASSERT_NE(lc, nullptr);
+    EXPECT_EQ(lc->label, "x");
+    EXPECT_EQ(lc->other.get(), t->find("Later"));
+
+    eng::Object* later = t->find("Later");
+    eng::Object* laterCopy = t->instantiate(*later, t->find("First"));
+    ASSERT_NE(laterCopy, nullptr);
+    EXPECT_EQ(laterCopy->children().size(), 1u);
+    EXPECT_NEAR(laterCopy->position().y, 2, 1e-5) << "the copy keeps its place on screen under its new parent";
+
+    // The original stays the one found by name.
+    EXPECT_EQ(t->find("Later"), later);
+}
+
+TEST(Prefs, CorruptFileReadsEmptyOnceAndWritesAreWhole) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("dollcake-prefs-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path file = dir / "prefs.txt";
+    for (std::string bad : {"garbage", "dollcake-prefs 1\nads=1\n", "dollcake-prefs 1\nads=x\nend\n", ""}) {
+        std::ofstream(file) << bad;
+        eng::Log::clear();
+        eng::Prefs p(file);
+        EXPECT_TRUE(p.all().empty()) << bad;
+        EXPECT_EQ(testsupport::loggedCount("stored preferences unreadable"), 1) << bad;
+    }
+    {
+        eng::Prefs p(file);
+        p.setInt("ads", 1);
+        p.setInt("GDPR", 0);
+    }
+    eng::Prefs again(file);
+    EXPECT_EQ(again.getInt("ads", 7), 1);
+    EXPECT_EQ(again.getInt("GDPR", 7), 0);
+    EXPECT_EQ(again.getInt("missing", 7), 7);
+    for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "prefs.txt") << "no temporary file left";
+    fs::remove_all(dir);
+}

@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/session.h"
+#include "shell/BackKey.h"
 #include "shell/GameManager.h"
 
 #if __has_include("game/ads_setup.h")
@@ -15,6 +16,7 @@ void install(eng::Engine& engine) {
     GameManager::resetForNewRun();
     engine.gameState().get = [](std::string_view f) { return GameManager::Instance().get(f); };
     engine.gameState().set = [](std::string_view f, std::string_view v) { return GameManager::Instance().set(f, v); };
+    shell::installBackKeyGuard(engine);
 #ifdef DOLLCAKE_HAS_ADS
     installAds(engine);
 #endif

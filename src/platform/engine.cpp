@@ -649,10 +649,11 @@ bool Engine::loadSceneNow(std::string_view name) {
     return ok;
 }
 
-void Engine::unloadScene() {
+void Engine::unloadScene(const std::vector<Object*>& incoming) {
+    std::set<const Object*> fresh(incoming.begin(), incoming.end());
     std::vector<Object*> roots;
     for (auto id : order_)
-        if (Object* o = get(id); o && !o->parent_ && !o->keep_) roots.push_back(o);
+        if (Object* o = get(id); o && !o->parent_ && !o->keep_ && !fresh.count(o)) roots.push_back(o);
     for (Object* o : roots) destroyNow(o);
     pendingDestroy_.erase(std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(),
                                          [this](ObjectId id) { return !get(id); }),
@@ -708,7 +709,7 @@ bool Engine::loadSceneFile(const std::string& name) {
         Log::error(std::string("scene not entered: ") + e.what());
         return false;
     }
-    unloadScene();
+    unloadScene(b.built);
     scene_ = scene;
     currentIndex_ = index;
     currentName_ = scene->name;

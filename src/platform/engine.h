@@ -167,7 +167,7 @@ private:
     struct Slot { std::unique_ptr<Object> object; std::uint32_t generation = 0; };
     struct SceneData;
     void applySceneLoad(const std::string& name);
-    void unloadScene();
+    void unloadScene(const std::vector<Object*>& incoming);
     void destroyNow(Object* o);
     void endOfFrame();
     void runStarts();

@@ -1,5 +1,6 @@
 #include "scenes/SceneTwo.h"
 
+#include "behaviours/Drag.h"
 #include "behaviours/SceneButton.h"
 #include "platform/tween.h"
 #include "shell/BackKey.h"
@@ -81,12 +82,9 @@ void shiftAlpha(eng::Object* o, float delta) {
     if (o && o->sprite()) o->sprite()->color = eng::Color{1, 1, 1, o->sprite()->color.a + delta};
 }
 
-// Drag lives with the other touch handlers; attaching it by its registered name keeps this scene free of
-// its header.
 void giveDrag(const char* name) {
     auto* o = eng::find(name);
-    if (!o || o->getByType("Drag")) return;  // one handler is enough; a second would run every rule twice
-    if (auto factory = eng::findBehaviourFactory("Drag")) o->attach(factory());
+    if (o && !o->get<Drag>()) o->add<Drag>();  // one handler is enough; a second would run every rule twice
 }
 
 SceneButton* openButton() {

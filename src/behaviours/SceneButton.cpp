@@ -94,22 +94,28 @@ void SceneButton::fire(std::vector<Event>& ev) {
 }
 
 // Grow and shrink count real time, so buttons stay lively even when the game's clock is slowed or stopped.
+bool SceneButton::applyScale(float from, float to, eng::Flicks begin) {
+    double t = scaleTime > 0 ? eng::toSeconds(engine().realNow() - begin) / double(scaleTime) : 1.0;
+    if (t >= 1) {
+        object().setLocalScale(defaultScale_ * to);
+        return true;
+    }
+    object().setLocalScale(defaultScale_ * float(from + (to - from) * t));
+    return false;
+}
+
 eng::Sequence SceneButton::animateScale(float from, float to) {
     unsigned id = ++animId_;
-    animating_ = true;
-    const eng::Vec3 base = defaultScale_;
     const eng::Flicks begin = engine().realNow();
-    object().setLocalScale(base * from);
-    for (;;) {
-        if (scaleTime <= 0) break;
+    object().setLocalScale(defaultScale_ * from);
+    if (scaleTime <= 0) {
+        object().setLocalScale(defaultScale_ * to);
+        co_return;
+    }
+    do {
         co_await eng::nextFrame();
         if (id != animId_) co_return;  // a newer grow or shrink took over
-        double t = eng::toSeconds(engine().realNow() - begin) / double(scaleTime);
-        if (t >= 1) break;
-        object().setLocalScale(base * float(from + (to - from) * t));
-    }
-    object().setLocalScale(base * to);
-    if (id == animId_) animating_ = false;
+    } while (!applyScale(from, to, begin));
 }
 
 eng::Sequence SceneButton::handlePress() {
@@ -119,8 +125,18 @@ eng::Sequence SceneButton::handlePress() {
     const bool grows = targetScale != 1.0f;
 
     if (grows) {
-        animateScale(1.0f, targetScale);
-        while (animating_) co_await eng::nextFrame();
+        // The grow is waited for before the down frame and message, so it runs here rather than on its own.
+        unsigned id = ++animId_;
+        const eng::Flicks begin = engine().realNow();
+        object().setLocalScale(defaultScale_);
+        if (scaleTime > 0) {
+            do {
+                co_await eng::nextFrame();
+                if (id != animId_) break;
+            } while (!applyScale(1.0f, targetScale, begin));
+        } else {
+            object().setLocalScale(defaultScale_ * targetScale);
+        }
     }
     play(buttonDownSound);
     show(downFrame_);

@@ -65,6 +65,7 @@ public:
 private:
     eng::Sequence handlePress();
     eng::Sequence animateScale(float from, float to);
+    bool applyScale(float from, float to, eng::Flicks begin);  // true once the end is reached
     bool pressAccepted(eng::Vec2 screen) const;
     bool fingerIsOn() const;
     void show(const std::string& frame);
@@ -75,5 +76,4 @@ private:
     eng::Vec3 defaultScale_{1, 1, 1};
     bool startEnabled_ = true;
     unsigned animId_ = 0;
-    bool animating_ = false;
 };

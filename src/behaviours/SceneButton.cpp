@@ -96,7 +96,7 @@ void SceneButton::fire(std::vector<Event>& ev) {
 // Grow and shrink count real time, so buttons stay lively even when the game's clock is slowed or stopped.
 bool SceneButton::applyScale(float from, float to, eng::Flicks begin) {
     double t = scaleTime > 0 ? eng::toSeconds(engine().realNow() - begin) / double(scaleTime) : 1.0;
-    if (t >= 1) {
+    if (t >= 1 - 1e-6) {  // scaleTime is a float: 0.05f is a hair over three frames at 60 fps
         object().setLocalScale(defaultScale_ * to);
         return true;
     }

@@ -51,7 +51,7 @@ public:
         t.release();
         ASSERT_GE(until([&] { return obj("Bowl") == nullptr; }, 5), 0);
     }
-    void ovenIn() { t.seconds(1.6); }
+    void ovenIn() { t.seconds(2.1); }  // the oven arrives 2 s after the bowl is gone
     void tapButton() {
         auto p = obj("open_btn")->position();
         t.press(p.x, p.y);

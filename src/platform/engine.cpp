@@ -278,6 +278,7 @@ Object* Engine::copyTree(const Object& src, Object* parent, SceneBuild& build) {
 
 Object* Engine::instantiate(const Object& original, Object* parent) {
     SceneBuild sb;
+    sb.anyLiveObject = true;
     sb.file = scene_ ? scene_->file : std::string();
     sb.keep = scene_;
     sb.templates = scene_ && scene_->doc.contains("templates") ? &scene_->doc["templates"] : nullptr;
@@ -301,6 +302,7 @@ Object* Engine::instantiate(const Object& original, Object* parent) {
 Object* Engine::instantiate(const TemplateRef& t, Object* parent) {
     if (!t.node) return nullptr;
     SceneBuild sb;
+    sb.anyLiveObject = true;
     sb.file = scene_ ? scene_->file : std::string();
     sb.keep = scene_;
     sb.templates = scene_ && scene_->doc.contains("templates") ? &scene_->doc["templates"] : nullptr;
@@ -558,7 +560,7 @@ void Engine::resolveRefs(SceneBuild& b) {
         if (!target) {
             // Objects kept from earlier scenes can be referred to as well.
             for (Object* o : findAll(r.name))
-                if (o->keep_) { target = o; break; }
+                if (o->keep_ || b.anyLiveObject) { target = o; break; }
         }
         if (!target) bad(b, r.path, "no object named \"" + r.name + "\"");
         *r.out = ObjectRef(target);
@@ -645,6 +647,8 @@ bool Engine::loadSceneNow(std::string_view name) {
     Engine* saved = g_current;
     g_current = this;
     bool ok = loadSceneFile(std::string(name));
+    // The scene starts at the time it is loaded, as a scene loaded within a frame starts in that frame.
+    if (ok) runStarts();
     g_current = saved ? saved : this;
     return ok;
 }

@@ -71,7 +71,8 @@ public:
     void loadScene(std::string_view name);
     void loadScene(int buildIndex);
     void loadSceneAsync(std::string_view name);
-    // Loads now, outside a frame (start of the game, tests). Returns false and logs when the scene is bad.
+    // Loads now, outside a frame (start of the game, tests), and runs the new behaviours' start(). Returns false
+    // and logs when the scene is bad.
     bool loadSceneNow(std::string_view name);
     int currentBuildIndex() const { return currentIndex_; }
     const std::string& currentSceneName() const { return currentName_; }

@@ -18,6 +18,7 @@ struct SceneBuild {
     struct PendingRef { ObjectRef* out; std::string name; std::string path; };
     std::vector<PendingRef> refs;
     std::vector<Object*> built;  // in scene order
+    bool anyLiveObject = false;  // copies: references may name any object of the running scene
 
     const nlohmann::json* findTemplate(const std::string& name) const {
         if (!templates || !templates->is_array()) return nullptr;

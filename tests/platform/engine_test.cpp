@@ -17,7 +17,8 @@ namespace {
 class Probe : public eng::Behaviour {
     DC_BEHAVIOUR(Probe)
 public:
-    std::vector<std::string>* events = nullptr;
+    static inline std::vector<std::string>* sink = nullptr;  // where new probes record
+    std::vector<std::string>* events = sink;
     int value = 0;
     std::vector<std::uint64_t> stepFrames;
     void note(const std::string& s) {
@@ -135,13 +136,13 @@ TEST(Sequences, EndWhenTheirSceneIsUnloaded) {
 
 TEST(Lifecycle, CallbacksComeInOrderAndDestroyAndRemovalWaitForTheEndOfTheFrame) {
     std::vector<std::string> ev;
+    Probe::sink = &ev;
     TestEngine t;
     auto& parent = t->create("Parent");
     auto& child = t->create("Child", &parent);
-    auto& p = parent.add<Probe>();
-    p.events = &ev;
-    auto& c = child.add<Probe>();
-    c.events = &ev;
+    parent.add<Probe>();
+    child.add<Probe>();
+    Probe::sink = nullptr;
     t.step();
     EXPECT_EQ(ev, (std::vector<std::string>{"Parent:awake", "Parent:enable", "Child:awake", "Child:enable",
                                             "Parent:start", "Child:start", "Parent:update", "Child:update"}));
@@ -159,8 +160,8 @@ TEST(Lifecycle, CallbacksComeInOrderAndDestroyAndRemovalWaitForTheEndOfTheFrame)
     t.step();
     EXPECT_EQ(t->get(child.id()), nullptr);
     EXPECT_EQ(t->findAny("Parent"), nullptr);
-    EXPECT_EQ(ev, (std::vector<std::string>{"Parent:update", "Child:update", "Child:disable", "Child:destroy",
-                                            "Parent:disable", "Parent:destroy"}));
+    // Objects waiting to be destroyed get no more updates; children go before their parent.
+    EXPECT_EQ(ev, (std::vector<std::string>{"Child:disable", "Child:destroy", "Parent:disable", "Parent:destroy"}));
 
     // A removed behaviour gets nothing after the call, and is gone at the end of the frame.
     auto& o = t->create("O");

@@ -1,0 +1,528 @@
+#include "platform/sdl/render.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/object.h"
+
+namespace fs = std::filesystem;
+
+namespace eng::sdl {
+
+void initLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        SDL_SetMainReady();
+        if (TTF_WasInit() == 0 && TTF_Init() != 0) Log::error(std::string("text unavailable: ") + TTF_GetError());
+        IMG_Init(IMG_INIT_PNG);
+    });
+}
+
+// ---- SVG ---------------------------------------------------------------------------------------------------------
+
+SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) {
+        error = "cannot open";
+        return nullptr;
+    }
+    SDL_Surface* s = (w > 0 && h > 0) ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_LoadSVG_RW(rw);
+    SDL_RWclose(rw);
+    if (!s || s->w <= 0 || s->h <= 0) {
+        error = s ? std::string("empty image") : std::string(IMG_GetError());
+        if (error.empty()) error = "not a readable SVG";
+        if (s) SDL_FreeSurface(s);
+        return nullptr;
+    }
+    SDL_Surface* out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!out) error = SDL_GetError();
+    return out;
+}
+
+// ---- SpriteCache -------------------------------------------------------------------------------------------------
+
+namespace {
+int scaleKey(float scale) { return int(std::lround(scale * 1000)); }
+}
+
+SpriteCache::~SpriteCache() { clear(); }
+
+void SpriteCache::clear() {
+    for (auto& [k, e] : entries_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    entries_.clear();
+}
+
+const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::string& collection,
+                                           const std::string& frame, float scale, bool reportMissing) {
+    auto path = assets.framePath(collection, frame);
+    if (!path) {
+        std::string key = collection + "/" + frame;
+        auto it = entries_.find(key);
+        if (it == entries_.end()) {
+            if (reportMissing)
+                Log::error("no sprite frame \"" + frame + "\" in collection \"" + collection + "\"");
+            it = entries_.emplace(key, Entry{}).first;
+        }
+        return it->second;
+    }
+    std::string key = path->string() + "@" + std::to_string(scaleKey(scale));
+    auto it = entries_.find(key);
+    if (it != entries_.end()) return it->second;
+    Entry e;
+    Vec2 size = assets.frameSize(collection, frame);
+    int w = int(std::lround(size.x * 100 * scale)), h = int(std::lround(size.y * 100 * scale));
+    std::string err;
+    SDL_Surface* s = rasteriseSvg(path->string(), std::max(w, size.x > 0 ? 1 : 0), std::max(h, size.y > 0 ? 1 : 0), err);
+    if (!s) {
+        Log::error("sprite frame \"" + collection + "/" + frame + "\" cannot be drawn: " + path->string() + ": " + err);
+    } else {
+        e.texture = SDL_CreateTextureFromSurface(r_, s);
+        e.w = s->w;
+        e.h = s->h;
+        SDL_FreeSurface(s);
+        if (!e.texture) {
+            Log::error("sprite frame \"" + collection + "/" + frame + "\": " + SDL_GetError());
+        } else {
+            SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+        }
+    }
+    return entries_.emplace(key, e).first->second;
+}
+
+void SpriteCache::keepOnly(float scale) {
+    std::string suffix = "@" + std::to_string(scaleKey(scale));
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        const std::string& k = it->first;
+        bool keep = k.size() >= suffix.size() && k.compare(k.size() - suffix.size(), suffix.size(), suffix) == 0;
+        bool scaled = k.find('@') != std::string::npos;
+        if (scaled && !keep) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---- TextCache ---------------------------------------------------------------------------------------------------
+
+TextCache::~TextCache() {
+    for (auto& [k, t] : textures_) SDL_DestroyTexture(t.t);
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+}
+
+std::string TextCache::fontPath() {
+    for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+                          "/usr/local/share/fonts/DejaVuSans.ttf"}) {
+        std::error_code ec;
+        if (fs::exists(p, ec)) return p;
+    }
+    return {};
+}
+
+SDL_Texture* TextCache::get(const std::string& s, int px, int& w, int& h) {
+    if (s.empty() || px <= 0) return nullptr;
+    px = std::min(px, 1000);
+    auto key = std::make_pair(s, px);
+    if (auto it = textures_.find(key); it != textures_.end()) {
+        w = it->second.w;
+        h = it->second.h;
+        return it->second.t;
+    }
+    initLibraries();
+    auto fit = fonts_.find(px);
+    if (fit == fonts_.end()) {
+        TTF_Font* f = nullptr;
+        std::string path = fontPath();
+        if (path.empty()) {
+            if (fonts_.empty()) Log::error("no font for text (DejaVuSans.ttf from fonts-dejavu-core)");
+        } else if (!(f = TTF_OpenFont(path.c_str(), px))) {
+            Log::error("cannot open font " + path + ": " + TTF_GetError());
+        }
+        fit = fonts_.emplace(px, f).first;
+    }
+    if (!fit->second) return nullptr;
+    SDL_Surface* surf = TTF_RenderUTF8_Blended(fit->second, s.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!surf) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surf);
+    w = surf->w;
+    h = surf->h;
+    SDL_FreeSurface(surf);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    textures_[key] = Tex{t, w, h};
+    return t;
+}
+
+void TextCache::trim() {
+    if (textures_.size() <= 256) return;  // labels change rarely; a runaway counter must not grow without end
+    for (auto& [k, v] : textures_) SDL_DestroyTexture(v.t);
+    textures_.clear();
+}
+
+// ---- SdlCanvas ---------------------------------------------------------------------------------------------------
+
+namespace {
+Uint8 byte(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+}
+
+void SdlCanvas::setColor(Color c) {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+}
+
+void SdlCanvas::fillRect(float x, float y, float w, float h, Color c) {
+    setColor(c);
+    SDL_FRect rc{x, y, w, h};
+    SDL_RenderFillRectF(r_, &rc);
+}
+
+void SdlCanvas::strokeRect(float x, float y, float w, float h, float t, Color c) {
+    setColor(c);
+    SDL_FRect rs[4] = {{x, y, w, t}, {x, y + h - t, w, t}, {x, y + t, t, h - 2 * t}, {x + w - t, y + t, t, h - 2 * t}};
+    SDL_RenderFillRectsF(r_, rs, 4);
+}
+
+void SdlCanvas::fillCircle(float cx, float cy, float r, Color c) {
+    if (r <= 0) return;
+    setColor(c);
+    std::vector<SDL_FRect> spans;
+    int top = int(std::floor(cy - r)), bottom = int(std::ceil(cy + r));
+    for (int y = top; y < bottom; ++y) {
+        float dy = float(y) + 0.5f - cy;
+        float half = r * r - dy * dy;
+        if (half <= 0) continue;
+        half = std::sqrt(half);
+        spans.push_back({cx - half, float(y), 2 * half, 1});
+    }
+    if (!spans.empty()) SDL_RenderFillRectsF(r_, spans.data(), int(spans.size()));
+}
+
+void SdlCanvas::text(const std::string& s, float cx, float cy, float px, Color c) {
+    int w = 0, h = 0;
+    SDL_Texture* t = text_.get(s, int(std::lround(px)), w, h);
+    if (!t) return;
+    SDL_SetTextureColorMod(t, byte(c.r), byte(c.g), byte(c.b));
+    SDL_SetTextureAlphaMod(t, byte(c.a));
+    SDL_FRect d{cx - float(w) / 2, cy - float(h) / 2, float(w), float(h)};
+    SDL_RenderCopyF(r_, t, nullptr, &d);
+}
+
+// ---- FrameRenderer -----------------------------------------------------------------------------------------------
+
+namespace {
+
+SDL_BlendMode eraseMode() {
+    // dst *= 1 - mask alpha, colour and alpha alike (the target holds premultiplied colour)
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                      SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+SDL_BlendMode premultipliedOver() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                      SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+}  // namespace
+
+struct FrameRenderer::Item {
+    int order = 0;
+    float z = 0;
+    std::uint64_t serial = 0;
+    int sub = 0;
+    SDL_Texture* texture = nullptr;
+    float cx = 0, cy = 0, w = 0, h = 0;  // screen centre and size, pixels
+    float angle = 0;                     // degrees clockwise on screen
+    bool flipX = false, flipY = false;
+    Color color{};
+    const std::string* group = nullptr;
+};
+
+FrameRenderer::FrameRenderer(SDL_Renderer* r, MaskPath masks) : r_(r), masks_(masks), sprites_(r), texts_(r) {
+    initLibraries();
+}
+
+FrameRenderer::~FrameRenderer() {
+    if (groupTarget_) SDL_DestroyTexture(groupTarget_);
+    if (maskTarget_) SDL_DestroyTexture(maskTarget_);
+    if (stream_) SDL_DestroyTexture(stream_);
+}
+
+bool FrameRenderer::supportsGpuMasks(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0) return false;
+    if (!(info.flags & SDL_RENDERER_TARGETTEXTURE) || std::string(info.name) == "software") return false;
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    if (!t) return false;
+    bool ok = SDL_SetTextureBlendMode(t, eraseMode()) == 0 && SDL_SetTextureBlendMode(t, premultipliedOver()) == 0;
+    SDL_DestroyTexture(t);
+    return ok;
+}
+
+void FrameRenderer::prewarm(Engine& e) {
+    float scale = e.camera().pixelsPerUnit() / 100;
+    bool newScale = scale != scale_;
+    if (&e == engine_ && e.sceneGeneration() == generation_ && !newScale) return;
+    if (newScale) sprites_.keepOnly(scale);
+    engine_ = &e;
+    generation_ = e.sceneGeneration();
+    scale_ = scale;
+    const Assets& a = e.assets();
+    for (Object* o : e.allObjects()) {
+        if (auto* s = o->sprite(); s && !s->frame.empty()) sprites_.get(a, s->collection, s->frame, scale, false);
+        if (auto* an = o->animator(); an && o->sprite())
+            for (auto& [name, clip] : an->clips)
+                for (auto& f : clip.frames) sprites_.get(a, o->sprite()->collection, f, scale, false);
+        if (auto* p = o->particles()) sprites_.get(a, p->settings.collection, p->settings.frame, scale, true);
+    }
+}
+
+void FrameRenderer::collect(Engine& e) {
+    items_.clear();
+    for (auto& [g, v] : maskItems_) v.clear();
+    const Camera& cam = e.camera();
+    const Assets& assets = e.assets();
+    const float ppu = cam.pixelsPerUnit();
+    const float scale = ppu / 100;
+    const float sw = float(cam.screenWidth()), sh = float(cam.screenHeight());
+    auto visible = [&](const Item& it) {
+        float r = 0.5f * std::sqrt(it.w * it.w + it.h * it.h);
+        return it.cx + r >= 0 && it.cx - r <= sw && it.cy + r >= 0 && it.cy - r <= sh;
+    };
+    auto clampColor = [](Color c) {
+        return Color{std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
+                     std::clamp(c.a, 0.f, 1.f)};
+    };
+    for (Object* o : e.allObjects()) {
+        if (o->destroyed() || !o->activeInHierarchy()) continue;
+        Sprite* s = o->sprite();
+        Text* tx = o->text();
+        ParticleSystem* ps = o->particles();
+        if (!s && !tx && !ps) continue;
+        Vec3 wp = o->position();
+        Vec3 ws = o->worldScale();
+        float rot = o->worldRotation();
+        Vec2 c = cam.worldToScreen(wp);
+        if (s && !s->frame.empty() && ws.x != 0 && ws.y != 0) {
+            const auto& entry = sprites_.get(assets, s->collection, s->frame, scale, false);
+            if (entry.texture) {
+                Vec2 fs = assets.frameSize(s->collection, s->frame);
+                if (fs.x <= 0 || fs.y <= 0) fs = {float(entry.w) / (scale * 100), float(entry.h) / (scale * 100)};
+                Item it;
+                it.order = s->order;
+                it.z = wp.z;
+                it.serial = o->serial();
+                it.texture = entry.texture;
+                it.cx = c.x;
+                it.cy = c.y;
+                it.w = fs.x * std::fabs(ws.x) * ppu;
+                it.h = fs.y * std::fabs(ws.y) * ppu;
+                it.angle = -rot;
+                it.flipX = ws.x < 0;
+                it.flipY = ws.y < 0;
+                it.color = clampColor(s->color);
+                it.group = s->group.empty() ? nullptr : &s->group;
+                if (!s->mask.empty()) {
+                    if (it.color.a > 0) maskItems_[s->mask].push_back(it);
+                } else if (it.color.a > 0 && visible(it)) {
+                    items_.push_back(it);
+                }
+            }
+        }
+        if (tx && ws.x != 0 && ws.y != 0) {
+            int w = 0, h = 0;
+            SDL_Texture* t = texts_.get(tx->text, int(std::lround(tx->size * ppu * std::fabs(ws.y))), w, h);
+            if (t) {
+                Item it;
+                it.order = tx->order;
+                it.z = wp.z;
+                it.serial = o->serial();
+                it.sub = 1;
+                it.texture = t;
+                it.cx = c.x;
+                it.cy = c.y;
+                it.w = float(w) * std::fabs(ws.x) / std::fabs(ws.y);
+                it.h = float(h);
+                it.angle = -rot;
+                it.flipX = ws.x < 0;
+                it.flipY = ws.y < 0;
+                it.color = clampColor(tx->color);
+                if (it.color.a > 0 && visible(it)) items_.push_back(it);
+            }
+        }
+        if (ps && !ps->particles.empty()) {
+            const auto& st = ps->settings;
+            const auto& entry = sprites_.get(assets, st.collection, st.frame, scale, true);
+            if (!entry.texture) continue;
+            Vec2 fs = assets.frameSize(st.collection, st.frame);
+            if (fs.x <= 0 || fs.y <= 0) fs = {float(entry.w), float(entry.h)};
+            float longest = std::max(fs.x, fs.y);
+            Color base = clampColor(st.color);
+            int sub = 2;
+            for (const Particle& p : ps->particles) {
+                float t = p.life > 0 ? std::clamp(p.age / p.life, 0.f, 1.f) : 1.f;
+                float size = st.sizeStart + (st.sizeEnd - st.sizeStart) * t;
+                if (size <= 0) continue;
+                Item it;
+                it.order = st.order;
+                it.z = p.pos.z;
+                it.serial = o->serial();
+                it.sub = sub++;
+                it.texture = entry.texture;
+                Vec2 pc = cam.worldToScreen(p.pos);
+                it.cx = pc.x;
+                it.cy = pc.y;
+                it.w = fs.x / longest * size * ppu;
+                it.h = fs.y / longest * size * ppu;
+                it.angle = -p.rot;
+                it.color = base;
+                if (st.fade) it.color.a *= 1 - t;
+                if (it.color.a > 0 && visible(it)) items_.push_back(it);
+            }
+        }
+    }
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;  // farther first
+        if (a.serial != b.serial) return a.serial < b.serial;
+        return a.sub < b.sub;
+    });
+}
+
+void FrameRenderer::drawItem(const Item& it, SDL_Texture* tex) {
+    SDL_SetTextureColorMod(tex, byte(it.color.r), byte(it.color.g), byte(it.color.b));
+    SDL_SetTextureAlphaMod(tex, byte(it.color.a));
+    SDL_FRect d{it.cx - it.w / 2, it.cy - it.h / 2, it.w, it.h};
+    int flip = (it.flipX ? SDL_FLIP_HORIZONTAL : 0) | (it.flipY ? SDL_FLIP_VERTICAL : 0);
+    if (it.angle == 0 && flip == 0) SDL_RenderCopyF(r_, tex, nullptr, &d);
+    else SDL_RenderCopyExF(r_, tex, nullptr, &d, double(it.angle), nullptr, SDL_RendererFlip(flip));
+}
+
+bool FrameRenderer::ensureTargets(int w, int h) {
+    if (groupTarget_ && targetW_ == w && targetH_ == h) return true;
+    for (SDL_Texture** t : {&groupTarget_, &maskTarget_, &stream_})
+        if (*t) { SDL_DestroyTexture(*t); *t = nullptr; }
+    targetW_ = w;
+    targetH_ = h;
+    groupTarget_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (masks_ == MaskPath::cpu) {
+        maskTarget_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        stream_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    }
+    bool ok = groupTarget_ && (masks_ == MaskPath::gpu || (maskTarget_ && stream_));
+    if (!ok) {
+        static bool told = false;
+        if (!told) Log::error(std::string("masks cannot be drawn: ") + SDL_GetError());
+        told = true;
+        return false;
+    }
+    if (masks_ == MaskPath::gpu) {
+        SDL_SetTextureBlendMode(groupTarget_, premultipliedOver());
+    } else {
+        SDL_SetTextureBlendMode(stream_, SDL_BLENDMODE_BLEND);
+    }
+    return true;
+}
+
+void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::string& group) {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(r_, &ow, &oh);
+    SDL_Texture* previous = SDL_GetRenderTarget(r_);
+    // The run's screen bounds: only these pixels need the mask pass.
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (std::size_t i = begin; i < end; ++i) {
+        const Item& it = items_[i];
+        float r = 0.5f * std::sqrt(it.w * it.w + it.h * it.h);
+        x0 = std::min(x0, it.cx - r); y0 = std::min(y0, it.cy - r);
+        x1 = std::max(x1, it.cx + r); y1 = std::max(y1, it.cy + r);
+    }
+    SDL_Rect box{std::max(0, int(std::floor(x0)) - 1), std::max(0, int(std::floor(y0)) - 1), 0, 0};
+    box.w = std::min(ow, int(std::ceil(x1)) + 2) - box.x;
+    box.h = std::min(oh, int(std::ceil(y1)) + 2) - box.y;
+    if (box.w <= 0 || box.h <= 0) return;
+    if (!ensureTargets(ow, oh)) {
+        for (std::size_t i = begin; i < end; ++i) drawItem(items_[i], items_[i].texture);
+        return;
+    }
+    SDL_SetRenderTarget(r_, groupTarget_);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+    SDL_RenderClear(r_);
+    for (std::size_t i = begin; i < end; ++i) drawItem(items_[i], items_[i].texture);
+    const auto& masks = maskItems_[group];
+    if (masks_ == MaskPath::gpu) {
+        for (const Item& m : masks) {
+            SDL_SetTextureBlendMode(m.texture, eraseMode());
+            drawItem(m, m.texture);
+            SDL_SetTextureBlendMode(m.texture, SDL_BLENDMODE_BLEND);
+        }
+        SDL_SetRenderTarget(r_, previous);
+        SDL_RenderCopy(r_, groupTarget_, &box, &box);
+        return;
+    }
+    // Software renderer: no custom blend modes, so the erase is done here on the CPU, then the run is drawn with
+    // straight alpha like any sprite.
+    std::size_t n = std::size_t(box.w) * std::size_t(box.h);
+    groupPixels_.resize(n);
+    maskPixels_.resize(n);
+    SDL_RenderReadPixels(r_, &box, SDL_PIXELFORMAT_ARGB8888, groupPixels_.data(), box.w * 4);
+    SDL_SetRenderTarget(r_, maskTarget_);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+    SDL_RenderClear(r_);
+    for (const Item& m : masks) drawItem(m, m.texture);
+    SDL_RenderReadPixels(r_, &box, SDL_PIXELFORMAT_ARGB8888, maskPixels_.data(), box.w * 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t p = groupPixels_[i];
+        std::uint32_t a = p >> 24;
+        std::uint32_t keep = 255 - (maskPixels_[i] >> 24);
+        std::uint32_t na = (a * keep + 127) / 255;
+        if (na == 0) { groupPixels_[i] = 0; continue; }
+        // the target holds premultiplied colour; the stream texture wants straight colour
+        std::uint32_t r = std::min<std::uint32_t>(255, (((p >> 16) & 255) * 255 + a / 2) / a);
+        std::uint32_t g = std::min<std::uint32_t>(255, (((p >> 8) & 255) * 255 + a / 2) / a);
+        std::uint32_t b = std::min<std::uint32_t>(255, ((p & 255) * 255 + a / 2) / a);
+        groupPixels_[i] = (na << 24) | (r << 16) | (g << 8) | b;
+    }
+    SDL_UpdateTexture(stream_, &box, groupPixels_.data(), box.w * 4);
+    SDL_SetRenderTarget(r_, previous);
+    SDL_RenderCopy(r_, stream_, &box, &box);
+}
+
+void FrameRenderer::draw(Engine& e, float canvasDpi) {
+    prewarm(e);
+    texts_.trim();
+    Color bg = e.background();
+    SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+    SDL_RenderClear(r_);
+    collect(e);
+    for (std::size_t i = 0; i < items_.size();) {
+        const std::string* g = items_[i].group;
+        auto m = g ? maskItems_.find(*g) : maskItems_.end();
+        if (m == maskItems_.end() || m->second.empty()) {
+            drawItem(items_[i], items_[i].texture);
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < items_.size() && items_[j].group && *items_[j].group == *g) ++j;
+        drawGroupRun(i, j, *g);
+        i = j;
+    }
+    if (!e.overlays().empty()) {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(r_, &ow, &oh);
+        SdlCanvas canvas(r_, texts_, ow, oh, canvasDpi);
+        for (Overlay* o : std::vector<Overlay*>(e.overlays())) o->draw(canvas);
+    }
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,135 @@
+// Internal to the SDL backends: draws an engine's frame onto any SDL_Renderer (a window's GPU renderer, or the
+// software renderer over a surface for screenshots). Not for game code: it includes SDL.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace eng::sdl {
+
+// Sprite frames rasterised from SVG, per file and pixel size; textures belong to one renderer.
+class SpriteCache {
+public:
+    struct Entry {
+        SDL_Texture* texture = nullptr;  // null: missing or broken (reported once)
+        int w = 0, h = 0;
+    };
+    explicit SpriteCache(SDL_Renderer* r) : r_(r) {}
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    // The frame at `scale` texture pixels per SVG pixel. A frame with no file is reported only when
+    // `reportMissing` (sprite frames are checked by the scene loader already; particle frames are not).
+    const Entry& get(const Assets& assets, const std::string& collection, const std::string& frame, float scale,
+                     bool reportMissing);
+    // Forgets textures made at any other scale (the screen changed size).
+    void keepOnly(float scale);
+    std::size_t size() const { return entries_.size(); }
+    void clear();
+
+private:
+    SDL_Renderer* r_;
+    std::map<std::string, Entry> entries_;  // "path@scale" (or "collection/frame" for missing files)
+};
+
+// Rasterises an SVG file to an ARGB8888 surface of the given size (0, 0: its own size); null and `error` set
+// when it cannot be read.
+SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error);
+
+// Text rendered with the game's one font, cached per string and pixel height.
+class TextCache {
+public:
+    explicit TextCache(SDL_Renderer* r) : r_(r) {}
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+    // White text (tint it with colour mod); null when there is no font or nothing to draw.
+    SDL_Texture* get(const std::string& s, int px, int& w, int& h);
+    static std::string fontPath();
+    void trim();  // between frames only: textures handed out earlier stay valid until then
+
+private:
+    struct Tex { SDL_Texture* t; int w, h; };
+    SDL_Renderer* r_;
+    std::map<int, TTF_Font*> fonts_;
+    std::map<std::pair<std::string, int>, Tex> textures_;
+};
+
+// Overlay drawing in screen pixels.
+class SdlCanvas : public Canvas {
+public:
+    SdlCanvas(SDL_Renderer* r, TextCache& text, int w, int h, float dpi) : r_(r), text_(text), w_(w), h_(h), dpi_(dpi) {}
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    float dpi() const override { return dpi_; }
+    void fillRect(float x, float y, float w, float h, Color c) override;
+    void strokeRect(float x, float y, float w, float h, float thickness, Color c) override;
+    void fillCircle(float cx, float cy, float r, Color c) override;
+    void text(const std::string& s, float cx, float cy, float px, Color c) override;
+
+private:
+    void setColor(Color c);
+    SDL_Renderer* r_;
+    TextCache& text_;
+    int w_, h_;
+    float dpi_;
+};
+
+enum class MaskPath { gpu, cpu };
+
+// Draws frames of one engine (or of several, one after the other) onto one renderer.
+class FrameRenderer {
+public:
+    FrameRenderer(SDL_Renderer* r, MaskPath masks);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+    // Rasterises every frame the current scene can show, when the scene or the screen density changed.
+    void prewarm(Engine& e);
+    // Background, scene and overlays onto the renderer's current target, at the engine camera's screen size.
+    void draw(Engine& e, float canvasDpi);
+    MaskPath maskPath() const { return masks_; }
+    SpriteCache& sprites() { return sprites_; }
+    TextCache& texts() { return texts_; }
+    // Whether a renderer can run the GPU mask path (target textures and the custom blend modes).
+    static bool supportsGpuMasks(SDL_Renderer* r);
+
+private:
+    struct Item;
+    void collect(Engine& e);
+    void drawItem(const Item& it, SDL_Texture* tex);
+    void drawGroupRun(std::size_t begin, std::size_t end, const std::string& group);
+    bool ensureTargets(int w, int h);
+
+    SDL_Renderer* r_;
+    MaskPath masks_;
+    SpriteCache sprites_;
+    TextCache texts_;
+    std::vector<Item> items_;
+    std::map<std::string, std::vector<Item>> maskItems_;
+    SDL_Texture* groupTarget_ = nullptr;
+    SDL_Texture* maskTarget_ = nullptr;
+    SDL_Texture* stream_ = nullptr;
+    int targetW_ = 0, targetH_ = 0;
+    std::vector<std::uint32_t> groupPixels_, maskPixels_;
+    std::uint32_t generation_ = 0;
+    float scale_ = 0;
+    const Engine* engine_ = nullptr;
+    int screenW_ = 0, screenH_ = 0;
+};
+
+// Process-wide SDL pieces the headless paths need (the font library, the PNG writer).
+void initLibraries();
+
+}  // namespace eng::sdl

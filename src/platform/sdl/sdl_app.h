@@ -1,0 +1,57 @@
+// The SDL side of the platform: a window that shows and plays the game, sound through SDL_mixer, and pictures
+// without a display (screenshots, the art's contact sheet). No SDL types here: main.cpp and the session runner
+// see only the engine's own.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace eng::sdl {
+
+// Draws the engine's current frame with the software renderer at the camera's screen size and writes a PNG.
+// Needs no window and no display.
+bool screenshot(Engine& engine, const std::filesystem::path& png, std::string& error);
+
+struct WindowOptions {
+    bool fullscreen = false;
+    bool vsync = true;
+    bool openUrls = true;  // hand addresses to the system (off: only recorded, as in sessions)
+};
+
+// A resizable window showing one engine. Created after the engine; the engine outlives it.
+class Window {
+public:
+    Window(Engine& engine, WindowOptions options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool ok() const;
+    std::string error() const;
+    // Takes the events since the last call (pointer and keys into engine.input(); overlays get presses first;
+    // a resize sets the camera's screen to the drawable size; F11 toggles fullscreen; losing focus or being
+    // minimised pauses the sound), draws the engine's frame and overlays, and presents it. False once the
+    // window was closed or the engine asked to quit.
+    bool pumpAndPresent();
+    // Seconds on the real clock since the window opened.
+    double realSeconds();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Sound through SDL_mixer, or a silent backend (same engine-side state) when no audio device opens.
+std::unique_ptr<AudioBackend> makeAudio();
+
+// Every frame of every sprite collection in a labelled grid.
+bool contactSheet(const std::filesystem::path& png, std::string& error);
+
+// False when no video device can be opened (no display, or only SDL's dummy drivers).
+bool hasDisplay();
+
+}  // namespace eng::sdl

@@ -561,19 +561,25 @@ TEST_F(Tweens, FluentPingPongDelayComesOnce) {
     Object& o = make("BabyFace");
     o.setLocalScale({1, 1, 1});
     bool called = false;
-    eng::scaleFluent(&o, {1.1f, 1.1f, 0}, 0.5).setDelay(1.2).setEase(Ease::linear).setLoopPingPong(-1).setOnComplete(
-        [&] { called = true; });
+    eng::scaleFluent(&o, {1.1f, 1.1f, 0}, 0.5)
+        .setDelay(1.2)
+        .setEase(Ease::easeOutBack)
+        .setLoopPingPong(-1)
+        .setOnComplete([&] { called = true; });
+    const float halfWay = 1 + 0.1f * 1.0876975f;  // easeOutBack(0.5)
     step(72);
     EXPECT_EQ(o.localScale(), (Vec3{1, 1, 1}));
     step(15);
-    EXPECT_FLOAT_EQ(o.localScale().x, 1.05f);
-    EXPECT_FLOAT_EQ(o.localScale().z, 0.5f);
+    EXPECT_NEAR(o.localScale().x, halfWay, 1e-5f);
+    EXPECT_NEAR(o.localScale().z, -0.0876975f, 1e-5f);
     step(15);
     EXPECT_FLOAT_EQ(o.localScale().x, 1.1f);
-    step(30);
+    step(15);
+    EXPECT_NEAR(o.localScale().x, halfWay, 1e-5f);  // the way back retraces the curve
+    step(15);
     EXPECT_FLOAT_EQ(o.localScale().x, 1);  // back, and straight out again: no second delay
     step(15);
-    EXPECT_FLOAT_EQ(o.localScale().x, 1.05f);
+    EXPECT_NEAR(o.localScale().x, halfWay, 1e-5f);
     step(600);
     EXPECT_FALSE(called);
     EXPECT_EQ(eng::runningTweenCount(), 1);

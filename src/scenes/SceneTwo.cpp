@@ -32,27 +32,6 @@ using eng::Ease;
 using eng::Loop;
 using eng::TweenKind;
 
-// Tween settings built field by field (designated initialisers that skip a field trip -Wextra).
-eng::TweenOptions tween(double time, Ease ease, double delay = 0, Loop loop = Loop::none) {
-    eng::TweenOptions o;
-    o.time = time;
-    o.delay = delay;
-    o.ease = ease;
-    o.loop = loop;
-    return o;
-}
-eng::Axes xy(float x, float y) {
-    eng::Axes a;
-    a.x = x;
-    a.y = y;
-    return a;
-}
-eng::Axes xyz(float x, float y, float z) {
-    eng::Axes a = xy(x, y);
-    a.z = z;
-    return a;
-}
-
 void playAudio(const char* name) {
     if (auto* o = eng::find(name); o && o->audio()) o->audio()->play();
 }
@@ -94,10 +73,11 @@ SceneButton* openButton() {
 
 // An endless there-and-back move of a pointing hint.
 void pointTo(const char* name, float x, float y) {
-    eng::moveTo(eng::find(name), xy(x, y), tween(1, Ease::linear, 0, Loop::pingPong));
+    eng::moveTo(eng::find(name), {.x = x, .y = y}, {.time = 1, .ease = Ease::linear, .loop = Loop::pingPong});
 }
 void pulse(const char* name, float s) {
-    eng::scaleTo(eng::find(name), xyz(s, s, 0), tween(0.5, Ease::linear, 0, Loop::pingPong));
+    eng::scaleTo(eng::find(name), {.x = s, .y = s, .z = 0},
+                 {.time = 0.5, .ease = Ease::linear, .loop = Loop::pingPong});
 }
 
 }  // namespace
@@ -115,24 +95,22 @@ void SceneTwo::update() { shell::backKeyStepBack(engine()); }
 // ---- the bowl pours ------------------------------------------------------------------------------------------
 
 void SceneTwo::Rotate_Bowl() {
-    auto tilt = tween(0.2, Ease::easeOutBack);
-    tilt.onComplete = "Move_Bowl";
-    tilt.onCompleteTarget = &object();
-    eng::rotateTo(find("Bowl"), -30, tilt);
+    eng::rotateTo(find("Bowl"), -30,
+                  {.time = 0.2, .ease = Ease::easeOutBack, .onComplete = "Move_Bowl", .onCompleteTarget = &object()});
 }
 
 eng::Sequence SceneTwo::Move_Bowl() {
     co_await eng::seconds(0.5);
     playParticles("mixing_P");
     playAudio("cream_S");
-    eng::scaleTo(find("mixing"), xyz(0, 0, 0), tween(2, Ease::linear, 0.2));
+    eng::scaleTo(find("mixing"), {.x = 0, .y = 0, .z = 0}, {.time = 2, .delay = 0.2, .ease = Ease::linear});
     co_await eng::seconds(0.3);
-    eng::scaleTo(find("B_mixing"), xyz(1, 1, 0), tween(2, Ease::linear, 0.2));
+    eng::scaleTo(find("B_mixing"), {.x = 1, .y = 1, .z = 0}, {.time = 2, .delay = 0.2, .ease = Ease::linear});
     co_await eng::seconds(1);
     stopParticles("mixing_P");
     stopAudio("cream_S");
     co_await eng::seconds(1);
-    eng::rotateTo(find("Bowl"), 0, tween(0.3, Ease::linear));
+    eng::rotateTo(find("Bowl"), 0, {.time = 0.3, .ease = Ease::linear});
     co_await eng::seconds(0.2);
     playParticles("Particle_Star");
     playAudio("Particle_Sound");
@@ -142,9 +120,9 @@ eng::Sequence SceneTwo::Move_Bowl() {
 }
 
 eng::Sequence SceneTwo::Moving_Mold() {
-    eng::moveTo(find("mold"), xy(-2.22f, -0.772f), tween(1, Ease::easeInBack, 0.5));
+    eng::moveTo(find("mold"), {.x = -2.22f, .y = -0.772f}, {.time = 1, .delay = 0.5, .ease = Ease::easeInBack});
     co_await eng::seconds(0.5);
-    eng::moveTo(find("oven"), xy(2.1984f, -0.609f), tween(1, Ease::easeInBack, 0.5));
+    eng::moveTo(find("oven"), {.x = 2.1984f, .y = -0.609f}, {.time = 1, .delay = 0.5, .ease = Ease::easeInBack});
     pulse("open_btn", 1.3f);
 }
 
@@ -184,9 +162,7 @@ eng::Sequence SceneTwo::Move_BackOven() {
     setLocalPosition("mold", {0.7194f, -0.083f, 0});
     co_await eng::seconds(0.5);
     // 360 turns at 50 degrees a second: in effect the knob turns until the baking stops it.
-    auto spin = tween(1, Ease::linear);
-    spin.speed = 50;
-    eng::rotateBy(find("handle"), -360, spin);
+    eng::rotateBy(find("handle"), -360, {.ease = Ease::linear, .speed = 50});
     Baking_Start();
     if (auto* b = openButton()) b->setEnabled(false);
 }
@@ -227,7 +203,7 @@ eng::Sequence SceneTwo::Open_oven1() {
     setLocalScale("mold", {0.85f, 0.7f, 0});
     eng::log("mold_scale");
     giveDrag("mold");
-    eng::moveTo(find("mold"), xy(1.0159f, 0.6603f), tween(0.5, Ease::easeInOutBounce));
+    eng::moveTo(find("mold"), {.x = 1.0159f, .y = 0.6603f}, {.time = 0.5, .ease = Ease::easeInOutBounce});
     if (auto* b = openButton()) b->setEnabled(false);
 }
 

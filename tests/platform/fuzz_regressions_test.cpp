@@ -1,0 +1,54 @@
+// Inputs that once broke the loader, the session parser or the preference reader, kept so they never return.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine.h"
+#include "platform/session.h"
+#include "support/engine_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<fs::path> inputs(const std::string& target) {
+    std::vector<fs::path> out;
+    fs::path dir = fs::path(DOLLCAKE_TESTS_DIR) / "fuzz-regressions" / target;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file() && e.path().filename() != "README.md") out.push_back(e.path());
+    return out;
+}
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+}  // namespace
+
+TEST(FuzzRegressions, SceneFilesLoadOrAreRefusedCleanly) {
+    for (auto& p : inputs("scene")) {
+        testsupport::SceneFolder dir({{"Good", R"({"objects": [{"name": "G"}]})"}, {"Fuzz", read(p)}});
+        testsupport::TestEngine t(dir.path());
+        ASSERT_TRUE(t.open("Good"));
+        if (t.open("Fuzz")) t.step(3);
+        else EXPECT_NE(t->find("G"), nullptr) << p;
+    }
+}
+
+TEST(FuzzRegressions, SessionScriptsParseOrNameTheLine) {
+    for (auto& p : inputs("session")) {
+        std::string error;
+        auto s = eng::parseSession(read(p), "x.session", error);
+        if (!s) EXPECT_EQ(error.rfind("x.session:", 0), 0u) << p;
+    }
+}
+
+TEST(FuzzRegressions, PreferenceFilesReadBackTheSame) {
+    for (auto& p : inputs("prefs")) {
+        auto v = eng::Prefs::parse(read(p));
+        if (v) EXPECT_EQ(eng::Prefs::parse(eng::Prefs::serialise(*v)), v) << p;
+    }
+}

@@ -1,0 +1,57 @@
+// Stored preferences survive the game being killed at any moment while it writes them.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/services.h"
+#include "support/engine_fixture.h"
+
+namespace fs = std::filesystem;
+
+TEST(PrefsCrash, KilledMidWriteLeavesOldOrNewValues) {
+    fs::path dir = fs::temp_directory_path() / ("dollcake-crash-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path file = dir / "prefs.txt";
+    std::mt19937 rng(7);
+    int lastSeen = -1;
+    for (int round = 0; round < 200; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The game: keeps writing both keys; every save holds a consistent pair (GDPR is one behind ads
+            // between the two writes of an iteration).
+            eng::Log::setQuiet(true);
+            eng::Prefs p(file);
+            int i = p.getInt("ads", 0);
+            for (;;) {
+                ++i;
+                p.setInt("ads", i);
+                p.setInt("GDPR", i);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(200, 3000)(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        eng::Log::clear();
+        eng::Log::setQuiet(true);
+        eng::Prefs read(file);
+        if (!fs::exists(file)) continue;  // killed before the very first save
+        ASSERT_EQ(testsupport::loggedCount("stored preferences unreadable"), 0) << "round " << round;
+        int ads = read.getInt("ads", -1), gdpr = read.getInt("GDPR", -1);
+        ASSERT_GE(ads, 1) << "round " << round;
+        EXPECT_TRUE(gdpr == ads || gdpr == ads - 1 || (gdpr == -1 && ads == 1)) << ads << " " << gdpr;
+        EXPECT_GE(ads, lastSeen) << "a kill must never bring back older values";
+        lastSeen = ads;
+    }
+    EXPECT_GT(lastSeen, 0);
+    fs::remove_all(dir);
+}

@@ -1,0 +1,34 @@
+#include "ads/MainThreadQueue.h"
+
+namespace Brightmoor {
+
+void MainThreadQueue::post(std::function<void()> task) {
+    std::lock_guard lock(m_);
+    tasks_.push_back(std::move(task));
+}
+
+void MainThreadQueue::drain() {
+    std::vector<std::function<void()>> now;
+    {
+        std::lock_guard lock(m_);
+        now.swap(tasks_);
+    }
+    for (auto& t : now) t();
+}
+
+void MainThreadQueue::clear() {
+    std::lock_guard lock(m_);
+    tasks_.clear();
+}
+
+std::size_t MainThreadQueue::pending() const {
+    std::lock_guard lock(m_);
+    return tasks_.size();
+}
+
+const std::shared_ptr<MainThreadQueue>& adEvents() {
+    static const std::shared_ptr<MainThreadQueue> q = std::make_shared<MainThreadQueue>();
+    return q;
+}
+
+}  // namespace Brightmoor

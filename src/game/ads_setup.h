@@ -1,0 +1,14 @@
+// Puts the simulated ads SDK in place for an engine (the game and its sessions), and offers sessions their
+// `ads ...`, `expect ad ...` and `expect banner ...` commands.
+#pragma once
+
+namespace eng {
+class Engine;
+struct AdsControl;
+}  // namespace eng
+
+// A fresh run of the game's advertising on this engine: the ad manager's class-wide state starts over and the
+// simulated SDK (drawn through the engine's overlays) answers its requests.
+void installAds(eng::Engine& engine);
+// The session controls of the SDK installed last; null before installAds.
+eng::AdsControl* adsControl();

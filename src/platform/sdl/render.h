@@ -129,6 +129,12 @@ private:
     int screenW_ = 0, screenH_ = 0;
 };
 
+// Draws the engine's frame with the software renderer into a surface of the camera's screen size (kept and
+// reused by the next call; valid until then). Null and `error` set when it cannot.
+SDL_Surface* renderHeadless(Engine& e, std::string& error);
+// Drops the surface and textures renderHeadless keeps.
+void releaseHeadless();
+
 // Process-wide SDL pieces the headless paths need (the font library, the PNG writer).
 void initLibraries();
 

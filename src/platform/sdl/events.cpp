@@ -1,0 +1,150 @@
+#include "platform/sdl/events.h"
+
+#include <vector>
+
+namespace eng::sdl {
+
+void EventRouter::setSizes(int windowW, int windowH, int drawableW, int drawableH) {
+    drawW_ = drawableW;
+    drawH_ = drawableH;
+    sx_ = windowW > 0 ? float(drawableW) / float(windowW) : 1;
+    sy_ = windowH > 0 ? float(drawableH) / float(windowH) : 1;
+}
+
+void EventRouter::press(Vec2 px, bool touch, int finger) {
+    // Overlays (a full-screen test ad) see a press first; a game stopped under one gets nothing.
+    const auto& overlays = e_.overlays();
+    bool taken = false;
+    for (auto it = overlays.rbegin(); it != overlays.rend() && !taken; ++it) taken = (*it)->press(px);
+    if (taken || e_.gameBlocked()) {
+        swallowed_.insert(finger);
+        return;
+    }
+    e_.input().pointerDown(px, touch, finger);
+}
+
+void EventRouter::move(Vec2 px, int finger) {
+    if (swallowed_.count(finger)) return;
+    e_.input().pointerMove(px, finger);
+}
+
+void EventRouter::lift(int finger) {
+    if (swallowed_.erase(finger)) return;
+    e_.input().pointerUp(finger);
+}
+
+void EventRouter::updateBackground() {
+    bool bg = inBackground();
+    if (bg == background_) return;
+    background_ = bg;
+    if (AudioBackend* a = e_.audio()) a->setPaused(bg);
+}
+
+void EventRouter::handle(const SDL_Event& ev) {
+    switch (ev.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: resized_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+        default: break;
+        }
+        updateBackground();
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        minimised_ = true;
+        updateBackground();
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        minimised_ = false;
+        focused_ = true;
+        updateBackground();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        // SDL also reports touches as mouse events; the finger events already carry them.
+        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+        press({float(ev.button.x) * sx_, float(ev.button.y) * sy_}, false, -1);
+        break;
+    case SDL_MOUSEMOTION:
+        if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+        move({float(ev.motion.x) * sx_, float(ev.motion.y) * sy_}, -1);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+        lift(-1);
+        break;
+    case SDL_FINGERDOWN: {
+        if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse, already seen as the mouse
+        int id = nextFinger_++;
+        fingers_[ev.tfinger.fingerId] = id;
+        press({ev.tfinger.x * float(drawW_), ev.tfinger.y * float(drawH_)}, true, id);
+        break;
+    }
+    case SDL_FINGERMOTION: {
+        if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+        auto it = fingers_.find(ev.tfinger.fingerId);
+        if (it != fingers_.end()) move({ev.tfinger.x * float(drawW_), ev.tfinger.y * float(drawH_)}, it->second);
+        break;
+    }
+    case SDL_FINGERUP: {
+        if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+        auto it = fingers_.find(ev.tfinger.fingerId);
+        if (it == fingers_.end()) break;
+        int id = it->second;
+        fingers_.erase(it);
+        lift(id);
+        if (fingers_.empty()) nextFinger_ = 0;
+        break;
+    }
+    case SDL_KEYDOWN:
+        if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK ||
+            ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+            if (ev.key.repeat) break;
+            backDown_ = true;
+            backPressedInBatch_ = true;
+            backReleasePending_ = false;
+            e_.input().setBackKey(true);
+        } else if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
+            toggle_ = true;
+        }
+        break;
+    case SDL_KEYUP:
+        if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK ||
+            ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+            if (!backDown_) break;
+            backDown_ = false;
+            if (backPressedInBatch_) backReleasePending_ = true;  // let the game see the press for one frame
+            else e_.input().setBackKey(false);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void EventRouter::beginBatch() {
+    // A release held back from the previous batch goes out before this batch's events.
+    if (backReleasePending_) {
+        backReleasePending_ = false;
+        if (!backDown_) e_.input().setBackKey(false);
+    }
+}
+
+void EventRouter::endBatch() { backPressedInBatch_ = false; }
+
+void EventRouter::pump() {
+    beginBatch();
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) handle(ev);
+    endBatch();
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,135 @@
+#include <SDL.h>
+
+#include <cmath>
+
+#include "platform/sdl/events.h"
+#include "platform/sdl/render.h"
+#include "platform/sdl/sdl_app.h"
+
+namespace eng::sdl {
+
+struct Window::Impl {
+    Engine& engine;
+    WindowOptions options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<FrameRenderer> frames;
+    EventRouter events;
+    std::string error;
+    Uint64 start = 0;
+    bool fullscreen = false;
+    bool cursorShown = true;
+    bool videoInit = false;
+
+    Impl(Engine& e, WindowOptions o) : engine(e), options(o), events(e) {}
+
+    void applySizes() {
+        int ww = 0, wh = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer, &dw, &dh);
+        if (dw <= 0 || dh <= 0) return;  // minimised on some systems
+        events.setSizes(ww, wh, dw, dh);
+        engine.camera().setScreen(dw, dh);
+    }
+
+    float canvasDpi() const {
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+        float ddpi = 0;
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) return ddpi;
+#endif
+        // Desktop: one density-independent pixel per point, so a test banner has its familiar size.
+        int ww = 0, dw = 0, h = 0;
+        SDL_GetWindowSize(window, &ww, &h);
+        SDL_GetRendererOutputSize(renderer, &dw, &h);
+        return 160.0f * (ww > 0 ? float(dw) / float(ww) : 1.0f);
+    }
+};
+
+Window::Window(Engine& engine, WindowOptions options) : impl_(std::make_unique<Impl>(engine, options)) {
+    Impl& m = *impl_;
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        m.error = std::string("no display: ") + SDL_GetError();
+        return;
+    }
+    m.videoInit = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m.fullscreen = options.fullscreen;
+    m.window = SDL_CreateWindow("Doll Cake", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+    if (!m.window) {
+        m.error = std::string("cannot open a window: ") + SDL_GetError();
+        return;
+    }
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+    m.renderer = SDL_CreateRenderer(m.window, -1, rflags);
+    if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (!m.renderer) {
+        m.error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return;
+    }
+    m.frames = std::make_unique<FrameRenderer>(
+        m.renderer, FrameRenderer::supportsGpuMasks(m.renderer) ? MaskPath::gpu : MaskPath::cpu);
+    m.applySizes();
+    if (options.openUrls)
+        engine.urls().setHandler([](const std::string& address) {
+            if (SDL_OpenURL(address.c_str()) != 0) Log::error("cannot open " + address + ": " + SDL_GetError());
+        });
+    m.start = SDL_GetPerformanceCounter();
+}
+
+Window::~Window() {
+    Impl& m = *impl_;
+    if (m.options.openUrls && m.renderer) m.engine.urls().setHandler(nullptr);
+    m.frames.reset();
+    if (m.renderer) SDL_DestroyRenderer(m.renderer);
+    if (m.window) SDL_DestroyWindow(m.window);
+    if (m.videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool Window::ok() const { return impl_->renderer != nullptr; }
+std::string Window::error() const { return impl_->error; }
+
+double Window::realSeconds() {
+    return double(SDL_GetPerformanceCounter() - impl_->start) / double(SDL_GetPerformanceFrequency());
+}
+
+bool Window::pumpAndPresent() {
+    Impl& m = *impl_;
+    if (!ok()) return false;
+    m.events.pump();
+    if (m.events.takeFullscreenToggle()) {
+        m.fullscreen = !m.fullscreen;
+        SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        m.applySizes();
+    }
+    if (m.events.takeResize()) m.applySizes();
+    bool cursor = m.engine.input().cursorVisible();
+    if (cursor != m.cursorShown) {
+        SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
+        m.cursorShown = cursor;
+    }
+    if (m.events.quit() || m.engine.quitRequested()) return false;
+    if (SDL_GetWindowFlags(m.window) & SDL_WINDOW_MINIMIZED) {
+        SDL_Delay(16);  // nothing to show, and vsync does not pace a hidden window
+        return true;
+    }
+    SDL_SetRenderTarget(m.renderer, nullptr);
+    m.frames->draw(m.engine, m.canvasDpi());
+    SDL_RenderPresent(m.renderer);
+    return true;
+}
+
+bool hasDisplay() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string d = driver ? driver : "";
+    bool ok = SDL_GetNumVideoDisplays() > 0 && d != "dummy" && d != "offscreen";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
+}  // namespace eng::sdl

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fs::path dir = [] {
-        fs::path d = fs::path("/dev/shm").exists() ? fs::path("/dev/shm") : fs::temp_directory_path();
+        fs::path d = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         d /= "dollcake-fuzz-scene-" + std::to_string(::getpid());
         fs::create_directories(d);
         std::ofstream(d / "build.json") << R"({"scenes": ["Fuzz"]})";

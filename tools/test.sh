@@ -20,3 +20,6 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDOLLCAKE_SANITIZE=ON >/dev/n
 cmake --build build-asan -j"$jobs"
 echo "== tests (sanitizers)"
 ctest --test-dir build-asan -j"$jobs" --output-on-failure
+
+echo "== fuzzing (short runs; longer: bash tools/fuzz.sh SECONDS)"
+bash tools/fuzz.sh "${DOLLCAKE_FUZZ_SECONDS:-20}"

@@ -1,0 +1,189 @@
+// The pouring family, timed frame by frame: Scene One on the game's own scene data, dropped the way a finger
+// drops each ingredient, and the Scene Three table on a fixture scene with a stand-in controller.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "behaviours/Drag.h"
+#include "platform/engine.h"
+#include "platform/tween.h"
+#include "scenes/Pouring.h"
+#include "scenes/SceneOne.h"
+#include "shell/GameManager.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using testsupport::TestEngine;
+
+struct Runner {
+    TestEngine& t;
+    // Steps until `done` holds; returns the seconds it took, or -1 past `maxSeconds`.
+    double until(const std::function<bool()>& done, double maxSeconds) {
+        int limit = int(std::ceil(maxSeconds * t.fps()));
+        for (int n = 0; n <= limit; ++n) {
+            if (done()) return n / t.fps();
+            t.step();
+        }
+        return -1;
+    }
+    bool draggable(const char* name) {
+        auto* o = t->find(name);
+        return o && o->get<Drag>();
+    }
+};
+
+// From the frame an ingredient reaches the bowl to the frame the next one wobbles: the tilt's 0.2 s (none for
+// the eggs, which crack where they are) plus the waits of its sequence.
+struct Pour {
+    const char* item;
+    const char* next;  // nullptr: the last one
+    double seconds;
+    int count, sortingOrder;  // after it
+};
+constexpr Pour kSceneOnePours[] = {
+    {"Water_Bottle", "milk_Bottle", 0.2 + 4.0, 1, 5}, {"milk_Bottle", "Vanilla", 0.2 + 3.0, 2, 6},
+    {"Vanilla", "Flour", 0.2 + 3.0, 3, 7},            {"Flour", "cream_B", 0.2 + 3.0, 4, 8},
+    {"cream_B", "plate", 0.2 + 3.2, 5, 9},            {"plate", "Egg2", 0.2 + 2.7, 6, 10},
+    {"Egg2", "Egg1", 0.8, 7, 11},                     {"Egg1", "Baking_pow", 0.8, 8, 12},
+    {"Baking_pow", "sugar", 0.2 + 3.3, 9, 13},        {"sugar", "salt", 0.2 + 3.0, 10, 13},
+    {"salt", nullptr, 0.2 + 3.0, 11, 13},
+};
+
+TEST(SceneOnePouring, EachIngredientTakesItsTiltAndWaitsAndRaisesTheCounters) {
+    GameManager::resetForNewRun();
+    TestEngine t;
+    ASSERT_TRUE(t.open("Scene1"));
+    Runner r{t};
+    auto* scene = t->find("Scene_1")->get<SceneOne>();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_GE(r.until([&] { return r.draggable("Water_Bottle"); }, 4.3), 0);
+
+    for (const Pour& p : kSceneOnePours) {
+        SCOPED_TRACE(p.item);
+        auto at = t->find(p.item)->position();
+        t.press(at.x, at.y);
+        t.moveTo(-1.0f, 0.3f);  // the frame it reaches the bowl
+        ASSERT_FALSE(r.draggable(p.item));
+        double took = p.next ? r.until([&] { return r.draggable(p.next); }, 6)
+                             : r.until([&] { return scene->count == 11; }, 6);
+        t.release();
+        EXPECT_NEAR(took, p.seconds, 1.5 / t.fps());
+        EXPECT_EQ(scene->count, p.count);
+        EXPECT_EQ(scene->sorting_order, p.sortingOrder);
+        EXPECT_EQ(t->find(p.item), nullptr);
+    }
+    t.step();
+    EXPECT_EQ(scene->count, 12);
+    t.seconds(2);
+    EXPECT_EQ(scene->count, 12);
+}
+
+TEST(SceneOnePouring, ShakersKeepShakingOverTheBowlUntilTheyAreGone) {
+    GameManager::resetForNewRun();
+    TestEngine t;
+    ASSERT_TRUE(t.open("Scene1"));
+    auto* scene = t->find("Scene_1")->get<SceneOne>();
+    t.seconds(4.3);
+    // Straight to the baking powder's turn, the way its egg would hand it over.
+    auto* tin = t->find("Baking_pow");
+    scene->Rotate_Baking_pow();
+    t.seconds(0.2 + 0.5 + 0.3 + 1 + 1 + 0.4);  // into step E
+    ASSERT_NE(t->find("Baking_pow"), nullptr);
+    EXPECT_TRUE(eng::hasTween(tin, eng::TweenKind::move));
+    EXPECT_NEAR(tin->rotation(), 180, 0.1);  // never turned upright
+    t.seconds(0.2);
+    EXPECT_EQ(t->find("Baking_pow"), nullptr);
+}
+
+// ---- Scene Three's members, on a fixture with a stand-in controller ---------------------------------------
+
+class PourThreeProbe : public eng::Behaviour {
+    DC_BEHAVIOUR(PourThreeProbe)
+public:
+    int count = 0;
+    bool CreamIn = false;
+    eng::Sequence pour(const char* item) {
+        return pouring::pour(*this, pouring::sceneThree(), item, {.count = &count, .creamIn = &CreamIn});
+    }
+    eng::Sequence Move_Water_Bottle() { return pour("Water_Bottle"); }
+    eng::Sequence Move_milk_Bottle() { return pour("milk_Bottle"); }
+    eng::Sequence Move_Vanilla() { return pour("Vanilla"); }
+    eng::Sequence Move_Cream() { return pour("cream_B"); }
+    eng::Sequence Move_Butter() { return pour("plate"); }
+    eng::Sequence Move_salt() { return pour("salt"); }
+    eng::Sequence Move_sugar() { return pour("sugar"); }
+    const eng::MessageTable& messages() const override {
+        static const eng::MessageTable t{
+            eng::method<&PourThreeProbe::Move_Water_Bottle>("Move_Water_Bottle"),
+            eng::method<&PourThreeProbe::Move_milk_Bottle>("Move_milk_Bottle"),
+            eng::method<&PourThreeProbe::Move_Vanilla>("Move_Vanilla"),
+            eng::method<&PourThreeProbe::Move_Cream>("Move_Cream"),
+            eng::method<&PourThreeProbe::Move_Butter>("Move_Butter"),
+            eng::method<&PourThreeProbe::Move_salt>("Move_salt"),
+            eng::method<&PourThreeProbe::Move_sugar>("Move_sugar"),
+        };
+        return t;
+    }
+};
+DC_REGISTER_BEHAVIOUR(PourThreeProbe);
+
+constexpr Pour kSceneThreePours[] = {
+    {"Water_Bottle", "milk_Bottle", 0.2 + 4.0, 1, 0}, {"milk_Bottle", "Vanilla", 0.2 + 3.0, 2, 0},
+    {"Vanilla", "cream_B", 0.2 + 3.0, 3, 0},          {"cream_B", "plate", 0.2 + 3.2, 4, 0},
+    {"plate", "salt", 0.2 + 2.7, 5, 0},               {"salt", "sugar", 0.2 + 3.0, 6, 0},
+    {"sugar", nullptr, 0.2 + 3.0, 7, 0},
+};
+
+TEST(SceneThreePouring, TheTableGivesEachMemberItsTimingCountersAndHandOver) {
+    GameManager::resetForNewRun();
+    TestEngine t(std::filesystem::path(DOLLCAKE_TESTS_DIR) / "fixtures" / "drag");
+    ASSERT_TRUE(t.open("PourThree"));
+    t.step();
+    Runner r{t};
+    auto* ctl = t->find("Scene_3")->get<PourThreeProbe>();
+    ASSERT_NE(ctl, nullptr);
+
+    for (const Pour& p : kSceneThreePours) {
+        SCOPED_TRACE(p.item);
+        pouring::tilt(*ctl, pouring::sceneThree(), p.item);
+        t.step();
+        if (std::string(p.item) == "milk_Bottle") EXPECT_EQ(t->find("milk_Cap"), nullptr);
+        double took = p.next ? r.until([&] { return r.draggable(p.next); }, 6)
+                             : r.until([&] { return ctl->count == 7; }, 6);
+        EXPECT_NEAR(took, p.seconds - 1 / t.fps(), 1.5 / t.fps());
+        EXPECT_EQ(ctl->count, p.count);
+        EXPECT_EQ(ctl->CreamIn, p.count >= 4);
+        EXPECT_EQ(t->find(p.item), nullptr);
+        if (p.next) {
+            EXPECT_TRUE(eng::hasTween(t->find(p.next), eng::TweenKind::shake));
+        }
+        if (std::string(p.item) == "plate") {
+            auto* b2 = t->find("butter2");
+            ASSERT_NE(b2, nullptr);
+            EXPECT_EQ(b2->parent(), t->find("Bowl"));
+            EXPECT_NEAR(b2->localPosition().x, -0.27f, 1e-3);
+            EXPECT_NEAR(b2->localPosition().y, 0.24f, 1e-3);
+        }
+    }
+    EXPECT_NEAR(t->find("B_cream")->localScale().x, 1, 1e-4);
+    EXPECT_NEAR(t->find("B_Water")->localScale().z, 1, 1e-4);
+}
+
+TEST(PouringFamily, AnItemOutsideTheFamilyDoesNothing) {
+    GameManager::resetForNewRun();
+    TestEngine t(std::filesystem::path(DOLLCAKE_TESTS_DIR) / "fixtures" / "drag");
+    ASSERT_TRUE(t.open("PourThree"));
+    t.step();
+    auto* ctl = t->find("Scene_3")->get<PourThreeProbe>();
+    eng::Log::clear();
+    pouring::tilt(*ctl, pouring::sceneThree(), "Flour");  // Scene One only
+    ctl->pour("Egg1");
+    t.seconds(5);
+    EXPECT_EQ(ctl->count, 0);
+    EXPECT_EQ(testsupport::loggedCount("pouring: no member"), 2);
+}
+
+}  // namespace

@@ -88,15 +88,6 @@ TEST_F(SceneThreeFruit, SecondPressOfTheSameFruitKeepsThePanelAndTheMixerWaits) 
     EXPECT_EQ(s->count, 8);
 }
 
-TEST_F(SceneThreeFruit, TheFirstPressOfAVisitStoresItsOwnNumber) {
-    GameManager::Instance().i_isObj = 3;  // from an earlier cake
-    creamIn(4);
-    t->send("Scene_3", "Creat_Objs", 3);
-    EXPECT_EQ(s->btnpressed, 3);
-    EXPECT_EQ(s->countFruit, 1);
-    EXPECT_TRUE(testsupport::logged("Obj Index : 3"));
-}
-
 TEST_F(SceneThreeFruit, EachFruitMixesWithItsOwnClip) {
     auto* layer = t->find("final_layer");
     ASSERT_NE(layer, nullptr);

@@ -1,6 +1,8 @@
 #include "shell/AdCalls.h"
 
-// Until the ad manager lands this only records; then each call also goes to Brightmoor::AdManager.
+#include "ads/AdManager.h"
+
+// Each call goes to the ad manager's class-wide operations and is recorded for tests.
 
 namespace shell::ads {
 namespace {
@@ -12,14 +14,29 @@ const char* name(Size s) { return s == Size::SMARTBANNER ? "SMARTBANNER" : "MEDI
 const char* name(Anchor a) { return a == Anchor::BOTTOM_CENTER ? "BOTTOM_CENTER" : "BOTTOM_LEFT"; }
 }  // namespace
 
+static Brightmoor::BannerAdType type(Size s) {
+    return s == Size::SMARTBANNER ? Brightmoor::BannerAdType::SMARTBANNER : Brightmoor::BannerAdType::MEDIUM_RECTANGLE;
+}
+static Brightmoor::BannerAdPosition position(Anchor a) {
+    return a == Anchor::BOTTOM_CENTER ? Brightmoor::BannerAdPosition::BOTTOM_CENTER
+                                      : Brightmoor::BannerAdPosition::BOTTOM_LEFT;
+}
+
 void ShowBanner(Size size, Anchor anchor) {
     rec().push_back(std::string("ShowBanner ") + name(size) + " " + name(anchor));
+    Brightmoor::AdManager::ShowBanner(type(size), position(anchor));
 }
-void HideBanner(Size size) { rec().push_back(std::string("HideBanner ") + name(size)); }
-void ShowInterstitial() { rec().push_back("ShowInterstitial"); }
+void HideBanner(Size size) {
+    rec().push_back(std::string("HideBanner ") + name(size));
+    Brightmoor::AdManager::HideBanner(type(size));
+}
+void ShowInterstitial() {
+    rec().push_back("ShowInterstitial");
+    Brightmoor::AdManager::ShowInterstitial();
+}
 bool isInterstitialAvailable() {
     rec().push_back("isInterstitialAvailable");
-    return false;
+    return Brightmoor::AdManager::isInterstitialAvailable();
 }
 
 const std::vector<std::string>& record() { return rec(); }

@@ -1,4 +1,5 @@
-// The shell's calls into the ad manager, in one place. Each call is also recorded (tests read the record).
+// The shell's calls into the ad manager (Brightmoor::AdManager's class-wide operations), in one place, with the
+// two sizes and anchors the shell uses. Each call is also recorded (tests read the record).
 #pragma once
 
 #include <string>

@@ -88,14 +88,14 @@ TEST_F(Decorations, BobGoesUpByATenthAndToDepthZeroAndPulseGrowsByATenth) {
     auto bob = t->findAny("Bob")->position();
     EXPECT_NEAR(bob.x, 1, 1e-3);
     EXPECT_NEAR(bob.y, 2.1, 0.01);
-    EXPECT_NEAR(bob.z, 0, 0.1);
+    EXPECT_NEAR(bob.z, 0, 0.2);  // a frame either way: 5 / 30 per frame
     auto pulse = t->findAny("Pulse")->localScale();
     EXPECT_NEAR(pulse.x, 0.6, 0.01);
     EXPECT_NEAR(pulse.y, 0.6, 0.01);
     EXPECT_FLOAT_EQ(pulse.z, 1);
     t.seconds(0.5);
     EXPECT_NEAR(t->findAny("Bob")->position().y, 2, 0.01);
-    EXPECT_NEAR(t->findAny("Bob")->position().z, 5, 0.1);
+    EXPECT_NEAR(t->findAny("Bob")->position().z, 5, 0.2);
     EXPECT_NEAR(t->findAny("Pulse")->localScale().x, 0.5, 0.01);
 }
 

@@ -786,6 +786,9 @@ void Engine::dispatchPointer() {
 bool Engine::colliderContains(const Object& o, Vec2 p) const {
     const BoxCollider* c = o.collider();
     if (!c || !c->enabled) return false;
+    // An object scaled to nothing (a button hidden at zero scale) covers no point.
+    Vec3 ws = o.worldScale();
+    if (ws.x == 0 || ws.y == 0) return false;
     Vec3 l = o.worldToLocal({p.x, p.y, 0});
     return std::fabs(l.x - c->center.x) <= c->size.x / 2 && std::fabs(l.y - c->center.y) <= c->size.y / 2;
 }

@@ -33,8 +33,11 @@ TEST(FuzzRegressions, SceneFilesLoadOrAreRefusedCleanly) {
         testsupport::SceneFolder dir({{"Good", R"({"objects": [{"name": "G"}]})"}, {"Fuzz", read(p)}});
         testsupport::TestEngine t(dir.path());
         ASSERT_TRUE(t.open("Good"));
-        if (t.open("Fuzz")) t.step(3);
-        else EXPECT_NE(t->find("G"), nullptr) << p;
+        if (t.open("Fuzz")) {
+            t.step(3);
+        } else {
+            EXPECT_NE(t->find("G"), nullptr) << p;
+        }
     }
 }
 
@@ -42,13 +45,17 @@ TEST(FuzzRegressions, SessionScriptsParseOrNameTheLine) {
     for (auto& p : inputs("session")) {
         std::string error;
         auto s = eng::parseSession(read(p), "x.session", error);
-        if (!s) EXPECT_EQ(error.rfind("x.session:", 0), 0u) << p;
+        if (!s) {
+            EXPECT_EQ(error.rfind("x.session:", 0), 0u) << p;
+        }
     }
 }
 
 TEST(FuzzRegressions, PreferenceFilesReadBackTheSame) {
     for (auto& p : inputs("prefs")) {
         auto v = eng::Prefs::parse(read(p));
-        if (v) EXPECT_EQ(eng::Prefs::parse(eng::Prefs::serialise(*v)), v) << p;
+        if (v) {
+            EXPECT_EQ(eng::Prefs::parse(eng::Prefs::serialise(*v)), v) << p;
+        }
     }
 }

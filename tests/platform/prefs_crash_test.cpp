@@ -19,7 +19,7 @@ TEST(PrefsCrash, KilledMidWriteLeavesOldOrNewValues) {
     fs::create_directories(dir);
     fs::path file = dir / "prefs.txt";
     std::mt19937 rng(7);
-    int lastSeen = -1;
+    int lastSeen = -1, lastGdpr = -1;
     for (int round = 0; round < 200; ++round) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -48,9 +48,12 @@ TEST(PrefsCrash, KilledMidWriteLeavesOldOrNewValues) {
         ASSERT_EQ(testsupport::loggedCount("stored preferences unreadable"), 0) << "round " << round;
         int ads = read.getInt("ads", -1), gdpr = read.getInt("GDPR", -1);
         ASSERT_GE(ads, 1) << "round " << round;
-        // GDPR is the pair's second write: equal to ads, one behind, or not written yet in any round.
-        EXPECT_TRUE(gdpr == ads || gdpr == ads - 1 || gdpr == -1) << ads << " " << gdpr;
-        EXPECT_GE(ads, lastSeen) << "a kill must never bring back older values";
+        // Every save is a state the game was in: GDPR is written after ads, so it never runs ahead; and a kill
+        // never brings back older values.
+        EXPECT_LE(gdpr, ads) << "round " << round;
+        EXPECT_GE(ads, lastSeen) << "round " << round;
+        EXPECT_GE(gdpr, lastGdpr) << "round " << round;
+        lastGdpr = gdpr;
         lastSeen = ads;
     }
     EXPECT_GT(lastSeen, 0);

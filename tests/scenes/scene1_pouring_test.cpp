@@ -69,10 +69,10 @@ TEST(SceneOnePouring, EachIngredientTakesItsTiltAndWaitsAndRaisesTheCounters) {
         ASSERT_FALSE(r.draggable(p.item));
         double took = p.next ? r.until([&] { return r.draggable(p.next); }, 6)
                              : r.until([&] { return scene->count == 11; }, 6);
-        t.release();
         EXPECT_NEAR(took, p.seconds, 1.5 / t.fps());
         EXPECT_EQ(scene->count, p.count);
         EXPECT_EQ(scene->sorting_order, p.sortingOrder);
+        t.release();
         EXPECT_EQ(t->find(p.item), nullptr);
     }
     t.step();
@@ -150,7 +150,9 @@ TEST(SceneThreePouring, TheTableGivesEachMemberItsTimingCountersAndHandOver) {
         SCOPED_TRACE(p.item);
         pouring::tilt(*ctl, pouring::sceneThree(), p.item);
         t.step();
-        if (std::string(p.item) == "milk_Bottle") EXPECT_EQ(t->find("milk_Cap"), nullptr);
+        if (std::string(p.item) == "milk_Bottle") {
+            EXPECT_EQ(t->find("milk_Cap"), nullptr);
+        }
         double took = p.next ? r.until([&] { return r.draggable(p.next); }, 6)
                              : r.until([&] { return ctl->count == 7; }, 6);
         EXPECT_NEAR(took, p.seconds - 1 / t.fps(), 1.5 / t.fps());

@@ -390,4 +390,13 @@ const eng::FieldTable& AdManager::fields() const {
     return t;
 }
 
+const eng::MessageTable& AdManager::messages() const {
+    static const eng::MessageTable t{
+        eng::method<&AdManager::showInterstitialMessage>("ShowInterstitial"),
+        eng::method<&AdManager::hideAllBannersMessage>("HideAllBanners"),
+        eng::method<&AdManager::initializeMessage>("Initialize"),
+    };
+    return t;
+}
+
 }  // namespace Brightmoor

@@ -99,6 +99,9 @@ public:
     void update() override;
     void onDestroy() override;
     const eng::FieldTable& fields() const override;
+    // Scene data can reach the argument-less operations by message: "ShowInterstitial", "HideAllBanners",
+    // "Initialize" (a scene button whose target is the manager's object).
+    const eng::MessageTable& messages() const override;
 
     static void OnInitializationComplete(const eng::ads::InitializationStatus& status);
 
@@ -109,6 +112,9 @@ private:
     static void RequestInterstitialAds();
     static void RequestRewardBasedVideoAds();
     void leave();
+    void showInterstitialMessage() { ShowInterstitial(); }
+    void hideAllBannersMessage() { HideAllBanners(); }
+    void initializeMessage() { Initialize(); }
 
     bool duplicate_ = false;
     int hook_ = 0;

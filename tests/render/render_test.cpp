@@ -1,0 +1,306 @@
+// The software renderer on fixture scenes: a handful of pixels per rule (drawing order, transforms, colour and
+// alpha, masks, particles, text, overlays, density), and unreadable art.
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/object.h"
+#include "platform/sdl/sdl_app.h"
+#include "render/render_support.h"
+
+using namespace rendertest;
+namespace fs = std::filesystem;
+
+namespace {
+
+int logLinesWith(const std::string& part) {
+    const auto& lines = eng::Log::lines();
+    return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+struct PixelCase {
+    const char* what;
+    std::string objects;
+    float x, y;
+    Px expected;
+};
+
+void checkCases(const std::vector<PixelCase>& cases) {
+    for (const auto& c : cases) {
+        Scene s(c.objects);
+        ASSERT_TRUE(s.opened()) << c.what;
+        s.draw();
+        EXPECT_TRUE(near(s.at(c.x, c.y), c.expected)) << c.what << ": at (" << c.x << ", " << c.y << ") got "
+                                                      << s.at(c.x, c.y) << ", expected " << c.expected;
+    }
+}
+
+}  // namespace
+
+TEST(Render, DrawingOrder) {
+    checkCases({
+        {"higher order in front, whatever the scene order",
+         sprite("A", "red", "", "\"order\": 2") + "," + sprite("B", "blue", "", "\"order\": 1"), 0, 0, kRed},
+        {"same order: the farther sprite is drawn first (nearer listed first)",
+         sprite("A", "blue", "\"position\": [0, 0, 0]") + "," + sprite("B", "red", "\"position\": [0, 0, 1]"), 0, 0, kBlue},
+        {"same order: the nearer sprite in front (nearer listed last)",
+         sprite("A", "blue", "\"position\": [0, 0, 0]") + "," + sprite("B", "red", "\"position\": [0, 0, -1]"), 0, 0, kRed},
+        {"order beats depth",
+         sprite("A", "blue", "\"position\": [0, 0, 5]", "\"order\": 2") + "," +
+             sprite("B", "red", "\"position\": [0, 0, -5]", "\"order\": 1"), 0, 0, kBlue},
+        {"same order and depth: later in scene order in front", sprite("A", "red") + "," + sprite("B", "blue"), 0, 0, kBlue},
+        {"same order and depth, swapped", sprite("A", "blue") + "," + sprite("B", "red"), 0, 0, kRed},
+        {"a child comes after its parent in scene order",
+         R"({"name": "P", "sprite": {"collection": "shapes", "frame": "blue"}, "children": [)" + sprite("C", "red") + "]}," +
+             sprite("Later", "green-small", "\"position\": [3, 0, 0]"), 0, 0, kRed},
+    });
+}
+
+TEST(Render, Transforms) {
+    const std::string parentScaled =
+        R"({"name": "P", "position": [2, 0, 0], "scale": [2, 2], "children": [)" + sprite("C", "red", "\"position\": [1, 0, 0]") + "]}";
+    const std::string parentTurned =
+        R"({"name": "P", "rotation": 90, "children": [)" + sprite("C", "red", "\"position\": [2, 0, 0]") + "]}";
+    const std::string parentMirrored =
+        R"({"name": "P", "scale": [-1, 1], "children": [)" + sprite("C", "red", "\"position\": [2, 0, 0]") + "]}";
+    const std::string parentFlat =
+        R"({"name": "P", "scale": [1, 0], "children": [)" + sprite("C", "red", "\"position\": [0, 0, 0]") + "]}";
+    checkCases({
+        {"parent scale moves and sizes the child (centre)", parentScaled, 4, 0, kRed},
+        {"parent scale sizes the child (near its corner)", parentScaled, 4.9f, 0.9f, kRed},
+        {"parent scale: left of the scaled child is empty", parentScaled, 2.9f, 0, kBlack},
+        {"parent rotation carries the child round", parentTurned, 0, 2, kRed},
+        {"parent rotation: the unrotated place is empty", parentTurned, 2, 0, kBlack},
+        {"parent mirror carries the child across", parentMirrored, -2, 0, kRed},
+        {"parent mirror: the unmirrored place is empty", parentMirrored, 2, 0, kBlack},
+        {"a flat parent draws no child", parentFlat, 0, 0, kBlack},
+        {"negative x scale mirrors the frame", sprite("A", "green-left", "\"scale\": [-1, 1]"), 0.25f, 0, kGreen},
+        {"negative x scale: the left half is empty", sprite("A", "green-left", "\"scale\": [-1, 1]"), -0.25f, 0, kBlack},
+        {"unmirrored for reference", sprite("A", "green-left"), -0.25f, 0, kGreen},
+        {"negative y scale turns a wide frame upside down (still covers its centre)",
+         sprite("A", "yellow-wide", "\"scale\": [1, -1]"), 0.4f, 0.2f, kYellow},
+        {"rotation is counter-clockwise: the left half goes down", sprite("A", "green-left", "\"rotation\": 90"), 0, -0.25f, kGreen},
+        {"rotation is counter-clockwise: the top is empty", sprite("A", "green-left", "\"rotation\": 90"), 0, 0.25f, kBlack},
+        {"a wide frame turned a quarter stands tall", sprite("A", "yellow-wide", "\"rotation\": 90"), 0, 0.4f, kYellow},
+        {"a wide frame turned a quarter is narrow", sprite("A", "yellow-wide", "\"rotation\": 90"), 0.4f, 0, kBlack},
+        {"zero x scale draws nothing", sprite("A", "red", "\"scale\": [0, 1]"), 0, 0, kBlack},
+        {"zero y scale draws nothing", sprite("A", "red", "\"scale\": [1, 0]"), 0, 0, kBlack},
+        {"scale 1.5 reaches further", sprite("A", "red", "\"scale\": [1.5, 1.5]"), 0.7f, 0.7f, kRed},
+    });
+}
+
+TEST(Render, ColourAndAlpha) {
+    checkCases({
+        {"half alpha over black", sprite("A", "red", "", "\"color\": [1, 1, 1, 0.5]"), 0, 0, {128, 0, 0}},
+        {"alpha above 1 draws opaque", sprite("A", "blue", "", "\"color\": [1, 1, 1, 2]") + "," +
+                                           sprite("B", "red", "", "\"color\": [1, 1, 1, 2]"), 0, 0, kRed},
+        {"negative alpha draws nothing", sprite("A", "red", "", "\"color\": [1, 1, 1, -1]"), 0, 0, kBlack},
+        {"zero alpha draws nothing over another", sprite("A", "blue") + "," + sprite("B", "red", "", "\"color\": [1, 1, 1, 0]"),
+         0, 0, kBlue},
+        {"colour tints", sprite("A", "white", "", "\"color\": [0, 1, 0, 1]"), 0, 0, kGreen},
+        {"colour channels clamp", sprite("A", "white", "", "\"color\": [2, -1, 0.5, 1]"), 0, 0, {255, 0, 128}},
+    });
+}
+
+TEST(Render, OnlyLiveActiveObjectsDraw) {
+    Scene s(R"({"name": "P", "active": false, "children": [)" + sprite("C", "red") + "]}," +
+            sprite("Gone", "blue", "\"position\": [2, 0, 0]") + "," + sprite("Off", "red", "\"position\": [-2, 0, 0], \"active\": false"));
+    ASSERT_TRUE(s.opened());
+    s.e().destroy(s.e().findAny("Gone"));
+    s.draw();
+    EXPECT_TRUE(near(s.at(0, 0), kBlack)) << "child of an inactive parent: " << s.at(0, 0);
+    EXPECT_TRUE(near(s.at(2, 0), kBlack)) << "destroyed this frame: " << s.at(2, 0);
+    EXPECT_TRUE(near(s.at(-2, 0), kBlack)) << "inactive: " << s.at(-2, 0);
+    s.e().findAny("P")->setActive(true);
+    s.draw();
+    EXPECT_TRUE(near(s.at(0, 0), kRed)) << "parent switched on: " << s.at(0, 0);
+}
+
+// The last scene bites into the cake with masks: a mask hides only its group's sprites, only where it lies, is
+// never drawn itself, and sprites drawn between the group's sprites stay as they are.
+TEST(Render, MasksHideTheirGroupOnly) {
+    Scene s(sprite("Plate", "blue", "\"scale\": [2, 2]", "\"order\": 0") + "," +
+                sprite("Cake", "red", "", "\"order\": 1, \"group\": \"cake\"") + "," +
+                sprite("Sticker", "yellow-wide", "\"position\": [0.35, -0.15, 0], \"scale\": [0.2, 0.2]", "\"order\": 2") + "," +
+                sprite("Topping", "green-small", "\"position\": [-0.3, 0.3, 0]", "\"order\": 3, \"group\": \"cake\"") + "," +
+                sprite("Bite", "hole", "\"position\": [0.4, 0, 0]", "\"order\": 9, \"mask\": \"cake\"") + "," +
+                sprite("Bite2", "hole", "\"position\": [-0.3, 0.3, 0]", "\"mask\": \"cake\"") + "," +
+                sprite("Other", "white", "\"position\": [3, 0, 0]", "\"group\": \"plate\""),
+            "[0.5, 0.5, 0.5]");
+    ASSERT_TRUE(s.opened());
+    s.draw();
+    struct { const char* what; float x, y; Px expected; } checks[] = {
+        {"the cake where no mask lies", 0, 0, kRed},
+        {"the bite shows the plate below", 0.4f, 0.1f, kBlue},
+        {"the bite beyond the cake: the mask itself is not drawn", 0.55f, 0, kBlue},
+        {"a sprite between the group's sprites is not hidden", 0.35f, -0.15f, kYellow},
+        {"a later sprite of the group is hidden too", -0.3f, 0.3f, kBlue},
+        {"the plate beyond the cake", 0.8f, 0, kBlue},
+        {"another group is untouched", 3, 0, kWhite},
+        {"background", 2, 0, kGrey},
+    };
+    for (auto& c : checks) EXPECT_TRUE(near(s.at(c.x, c.y), c.expected)) << c.what << ": " << s.at(c.x, c.y);
+
+    s.e().findAny("Bite")->setActive(false);
+    s.draw();
+    EXPECT_TRUE(near(s.at(0.4f, 0.1f), kRed)) << "an inactive mask hides nothing: " << s.at(0.4f, 0.1f);
+    s.e().findAny("Bite2")->sprite()->color.a = 0.5f;
+    s.draw();
+    Px half = s.at(-0.3f, 0.3f);
+    EXPECT_NEAR(half.g, 128, 12) << "a half mask leaves the topping at half: " << half;
+    EXPECT_GT(half.b, 30) << "and the plate shows through: " << half;
+    s.e().findAny("Bite")->setActive(true);
+    s.e().findAny("Bite")->setLocalScale({0, 1, 1});
+    s.draw();
+    EXPECT_TRUE(near(s.at(0.4f, 0.1f), kRed)) << "a zero-scale mask hides nothing: " << s.at(0.4f, 0.1f);
+}
+
+TEST(Render, ParticlesAreSprites) {
+    auto system = [](const std::string& extra) {
+        return R"({"name": "Sparks", "position": [2, 0, 0], "particles": {"collection": "shapes", "frame": "red",
+            "burst": 1, "rate": 0, "lifetime": [1, 1], "speed": [0, 0], "spread": [0, 0], "angle": [0, 0],
+            "gravity": 0, "order": 5, )" + extra + "}}," + sprite("Under", "blue", "\"position\": [2, 0, 0]", "\"order\": 4");
+    };
+    {
+        Scene s(system(R"("size": [1, 1], "fade": false)"));
+        ASSERT_TRUE(s.opened());
+        s.draw();
+        EXPECT_TRUE(near(s.at(2, 0), kBlue)) << "nothing before play: " << s.at(2, 0);
+        s.e().findAny("Sparks")->particles()->play();
+        s.step();
+        s.draw();
+        EXPECT_TRUE(near(s.at(2, 0), kRed)) << "a particle in its drawing order: " << s.at(2, 0);
+        EXPECT_TRUE(near(s.at(2.45f, 0.45f), kRed)) << "size 1 is one unit: " << s.at(2.45f, 0.45f);
+    }
+    {
+        Scene s(system(R"("size": [1, 0], "fade": false)"));
+        s.e().findAny("Sparks")->particles()->play();
+        s.step(31);  // half its life: half its size
+        s.draw();
+        EXPECT_TRUE(near(s.at(2.15f, 0), kRed)) << s.at(2.15f, 0);
+        EXPECT_TRUE(near(s.at(2.35f, 0), kBlue)) << "shrunk over life: " << s.at(2.35f, 0);
+    }
+    {
+        Scene s(system(R"("size": [1, 1], "fade": true)"));
+        s.e().findAny("Sparks")->particles()->play();
+        s.step(31);
+        s.draw();
+        Px p = s.at(2, 0);
+        EXPECT_GT(p.r, 100) << p;
+        EXPECT_LT(p.r, 155) << "faded to about half: " << p;
+        EXPECT_GT(p.b, 100) << p;
+        s.step(40);
+        s.draw();
+        EXPECT_TRUE(near(s.at(2, 0), kBlue)) << "gone after its life: " << s.at(2, 0);
+    }
+}
+
+TEST(Render, TextIsDrawnWhereItStands) {
+    if (eng::sdl::TextCache::fontPath().empty()) GTEST_SKIP() << "no DejaVuSans font installed";
+    Scene s(R"({"name": "Label", "position": [-3, 0, 0], "text": {"text": "HELLO", "size": 1, "color": [1, 1, 1, 1]}})");
+    ASSERT_TRUE(s.opened());
+    SDL_Surface* surf = s.draw();
+    int bright = 0, elsewhere = 0;
+    for (int y = 0; y < surf->h; y += 2)
+        for (int x = 0; x < surf->w; x += 2) {
+            if (pixel(surf, x, y).r < 200) continue;
+            bool inBox = x > 340 - 200 && x < 340 + 200 && y > 360 - 60 && y < 360 + 60;
+            (inBox ? bright : elsewhere)++;
+        }
+    EXPECT_GT(bright, 200) << "the letters are drawn around the object's position";
+    EXPECT_EQ(elsewhere, 0);
+}
+
+namespace {
+struct BoxOverlay : eng::Overlay {
+    void draw(eng::Canvas& c) override {
+        c.fillRect(600, 320, 80, 80, {0, 1, 0, 1});
+        c.fillCircle(200, 200, 50, {0, 0, 1, 1});
+        c.strokeRect(900, 100, 100, 100, 4, {1, 1, 0, 1});
+    }
+};
+}  // namespace
+
+TEST(Render, OverlaysComeLast) {
+    Scene s(sprite("Top", "red", "\"scale\": [20, 20]", "\"order\": 1000"));
+    ASSERT_TRUE(s.opened());
+    BoxOverlay overlay;
+    s.e().addOverlay(&overlay);
+    SDL_Surface* surf = s.draw();
+    EXPECT_TRUE(near(pixel(surf, 640, 360), kGreen)) << "over the frontmost sprite: " << pixel(surf, 640, 360);
+    EXPECT_TRUE(near(pixel(surf, 200, 200), kBlue)) << pixel(surf, 200, 200);
+    EXPECT_TRUE(near(pixel(surf, 200, 245), kBlue)) << pixel(surf, 200, 245);
+    EXPECT_TRUE(near(pixel(surf, 200, 255), kRed)) << "outside the circle: " << pixel(surf, 200, 255);
+    EXPECT_TRUE(near(pixel(surf, 901, 150), kYellow)) << pixel(surf, 901, 150);
+    EXPECT_TRUE(near(pixel(surf, 950, 150), kRed)) << "inside the outline: " << pixel(surf, 950, 150);
+    s.e().removeOverlay(&overlay);
+}
+
+TEST(Render, CameraShowsMoreSceneOnWiderScreens) {
+    Scene s(sprite("FarRight", "red", "\"position\": [7.5, 0, 0]") + "," + sprite("Centre", "blue"), "[0.5, 0.5, 0.5]", 1600, 720);
+    ASSERT_TRUE(s.opened());
+    SDL_Surface* surf = s.draw();
+    EXPECT_TRUE(near(s.at(7.5f, 0), kRed)) << "beyond the design area: " << s.at(7.5f, 0);
+    EXPECT_TRUE(near(pixel(surf, 800, 360), kBlue)) << "the origin at the screen's centre";
+    EXPECT_TRUE(near(pixel(surf, 0, 0), kGrey)) << "the scene's background fills the rest";
+    EXPECT_TRUE(near(pixel(surf, 800 + 49, 360), kBlue));
+    EXPECT_TRUE(near(pixel(surf, 800 + 51, 360), kGrey)) << "still 100 pixels per unit: the height decides";
+}
+
+// On a 4K-class screen the art is rasterised at that density, not stretched: the hard edge inside the frame
+// stays hard.
+TEST(Render, SharpAtHighDensity) {
+    Scene s(sprite("A", "green-left"), "[0, 0, 0]", 2560, 1440);
+    ASSERT_TRUE(s.opened());
+    SDL_Surface* surf = s.draw();
+    for (int x : {1181, 1278, 1279}) EXPECT_TRUE(near(pixel(surf, x, 720), kGreen, 2)) << x << ": " << pixel(surf, x, 720);
+    for (int x : {1280, 1281}) EXPECT_TRUE(near(pixel(surf, x, 720), kBlack, 2)) << x << ": " << pixel(surf, x, 720);
+    EXPECT_TRUE(near(pixel(surf, 1179, 720), kBlack, 2)) << "200 pixels per unit";
+}
+
+TEST(Render, UnreadableArtGivesOneErrorLineAndNothing) {
+    struct Case { const char* what; std::string objects; std::string inLog; float x, y; };
+    Case cases[] = {
+        {"garbage in an .svg file", sprite("Bad", "broken") + "," + sprite("Fine", "red", "\"position\": [2, 0, 0]"), "broken", 0, 0},
+        {"markup that is not SVG", sprite("Bad", "not-svg") + "," + sprite("Fine", "red", "\"position\": [2, 0, 0]"), "not-svg", 0, 0},
+        {"an SVG with no size", sprite("Bad", "empty") + "," + sprite("Fine", "red", "\"position\": [2, 0, 0]"), "empty", 0, 0},
+        {"a frame with no file", sprite("Bad", "no-such-frame") + "," + sprite("Fine", "red", "\"position\": [2, 0, 0]"),
+         "no-such-frame", 0, 0},
+        {"a particle frame with no file",
+         R"({"name": "P", "particles": {"collection": "shapes", "frame": "no-such-spark", "burst": 3, "speed": [0, 0],
+             "lifetime": [5, 5], "playOnStart": true}},)" + sprite("Fine", "red", "\"position\": [2, 0, 0]"),
+         "no-such-spark", 0, 0},
+    };
+    for (auto& c : cases) {
+        Scene s(c.objects);
+        if (auto* p = s.e().findAny("P")) p->particles()->play();
+        s.step();
+        s.draw();
+        s.step();
+        s.draw();
+        EXPECT_EQ(logLinesWith(c.inLog), 1) << c.what;
+        EXPECT_TRUE(near(s.at(c.x, c.y), kBlack)) << c.what << ": " << s.at(c.x, c.y);
+        EXPECT_TRUE(near(s.at(2, 0), kRed)) << c.what << ": the rest of the scene still draws";
+    }
+}
+
+TEST(Render, ScreenshotWritesAPng) {
+    Scene s(sprite("A", "red") + "," + sprite("B", "blue", "\"position\": [3, 2, 0]"), "[0, 0, 0]", 640, 360);
+    ASSERT_TRUE(s.opened());
+    fs::path dir = fs::temp_directory_path() / ("dollcake-shots-" + std::to_string(::getpid()));
+    std::string err;
+    ASSERT_TRUE(eng::sdl::screenshot(s.e(), dir / "sub" / "shot.png", err)) << err;
+    SDL_Surface* png = IMG_Load((dir / "sub" / "shot.png").string().c_str());
+    ASSERT_NE(png, nullptr) << IMG_GetError();
+    EXPECT_EQ(png->w, 640);
+    EXPECT_EQ(png->h, 360);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+    EXPECT_TRUE(near(pixel(argb, 320, 180), kRed)) << pixel(argb, 320, 180);
+    EXPECT_TRUE(near(pixel(argb, 320 + 150, 180 - 100), kBlue)) << "50 pixels per unit on a 640 x 360 screen";
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(png);
+    EXPECT_FALSE(eng::sdl::screenshot(s.e(), "/proc/no-such-dir/shot.png", err));
+    EXPECT_FALSE(err.empty());
+    fs::remove_all(dir);
+}

@@ -11,6 +11,7 @@ namespace {
 struct LogState {
     std::mutex m;
     std::vector<std::string> lines;
+    std::vector<std::string> errors;
     bool quiet = false;
 };
 LogState& logState() {
@@ -30,15 +31,18 @@ void Log::error(std::string_view line) {
     auto& s = logState();
     std::lock_guard<std::mutex> lock(s.m);
     s.lines.emplace_back(line);
+    s.errors.emplace_back(line);
     if (!s.quiet) std::cerr << "error: " << line << '\n';
 }
 
 const std::vector<std::string>& Log::lines() { return logState().lines; }
+const std::vector<std::string>& Log::errors() { return logState().errors; }
 
 void Log::clear() {
     auto& s = logState();
     std::lock_guard<std::mutex> lock(s.m);
     s.lines.clear();
+    s.errors.clear();
 }
 
 void Log::setQuiet(bool quiet) { logState().quiet = quiet; }

@@ -46,6 +46,7 @@ public:
     static void info(std::string_view line);
     static void error(std::string_view line);
     static const std::vector<std::string>& lines();
+    static const std::vector<std::string>& errors();  // the error lines only
     static void clear();
     static void setQuiet(bool quiet);  // keep lines in memory only
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 #include "behaviours/SceneButton.h"
 #include "platform/engine.h"
@@ -135,6 +136,7 @@ struct BakingCase {
     double fps;
     int frames;
 };
+void PrintTo(const BakingCase& c, std::ostream* os) { *os << c.fps << " fps, " << c.frames << " frames"; }
 
 class SceneTwoBaking : public ::testing::TestWithParam<BakingCase> {};
 

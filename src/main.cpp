@@ -90,7 +90,8 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script) {
             game::install(e);
             audio = eng::sdl::makeAudio();
             e.setAudioBackend(audio.get());
-            win = std::make_unique<eng::sdl::Window>(e, eng::sdl::WindowOptions{a.fullscreen, true});
+            // A session only records the addresses it asks to open.
+            win = std::make_unique<eng::sdl::Window>(e, eng::sdl::WindowOptions{a.fullscreen, true, false});
         };
         opt.present = [&win](eng::Engine&) { return win && win->ok() && win->pumpAndPresent(); };
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,7 +19,11 @@ namespace testsupport {
 // A temporary scene-data folder; scenes are listed in build order.
 class SceneFolder {
 public:
+    SceneFolder(std::initializer_list<std::pair<std::string, std::string>> scenes)
+        : SceneFolder(std::vector<std::pair<std::string, std::string>>(scenes)) {}
     explicit SceneFolder(const std::vector<std::pair<std::string, std::string>>& scenes);
+    SceneFolder(const SceneFolder&) = delete;
+    SceneFolder& operator=(const SceneFolder&) = delete;
     ~SceneFolder();
     const std::filesystem::path& path() const { return dir_; }
     void write(const std::string& file, const std::string& text) const;

@@ -22,6 +22,7 @@ void tapObject(TestEngine& t, const char* name) {
     auto p = o->position();
     t.press(p.x, p.y);
     t.release();
+    t.seconds(0.1);  // the button grows for a moment before its message goes out
 }
 
 TEST(DollScenes, StartShowsTheEarlierChoicesForEveryFruit) {
@@ -51,7 +52,6 @@ TEST(DollScenes, EachDollButtonPicksItsOwnDoll) {
         std::string button = "Doll_Change" + std::to_string(n);
         SCOPED_TRACE(button);
         tapObject(t, button.c_str());
-        t.step(1);
         EXPECT_EQ(GameManager::Instance().i_Doll, n);
         EXPECT_EQ(frameOf(t, "Doll"), "d" + std::to_string(n));
         EXPECT_TRUE(t->findAny("Particle_Star")->particles()->isPlaying());
@@ -68,7 +68,6 @@ TEST(DollScenes, EachSkirtButtonPicksItsOwnSkirtAndTheCakeStaysEmpty) {
         std::string button = "Skirt_Change" + std::to_string(n);
         SCOPED_TRACE(button);
         tapObject(t, button.c_str());
-        t.step(1);
         EXPECT_EQ(GameManager::Instance().i_Skirt, n);
         EXPECT_EQ(frameOf(t, "Skirt"), "c" + std::to_string(n));
         EXPECT_EQ(frameOf(t, "Cake"), "Empty_Obj");

@@ -1,0 +1,106 @@
+// Sound: the engine-side state with the silent backend, and SDL_mixer channels on SDL's dummy audio driver.
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/object.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/sdl_app.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+const char* kScene = R"({"objects": [
+    {"name": "Click", "audio": {"clip": "Click_S"}},
+    {"name": "Music", "audio": {"clip": "Bg_Sound1", "loop": true}},
+    {"name": "Nothing", "audio": {"clip": "no-such-clip"}}
+]})";
+
+TEST(SilentAudio, KeepsTheSameStateAsSound) {
+    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    eng::sdl::SilentAudio audio;
+    t->setAudioBackend(&audio);
+    ASSERT_TRUE(t.open("Main"));
+    eng::AudioSource* click = t->findAny("Click")->audio();
+    eng::AudioSource* music = t->findAny("Music")->audio();
+    double len = t->assets().soundLength("Click_S");
+    ASSERT_GT(len, 0) << "the synthesised clips are built before the tests";
+
+    click->play();
+    music->play();
+    EXPECT_TRUE(click->isPlaying());
+    EXPECT_TRUE(audio.sounding(click));
+    EXPECT_EQ(audio.clipOf(music), "Bg_Sound1");
+    t.seconds(len + 0.05);
+    EXPECT_FALSE(click->isPlaying()) << "a clip that has ended is not playing";
+    EXPECT_TRUE(music->isPlaying()) << "a loop plays on";
+    t.seconds(10);
+    EXPECT_TRUE(music->isPlaying());
+    music->stop();
+    EXPECT_FALSE(music->isPlaying());
+    EXPECT_FALSE(audio.sounding(music));
+
+    click->playOneShot("Egg_S");
+    ASSERT_EQ(audio.oneShots().size(), 1u);
+    EXPECT_EQ(audio.oneShots()[0], "Egg_S");
+
+    music->play();
+    t->destroy(t->findAny("Music"));
+    t.step();
+    EXPECT_FALSE(audio.sounding(music)) << "a source going away falls silent";
+    t->setAudioBackend(nullptr);
+}
+
+class Mixer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string err;
+        audio_ = eng::sdl::MixerAudio::open(err);
+        if (!audio_) GTEST_SKIP() << "no audio driver: " << err;
+    }
+    std::unique_ptr<eng::sdl::MixerAudio> audio_;
+};
+
+TEST_F(Mixer, SourcesOnTheirOwnChannels) {
+    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    t->setAudioBackend(audio_.get());
+    ASSERT_TRUE(t.open("Main"));
+    eng::AudioSource* music = t->findAny("Music")->audio();
+    eng::AudioSource* click = t->findAny("Click")->audio();
+    music->play();
+    int ch = audio_->channelOf(music);
+    ASSERT_GE(ch, 0);
+    EXPECT_TRUE(Mix_Playing(ch));
+    click->play();
+    EXPECT_GE(audio_->channelOf(click), 0);
+    EXPECT_NE(audio_->channelOf(click), ch);
+
+    audio_->setPaused(true);
+    EXPECT_TRUE(Mix_Paused(ch)) << "music waits while the app is in the background";
+    click->playOneShot("Egg_S");
+    audio_->setPaused(false);
+    EXPECT_FALSE(Mix_Paused(ch));
+
+    // more one-shots than channels: the looping music keeps its channel
+    for (int i = 0; i < eng::sdl::MixerAudio::kChannels + 4; ++i) click->playOneShot("Timer_S");
+    EXPECT_EQ(audio_->channelOf(music), ch);
+
+    music->play();  // again: one channel still
+    int count = 0;
+    for (int i = 0; i < eng::sdl::MixerAudio::kChannels; ++i) count += audio_->channelOf(music) == i;
+    EXPECT_EQ(count, 1);
+    music->stop();
+    EXPECT_EQ(audio_->channelOf(music), -1);
+
+    eng::Log::clear();
+    t->findAny("Nothing")->audio()->playOneShot("no-such-clip");
+    t->findAny("Nothing")->audio()->playOneShot("no-such-clip");
+    EXPECT_EQ(testsupport::loggedCount("no sound clip \"no-such-clip\""), 1) << "a missing clip is reported once";
+    t->setAudioBackend(nullptr);
+}
+
+}  // namespace

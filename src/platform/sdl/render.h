@@ -135,6 +135,13 @@ SDL_Surface* renderHeadless(Engine& e, std::string& error);
 // Drops the surface and textures renderHeadless keeps.
 void releaseHeadless();
 
+class Window;
+// Tests: draws the engine's frame in the window (its own renderer, GPU or not) and reads it back as ARGB8888
+// rows, without presenting. Returns the renderer's name ("opengl", "software", ...), empty on failure.
+struct WindowAccess {
+    static std::string drawAndRead(Window& w, std::vector<std::uint32_t>& pixels, int& width, int& height);
+};
+
 // Process-wide SDL pieces the headless paths need (the font library, the PNG writer).
 void initLibraries();
 

@@ -42,6 +42,7 @@ public:
     struct Impl;
 
 private:
+    friend struct WindowAccess;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -123,6 +123,21 @@ bool Window::pumpAndPresent() {
     return true;
 }
 
+std::string WindowAccess::drawAndRead(Window& w, std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    Window::Impl& m = *w.impl_;
+    if (!w.ok()) return {};
+    m.applySizes();
+    SDL_SetRenderTarget(m.renderer, nullptr);
+    m.frames->draw(m.engine, m.canvasDpi());
+    SDL_GetRendererOutputSize(m.renderer, &width, &height);
+    pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0) return {};
+    SDL_RenderPresent(m.renderer);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(m.renderer, &info);
+    return info.name ? info.name : "?";
+}
+
 bool hasDisplay() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();

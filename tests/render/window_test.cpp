@@ -1,0 +1,66 @@
+// The real window, when there is a display (run the tests under Xvfb to include these): it draws what the
+// software renderer draws, masks included, and follows the drawable size.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/object.h"
+#include "platform/sdl/sdl_app.h"
+#include "render/render_support.h"
+
+using namespace rendertest;
+
+namespace {
+
+const std::string kMaskScene =
+    sprite("Plate", "blue", "\"scale\": [2, 2]", "\"order\": 0") + "," +
+    sprite("Cake", "red", "\"rotation\": 20", "\"order\": 1, \"group\": \"cake\"") + "," +
+    sprite("Sticker", "yellow-wide", "\"position\": [0.35, -0.15, 0], \"scale\": [0.2, 0.2]", "\"order\": 2") + "," +
+    sprite("Topping", "green-small", "\"position\": [-0.3, 0.3, 0]", "\"order\": 3, \"group\": \"cake\"") + "," +
+    sprite("Bite", "hole", "\"position\": [0.4, 0, 0]", "\"mask\": \"cake\"") + "," +
+    sprite("Bite2", "hole", "\"position\": [-0.3, 0.3, 0]", "\"mask\": \"cake\", \"color\": [1, 1, 1, 0.5]") + "," +
+    sprite("Faded", "white", "\"position\": [-3, 0, 0]", "\"color\": [1, 0.5, 0, 0.5]") + "," +
+    sprite("Mirrored", "green-left", "\"position\": [3, 0, 0], \"scale\": [-1, 1]");
+
+TEST(Window, DrawsWhatTheSoftwareRendererDraws) {
+    if (!eng::sdl::hasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run to include this test)";
+    Scene s(kMaskScene, "[0.5, 0.5, 0.5]");
+    ASSERT_TRUE(s.opened());
+    eng::sdl::Window w(s.e(), {false, false, false});
+    ASSERT_TRUE(w.ok()) << w.error();
+    std::vector<std::uint32_t> px;
+    int width = 0, height = 0;
+    std::string renderer = eng::sdl::WindowAccess::drawAndRead(w, px, width, height);
+    ASSERT_FALSE(renderer.empty());
+    RecordProperty("renderer", renderer);
+    std::printf("window renderer: %s, %d x %d\n", renderer.c_str(), width, height);
+    ASSERT_EQ(s.e().camera().screenWidth(), width) << "the camera follows the drawable size";
+    SDL_Surface* soft = s.draw();
+    ASSERT_EQ(soft->w, width);
+    ASSERT_EQ(soft->h, height);
+    auto windowPixel = [&](int x, int y) {
+        std::uint32_t v = px[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        return Px{int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)};
+    };
+    // Away from edges (where filtering may differ by a step), every pixel on a coarse grid must agree.
+    int compared = 0, differing = 0;
+    for (int y = 3; y < height; y += 7)
+        for (int x = 3; x < width; x += 7) {
+            Px a = windowPixel(x, y), b = pixel(soft, x, y);
+            bool edge = false;
+            for (int dy = -2; dy <= 2 && !edge; ++dy)
+                for (int dx = -2; dx <= 2 && !edge; ++dx) {
+                    int xx = std::clamp(x + dx, 0, width - 1), yy = std::clamp(y + dy, 0, height - 1);
+                    edge = !near(pixel(soft, xx, yy), b, 2);
+                }
+            if (edge) continue;
+            ++compared;
+            if (!near(a, b, 4)) {
+                if (++differing <= 5) ADD_FAILURE() << renderer << " at " << x << "," << y << ": window " << a << ", software " << b;
+            }
+        }
+    EXPECT_GT(compared, 10000);
+    EXPECT_EQ(differing, 0) << "renderer " << renderer;
+}
+
+}  // namespace

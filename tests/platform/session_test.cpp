@@ -1,0 +1,121 @@
+// The session runner: its parse errors, its output, its timing and its input commands on a small fixture scene.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "game/install.h"
+#include "platform/session.h"
+#include "support/engine_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A draggable box ("Box", follows the finger), a box covering part of it ("Cover", nearer), and a logger.
+const char* kScene = R"({
+  "objects": [
+    {"name": "Box", "position": [1, 1, 0], "collider": {"size": [2, 2]}, "behaviours": [{"type": "Drag1"}]},
+    {"name": "Cover", "position": [1, 1.5, -1], "collider": {"size": [3, 1.2]}},
+    {"name": "Free", "position": [-3, -2, 0], "collider": {"size": [1, 1]}, "behaviours": [{"type": "Drag1"}]},
+    {"name": "PM", "behaviours": [{"type": "Paused_Menu"}]},
+    {"name": "Btn", "position": [4, -2, 0], "collider": {"size": [1, 1]},
+     "behaviours": [{"type": "SceneButton", "settings": {"targetObject": {"ref": "PM"}, "ActionUp": "Paused_Fun"}}]}
+  ]
+})";
+
+struct Result {
+    int status;
+    std::string out;
+};
+
+Result run(const std::string& script) {
+    testsupport::SceneFolder dir({{"Main", kScene}, {"Other", R"({"objects": [{"name": "O"}]})"}});
+    fs::path file = dir.path() / "t.session";
+    std::ofstream(file) << script;
+    eng::SessionOptions opt;
+    opt.script = file;
+    opt.dataDir = dir.path();
+    opt.setupGame = [](eng::Engine& e) { game::install(e); };
+    std::ostringstream out;
+    int status = eng::runSession(opt, out);
+    std::string text = out.str();
+    // Paths differ per run: keep the part after the file name.
+    std::string name = file.string();
+    for (auto p = text.find(name); p != std::string::npos; p = text.find(name)) text.replace(p, name.size(), "t");
+    return {status, text};
+}
+
+}  // namespace
+
+TEST(SessionScripts, UnreadableScriptsExitWithTwoAndNameTheLine) {
+    struct Case { std::string script; std::string message; };
+    for (const Case& c : std::vector<Case>{
+             {"wait 1\nfrobnicate\n", "t:2: unknown command \"frobnicate\""},
+             {"wait abc\n", "t:1: bad number \"abc\""},
+             {"press 1\n", "t:1: wrong number of words for \"press\""},
+             {"expect playing Box maybe\n", "t:1: expected true or false"},
+             {"wait 1\nfps 30\n", "t:2: \"fps\" must come before the first frame"},
+             {"expect log \"unclosed\n", "t:1: unclosed quote"},
+         }) {
+        Result r = run(c.script);
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+}
+
+TEST(SessionScripts, FailuresAreReportedAndCountedWithoutStoppingTheRun) {
+    Result r = run("start Main\n"
+                   "expect exists Box   # a comment\n"
+                   "expect position Box 5 5\n"
+                   "expect missing Nobody\n"
+                   "expect scene main\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("t:3: expected position Box 5 5, got 1 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3 passed, 1 failed\n"), std::string::npos) << r.out;
+    EXPECT_EQ(run("start Main\nexpect exists Box\n").status, 0);
+}
+
+TEST(SessionScripts, WaitUntilAndFpsCountFramesExactly) {
+    // wait rounds the product to 9 decimals before ceil: 0.1 s at 30 fps is 3 frames, not 4.
+    Result r = run("fps 30\nstart Main\nwait 0.1\nexpect game LevelValue 0\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    Result u = run("start Main\ngame LevelValue 3\nuntil scene Other within 0.5\n");
+    EXPECT_EQ(u.status, 1);
+    EXPECT_NE(u.out.find("within 0.5 s, got scene Main"), std::string::npos) << u.out;
+}
+
+TEST(SessionScripts, DragFollowsTheGrabOffsetAndPressesAvoidCoveredParts) {
+    // Box's centre is under Cover: the drag presses at the first uncovered point of its 5 x 5 grid (bottom row),
+    // and the box, keeping its offset, ends where the script says.
+    Result r = run("start Main\n"
+                   "drag Box -2 0 0.25\n"
+                   "expect position Box -2 0\n"
+                   "drag Free 4 2\n"
+                   "expect position Free 4 2\n"
+                   "press 9 9\nmove 0 0 0.1\nrelease\n"
+                   "expect position Free 4 2\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    Result none = run("start Main\ntap Cover\n");
+    EXPECT_EQ(none.status, 0) << "Cover has a collider and is uncovered: it can be tapped";
+    Result bad = run("start Main\ntap Nobody\n");
+    EXPECT_NE(bad.out.find("expected an active object \"Nobody\", got none"), std::string::npos) << bad.out;
+}
+
+TEST(SessionScripts, LogExpectationsReadSinceThePreviousLogExpectation) {
+    // The pause component logs a fixed line when its button is released.
+    Result r = run("start Main\n"
+                   "expect no-log \"Paused Fun Activate\"\n"
+                   "tap Btn\n"
+                   "wait 0.2\n"
+                   "expect log \"Paused Fun Activate\"\n"
+                   "expect log \"Paused Fun Activate\"\n"
+                   "expect log-count \"Paused Fun\" 1\n"
+                   "expect log-starts \"Paused\"\n"
+                   "expect opened-count 0\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("t:6: expected log \"Paused Fun Activate\", got no such line"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("t:8: expected a log line starting \"Paused\""), std::string::npos)
+        << "log-starts also reads only since the previous expect log: " << r.out;
+    EXPECT_NE(r.out.find("4 passed, 2 failed"), std::string::npos) << r.out;
+}

@@ -103,6 +103,11 @@ void Animator::advance(Flicks dt) {
 
 void AudioSource::play() {
     auto* e = Engine::currentOrNull();
+    if (e && playing_ && e->frameCount() <= lastPlayFrame_ + 1) {
+        lastPlayFrame_ = e->frameCount();
+        return;
+    }
+    if (e) lastPlayFrame_ = e->frameCount();
     double len = e ? e->assets().soundLength(clip) : 0;
     if (len <= 0 && !loop) {
         if (e && !clip.empty() && !e->assets().hasSound(clip)) Log::error("no sound clip \"" + clip + "\"");

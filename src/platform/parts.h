@@ -87,6 +87,8 @@ public:
     float volume = 1;
     bool playOnStart = false;
 
+    // Starts the clip from the beginning. Asked again on the very next frame while it plays (a rule that plays
+    // it on every drag step), it keeps playing instead, so the sound does not stutter; it starts over when it ends.
     void play();
     void stop();
     bool isPlaying() const { return playing_; }  // false once a non-looping clip has ended
@@ -101,6 +103,7 @@ public:
 private:
     bool playing_ = false;
     Flicks remaining_ = 0;
+    std::uint64_t lastPlayFrame_ = 0;
 };
 
 struct ParticleSettings {

@@ -154,11 +154,12 @@ TEST(Lifecycle, CallbacksComeInOrderAndDestroyAndRemovalWaitForTheEndOfTheFrame)
     parent.setActive(true);
     ev.clear();
 
+    const eng::ObjectId childId = child.id();
     t->destroy(&parent);
-    EXPECT_NE(t->get(child.id()), nullptr) << "destroy must wait for the end of the frame";
+    EXPECT_NE(t->get(childId), nullptr) << "destroy must wait for the end of the frame";
     EXPECT_EQ(parent.children().size(), 1u);
     t.step();
-    EXPECT_EQ(t->get(child.id()), nullptr);
+    EXPECT_EQ(t->get(childId), nullptr);
     EXPECT_EQ(t->findAny("Parent"), nullptr);
     // Objects waiting to be destroyed get no more updates; children go before their parent.
     EXPECT_EQ(ev, (std::vector<std::string>{"Child:disable", "Child:destroy", "Parent:disable", "Parent:destroy"}));

@@ -479,12 +479,11 @@ TEST_F(Tweens, CompletionGoesToTheTargetOrElseToTheObject) {
 
     // A gone target: the tween still ends on its destination, and nobody is told.
     Object& gone = make("gone");
-    auto& lg = gone.add<Listener>();
+    gone.add<Listener>();
     eng::moveTo(&o, {.x = 2}, {.time = 0.5, .onComplete = "Done", .onCompleteTarget = &gone});
     engine.destroy(&gone);
-    step(30);
+    step(30);  // the target is freed at the end of the first frame; the message must not reach freed memory
     EXPECT_EQ(o.position().x, 2);
-    EXPECT_TRUE(lg.done.empty());
     EXPECT_TRUE(lo.done.empty());
 }
 

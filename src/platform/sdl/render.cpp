@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <numbers>
 
 #include "platform/object.h"
 
@@ -53,9 +54,14 @@ int scaleKey(float scale) { return int(std::lround(scale * 1000)); }
 
 SpriteCache::~SpriteCache() { clear(); }
 
+void SpriteCache::destroy(Entry& e) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    if (e.surface) SDL_FreeSurface(e.surface);
+    e = Entry{};
+}
+
 void SpriteCache::clear() {
-    for (auto& [k, e] : entries_)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [k, e] : entries_) destroy(e);
     entries_.clear();
 }
 
@@ -72,7 +78,9 @@ const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::stri
         }
         return it->second;
     }
-    std::string key = path->string() + "@" + std::to_string(scaleKey(scale));
+    std::string key = path->string();
+    key += '@';
+    key += std::to_string(scaleKey(scale));
     auto it = entries_.find(key);
     if (it != entries_.end()) return it->second;
     Entry e;
@@ -86,7 +94,14 @@ const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::stri
         e.texture = SDL_CreateTextureFromSurface(r_, s);
         e.w = s->w;
         e.h = s->h;
-        SDL_FreeSurface(s);
+        e.opaque = true;
+        for (int y = 0; y < s->h && e.opaque; ++y) {
+            auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if ((row[x] >> 24) != 255) { e.opaque = false; break; }
+        }
+        if (keepSurfaces_ && e.texture) e.surface = s;
+        else SDL_FreeSurface(s);
         if (!e.texture) {
             Log::error("sprite frame \"" + collection + "/" + frame + "\": " + SDL_GetError());
         } else {
@@ -98,18 +113,76 @@ const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::stri
 }
 
 void SpriteCache::keepOnly(float scale) {
-    std::string suffix = "@" + std::to_string(scaleKey(scale));
+    std::string suffix = "@";
+    suffix += std::to_string(scaleKey(scale));
     for (auto it = entries_.begin(); it != entries_.end();) {
         const std::string& k = it->first;
         bool keep = k.size() >= suffix.size() && k.compare(k.size() - suffix.size(), suffix.size(), suffix) == 0;
         bool scaled = k.find('@') != std::string::npos;
         if (scaled && !keep) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            destroy(it->second);
             it = entries_.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+// ---- transforms for the software renderer --------------------------------------------------------------------
+
+SDL_Surface* transformSurface(SDL_Surface* src, int dw, int dh, float angleDeg, bool flipX, bool flipY,
+                              const std::uint8_t tint[4]) {
+    if (!src || dw <= 0 || dh <= 0) return nullptr;
+    const double a = double(angleDeg) * std::numbers::pi / 180.0;
+    const float c = float(std::cos(a)), s = float(std::sin(a));
+    const bool turned = std::fabs(s) > 1e-6f;
+    int ow = turned ? int(std::ceil(std::fabs(float(dw) * c) + std::fabs(float(dh) * s))) + 2 : dw;
+    int oh = turned ? int(std::ceil(std::fabs(float(dw) * s) + std::fabs(float(dh) * c))) + 2 : dh;
+    // keep the centre on a pixel grid position of the same parity as the frame, so unturned frames stay crisp
+    if (turned) { ow += (ow - dw) & 1; oh += (oh - dh) & 1; }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_FillRect(out, nullptr, 0);
+    const float tk[4] = {float(tint[3]) / 255, float(tint[0]) / 255, float(tint[1]) / 255, float(tint[2]) / 255};
+    const int sw = src->w, sh = src->h;
+    const float kx = float(sw) / float(dw), ky = float(sh) / float(dh);
+    const auto* sp = static_cast<const Uint8*>(src->pixels);
+    auto texel = [&](int x, int y) -> Uint32 {
+        if (x < 0 || y < 0 || x >= sw || y >= sh) return 0;
+        return reinterpret_cast<const Uint32*>(sp + std::size_t(y) * std::size_t(src->pitch))[x];
+    };
+    for (int oy = 0; oy < oh; ++oy) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + std::size_t(oy) * std::size_t(out->pitch));
+        for (int ox = 0; ox < ow; ++ox) {
+            float X = float(ox) + 0.5f - float(ow) / 2, Y = float(oy) + 0.5f - float(oh) / 2;
+            // screen rotation is clockwise by angleDeg (y down): undo it, then the mirror
+            float x = X * c + Y * s, y = -X * s + Y * c;
+            if (flipX) x = -x;
+            if (flipY) y = -y;
+            float u = (x + float(dw) / 2) * kx - 0.5f, v = (y + float(dh) / 2) * ky - 0.5f;
+            if (u <= -1 || v <= -1 || u >= float(sw) || v >= float(sh)) continue;
+            int x0 = int(std::floor(u)), y0 = int(std::floor(v));
+            float fx = u - float(x0), fy = v - float(y0);
+            float acc[4] = {0, 0, 0, 0};
+            auto add = [&](Uint32 p, float w) {
+                float al = float(p >> 24) * w;
+                acc[0] += al;
+                acc[1] += float((p >> 16) & 255) * al;
+                acc[2] += float((p >> 8) & 255) * al;
+                acc[3] += float(p & 255) * al;
+            };
+            add(texel(x0, y0), (1 - fx) * (1 - fy));
+            add(texel(x0 + 1, y0), fx * (1 - fy));
+            add(texel(x0, y0 + 1), (1 - fx) * fy);
+            add(texel(x0 + 1, y0 + 1), fx * fy);
+            if (acc[0] < 0.5f) continue;
+            auto ch = [&](float v, int k) { return Uint32(std::min(255.0f, v / acc[0] * tk[k] + 0.5f)); };
+            Uint32 al = Uint32(std::min(255.0f, acc[0] * tk[0] + 0.5f));
+            if (al == 0) continue;
+            row[ox] = (al << 24) | (ch(acc[1], 1) << 16) | (ch(acc[2], 2) << 8) | ch(acc[3], 3);
+        }
+    }
+    return out;
 }
 
 // ---- TextCache ---------------------------------------------------------------------------------------------------
@@ -241,6 +314,9 @@ struct FrameRenderer::Item {
     std::uint64_t serial = 0;
     int sub = 0;
     SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;      // software renderer: the texture's pixels
+    bool opaque = false;
+    bool particle = false;
     float cx = 0, cy = 0, w = 0, h = 0;  // screen centre and size, pixels
     float angle = 0;                     // degrees clockwise on screen
     bool flipX = false, flipY = false;
@@ -248,11 +324,13 @@ struct FrameRenderer::Item {
     const std::string* group = nullptr;
 };
 
-FrameRenderer::FrameRenderer(SDL_Renderer* r, MaskPath masks) : r_(r), masks_(masks), sprites_(r), texts_(r) {
+FrameRenderer::FrameRenderer(SDL_Renderer* r, MaskPath masks)
+    : r_(r), masks_(masks), sprites_(r, masks == MaskPath::cpu), texts_(r) {
     initLibraries();
 }
 
 FrameRenderer::~FrameRenderer() {
+    for (auto& [k, t] : transformed_) SDL_DestroyTexture(t.texture);
     if (groupTarget_) SDL_DestroyTexture(groupTarget_);
     if (maskTarget_) SDL_DestroyTexture(maskTarget_);
     if (stream_) SDL_DestroyTexture(stream_);
@@ -273,7 +351,13 @@ void FrameRenderer::prewarm(Engine& e) {
     float scale = e.camera().pixelsPerUnit() / 100;
     bool newScale = scale != scale_;
     if (&e == engine_ && e.sceneGeneration() == generation_ && !newScale) return;
-    if (newScale) sprites_.keepOnly(scale);
+    if (newScale) {
+        // textures are about to go: no transformed copy may outlive its source (pointers get reused)
+        for (auto& [k, t] : transformed_) SDL_DestroyTexture(t.texture);
+        transformed_.clear();
+        transformedPixels_ = 0;
+        sprites_.keepOnly(scale);
+    }
     engine_ = &e;
     generation_ = e.sceneGeneration();
     scale_ = scale;
@@ -323,6 +407,8 @@ void FrameRenderer::collect(Engine& e) {
                 it.z = wp.z;
                 it.serial = o->serial();
                 it.texture = entry.texture;
+                it.surface = entry.surface;
+                it.opaque = entry.opaque;
                 it.cx = c.x;
                 it.cy = c.y;
                 it.w = fs.x * std::fabs(ws.x) * ppu;
@@ -379,6 +465,8 @@ void FrameRenderer::collect(Engine& e) {
                 it.serial = o->serial();
                 it.sub = sub++;
                 it.texture = entry.texture;
+                it.surface = entry.surface;
+                it.particle = true;
                 Vec2 pc = cam.worldToScreen(p.pos);
                 it.cx = pc.x;
                 it.cy = pc.y;
@@ -399,9 +487,77 @@ void FrameRenderer::collect(Engine& e) {
     });
 }
 
+SDL_Texture* FrameRenderer::transformed(const Item& it, int angleStep, int& w, int& h) {
+    int dw = int(std::lround(it.w)), dh = int(std::lround(it.h));
+    int angle = int(std::lround(double(it.angle) * 4 / angleStep)) * angleStep % 1440;  // quarter degrees
+    if (angle < 0) angle += 1440;
+    int flips = (it.flipX ? 1 : 0) | (it.flipY ? 2 : 0);
+    if (dw <= 0 || dh <= 0) return nullptr;
+    std::uint8_t tint[4] = {byte(it.color.r), byte(it.color.g), byte(it.color.b), byte(it.color.a)};
+    if (it.particle) tint[3] = std::uint8_t(std::min(255, (tint[3] + 4) / 8 * 8));  // fading: a few steps suffice
+    std::uint32_t tintKey = std::uint32_t(tint[0]) << 24 | std::uint32_t(tint[1]) << 16 | std::uint32_t(tint[2]) << 8 | tint[3];
+    auto key = std::make_tuple(it.texture, dw, dh, angle, flips, tintKey);
+    if (auto f = transformed_.find(key); f != transformed_.end()) {
+        f->second.used = drawCount_;
+        w = f->second.w;
+        h = f->second.h;
+        return f->second.texture;
+    }
+    SDL_Surface* s = transformSurface(it.surface, dw, dh, float(angle) / 4, it.flipX, it.flipY, tint);
+    if (!s) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    w = s->w;
+    h = s->h;
+    SDL_FreeSurface(s);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    transformed_[key] = Transformed{t, w, h, drawCount_};
+    transformedPixels_ += std::size_t(w) * std::size_t(h);
+    return t;
+}
+
+void FrameRenderer::trimTransformed() {
+    // Sprites that stand still reuse their copy every frame; a tweened one makes a new copy each frame, and
+    // copies not drawn in the last frame go once the cache grows large.
+    constexpr std::size_t kMaxPixels = 6u << 20;
+    if (transformedPixels_ <= kMaxPixels) return;
+    for (auto it = transformed_.begin(); it != transformed_.end();) {
+        if (it->second.used + 1 < drawCount_) {
+            transformedPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
+            SDL_DestroyTexture(it->second.texture);
+            it = transformed_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void FrameRenderer::drawItem(const Item& it, SDL_Texture* tex) {
+    Uint8 alpha = byte(it.color.a);
+    if (it.surface) {
+        // Software renderer: unscaled, unturned frames blit as they are; others through a transformed copy.
+        int dw = int(std::lround(it.w)), dh = int(std::lround(it.h));
+        int w = it.surface->w, h = it.surface->h;
+        bool white = it.color.r >= 1 && it.color.g >= 1 && it.color.b >= 1 && alpha == 255;
+        bool plain = dw == w && dh == h && it.angle == 0 && !it.flipX && !it.flipY && white;
+        // particles turn and shrink every frame: coarser steps let their copies be reused
+        SDL_Texture* t = plain ? tex : transformed(it, it.particle ? 20 : 1, w, h);
+        if (t) {
+            SDL_SetTextureColorMod(t, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t, 255);
+            if (t == tex && tex == it.texture) {
+                SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+                SDL_GetTextureBlendMode(t, &mode);
+                if (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_NONE)
+                    SDL_SetTextureBlendMode(t, it.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            }
+            SDL_Rect d{int(std::lround(it.cx - float(w) / 2)), int(std::lround(it.cy - float(h) / 2)), w, h};
+            SDL_RenderCopy(r_, t, nullptr, &d);
+            return;
+        }
+    }
     SDL_SetTextureColorMod(tex, byte(it.color.r), byte(it.color.g), byte(it.color.b));
-    SDL_SetTextureAlphaMod(tex, byte(it.color.a));
+    SDL_SetTextureAlphaMod(tex, alpha);
     SDL_FRect d{it.cx - it.w / 2, it.cy - it.h / 2, it.w, it.h};
     int flip = (it.flipX ? SDL_FLIP_HORIZONTAL : 0) | (it.flipY ? SDL_FLIP_VERTICAL : 0);
     if (it.angle == 0 && flip == 0) SDL_RenderCopyF(r_, tex, nullptr, &d);
@@ -454,9 +610,13 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
         for (std::size_t i = begin; i < end; ++i) drawItem(items_[i], items_[i].texture);
         return;
     }
+    auto clearBox = [&] {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+        SDL_RenderFillRect(r_, &box);
+    };
     SDL_SetRenderTarget(r_, groupTarget_);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
-    SDL_RenderClear(r_);
+    clearBox();
     for (std::size_t i = begin; i < end; ++i) drawItem(items_[i], items_[i].texture);
     const auto& masks = maskItems_[group];
     if (masks_ == MaskPath::gpu) {
@@ -476,14 +636,14 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
     maskPixels_.resize(n);
     SDL_RenderReadPixels(r_, &box, SDL_PIXELFORMAT_ARGB8888, groupPixels_.data(), box.w * 4);
     SDL_SetRenderTarget(r_, maskTarget_);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
-    SDL_RenderClear(r_);
+    clearBox();
     for (const Item& m : masks) drawItem(m, m.texture);
     SDL_RenderReadPixels(r_, &box, SDL_PIXELFORMAT_ARGB8888, maskPixels_.data(), box.w * 4);
     for (std::size_t i = 0; i < n; ++i) {
         std::uint32_t p = groupPixels_[i];
         std::uint32_t a = p >> 24;
         std::uint32_t keep = 255 - (maskPixels_[i] >> 24);
+        if (a == 0 || (a == 255 && keep == 255)) continue;  // untouched: nothing to undo
         std::uint32_t na = (a * keep + 127) / 255;
         if (na == 0) { groupPixels_[i] = 0; continue; }
         // the target holds premultiplied colour; the stream texture wants straight colour
@@ -500,6 +660,7 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
 void FrameRenderer::draw(Engine& e, float canvasDpi) {
     prewarm(e);
     texts_.trim();
+    ++drawCount_;
     Color bg = e.background();
     SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
     SDL_RenderClear(r_);
@@ -517,6 +678,7 @@ void FrameRenderer::draw(Engine& e, float canvasDpi) {
         drawGroupRun(i, j, *g);
         i = j;
     }
+    trimTransformed();
     if (!e.overlays().empty()) {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(r_, &ow, &oh);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/engine.h"
@@ -21,9 +22,11 @@ class SpriteCache {
 public:
     struct Entry {
         SDL_Texture* texture = nullptr;  // null: missing or broken (reported once)
+        SDL_Surface* surface = nullptr;  // the pixels, kept for the software renderer's transform cache
+        bool opaque = false;             // no transparent pixel at all (drawn without blending when it can)
         int w = 0, h = 0;
     };
-    explicit SpriteCache(SDL_Renderer* r) : r_(r) {}
+    SpriteCache(SDL_Renderer* r, bool keepSurfaces) : r_(r), keepSurfaces_(keepSurfaces) {}
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
@@ -38,13 +41,21 @@ public:
     void clear();
 
 private:
+    void destroy(Entry& e);
     SDL_Renderer* r_;
+    bool keepSurfaces_;
     std::map<std::string, Entry> entries_;  // "path@scale" (or "collection/frame" for missing files)
 };
 
 // Rasterises an SVG file to an ARGB8888 surface of the given size (0, 0: its own size); null and `error` set
 // when it cannot be read.
 SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error);
+
+// Scales, turns and mirrors a surface (bilinear, premultiplied while filtering) into a new one just large enough
+// for the result; the frame's centre lands on the new surface's centre.
+// `tint` (straight rgba, 0..255 each) is multiplied in, so drawing the copy needs no colour modulation.
+SDL_Surface* transformSurface(SDL_Surface* src, int dw, int dh, float angleDeg, bool flipX, bool flipY,
+                              const std::uint8_t tint[4]);
 
 // Text rendered with the game's one font, cached per string and pixel height.
 class TextCache {
@@ -109,6 +120,10 @@ private:
     struct Item;
     void collect(Engine& e);
     void drawItem(const Item& it, SDL_Texture* tex);
+    // Software renderer: a sprite already scaled and turned to this frame's size, so that drawing it is a plain
+    // blit (the software renderer's own scaling and rotation cost tens of milliseconds a frame).
+    SDL_Texture* transformed(const Item& it, int angleStep, int& w, int& h);
+    void trimTransformed();
     void drawGroupRun(std::size_t begin, std::size_t end, const std::string& group);
     bool ensureTargets(int w, int h);
 
@@ -123,6 +138,10 @@ private:
     SDL_Texture* stream_ = nullptr;
     int targetW_ = 0, targetH_ = 0;
     std::vector<std::uint32_t> groupPixels_, maskPixels_;
+    struct Transformed { SDL_Texture* texture; int w, h; std::uint64_t used; };
+    std::map<std::tuple<SDL_Texture*, int, int, int, int, std::uint32_t>, Transformed> transformed_;
+    std::size_t transformedPixels_ = 0;
+    std::uint64_t drawCount_ = 0;
     std::uint32_t generation_ = 0;
     float scale_ = 0;
     const Engine* engine_ = nullptr;

@@ -1,0 +1,171 @@
+// Whole-game figures, read by tools/perf.sh into one table: each scene's load, and over the full playthrough each
+// scene's busiest frame of game update and of the software renderer at 1280 x 720.
+//   build/bench/dollcake_bench --benchmark_filter=Whole
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/install.h"
+#include "platform/engine.h"
+#include "platform/sdl/render.h"
+#include "platform/session.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+std::vector<std::string> buildList() {
+    eng::EngineConfig cfg;
+    cfg.quietLog = true;
+    eng::Engine probe(cfg);
+    return probe.buildList();
+}
+
+// Loading a scene as the game does between two scenes: the file read and parsed, the objects built, the old scene
+// taken down, the new behaviours started.
+void BM_WholeSceneLoad(benchmark::State& state, std::string scene) {
+    eng::EngineConfig cfg;
+    cfg.quietLog = true;
+    eng::Engine e(cfg);
+    game::install(e);
+    bool ok = true;
+    for (auto _ : state) ok = e.loadSceneNow(scene) && ok;
+    if (!ok) state.SkipWithError(("cannot load " + scene).c_str());
+}
+
+double maxOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::size_t(p * double(v.size() - 1))];
+}
+
+struct Sample {
+    std::string scene;
+    bool entered = false;  // the frame that loaded the scene (its load is measured on its own)
+    double update = 0, render = 0;  // ms
+};
+
+// The full playthrough without its screenshots. A frame's update is the game's part of it (input, starts,
+// updates, sequences, end of frame, plus the script's own checks); with `render`, every frame is also drawn by
+// the software renderer. One sample a frame, in frame order: the same frames in every run (the clock is fixed).
+std::vector<Sample> playthrough(bool render, std::string& error) {
+    std::ifstream in(fs::path(DOLLCAKE_SOURCE_DIR) / "sessions" / "full-playthrough.session");
+    std::stringstream script;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("screenshot", 0) != 0) script << line << "\n";
+    fs::path file = fs::temp_directory_path() / ("dollcake-bench-playthrough-" + std::to_string(::getpid()) + ".session");
+    std::ofstream(file) << script.str();
+
+    std::vector<Sample> samples;
+    Clock::time_point last{};
+    std::uint32_t generation = 0;
+    eng::SessionOptions opt;
+    opt.script = file;
+    opt.setupGame = [&](eng::Engine& e) {
+        game::install(e);
+        // Called once a frame, after the clock and before input: the previous frame is complete.
+        e.addFrameHook([&, ep = &e] {
+            auto now = Clock::now();
+            Sample s;
+            s.scene = ep->currentSceneName();
+            s.entered = samples.empty() || ep->sceneGeneration() != generation;
+            s.update = std::chrono::duration<double, std::milli>(now - last).count();
+            if (render) {
+                auto t = Clock::now();
+                if (!eng::sdl::renderHeadless(*ep, error)) error = "cannot draw: " + error;
+                s.render = msSince(t);
+            }
+            samples.push_back(std::move(s));
+            generation = ep->sceneGeneration();
+            last = Clock::now();
+        });
+    };
+    opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
+    std::ostringstream out;
+    if (eng::runSession(opt, out) != 0) error = "the playthrough failed:\n" + out.str();
+    eng::sdl::releaseHeadless();
+    fs::remove(file);
+    return samples;
+}
+
+// Each frame's time is the least over several runs (a frame is only as slow as the game makes it, not the
+// machine's other work); a scene's busiest frame is the largest of those.
+void BM_WholePlaythroughFrames(benchmark::State& state) {
+    constexpr int kUpdateRuns = 5, kRenderRuns = 2;
+    std::vector<Sample> best;
+    std::string error;
+    for (auto _ : state) {
+        for (int run = 0; run < kUpdateRuns + kRenderRuns && error.empty(); ++run) {
+            bool render = run >= kUpdateRuns;
+            auto samples = playthrough(render, error);
+            if (best.empty()) {
+                best = samples;
+                if (render)
+                    for (auto& s : best) s.update = 1e9;
+                continue;
+            }
+            if (samples.size() != best.size()) error = "the runs played different frames";
+            for (std::size_t i = 0; i < samples.size() && error.empty(); ++i) {
+                best[i].update = std::min(best[i].update, render ? 1e9 : samples[i].update);
+                if (render) best[i].render = run == kUpdateRuns ? samples[i].render : std::min(best[i].render, samples[i].render);
+            }
+        }
+    }
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::map<std::string, std::vector<double>> update, render;
+    std::map<std::string, double> firstPicture;
+    // DOLLCAKE_BENCH_DETAIL=1: where the slow pictures are (seconds into the scene's visit).
+    const bool detail = std::getenv("DOLLCAKE_BENCH_DETAIL") != nullptr;
+    std::size_t entry = 0;
+    for (std::size_t i = 0; i < best.size(); ++i) {
+        auto& s = best[i];
+        if (s.entered) entry = i;
+        if (detail && s.render > 8)
+            std::fprintf(stderr, "%s +%.2f s: picture %.1f ms%s\n", s.scene.c_str(), double(i - entry) / 60.0, s.render,
+                         s.entered ? " (first)" : "");
+        if (s.entered) {
+            firstPicture[s.scene] = std::max(firstPicture[s.scene], s.render);
+        } else {
+            render[s.scene].push_back(s.render);
+        }
+        // The update of frame i is measured at the hook of frame i + 1; a frame that loads a scene is left out.
+        if (i + 1 < best.size() && !best[i + 1].entered) update[s.scene].push_back(best[i + 1].update);
+    }
+    for (auto& [name, v] : render) {
+        if (name.empty()) continue;
+        state.counters[name + ".update_max_ms"] = maxOf(update[name]);
+        state.counters[name + ".update_p99_ms"] = percentile(update[name], 0.99);
+        state.counters[name + ".render_max_ms"] = maxOf(v);
+        state.counters[name + ".render_p99_ms"] = percentile(v, 0.99);
+        state.counters[name + ".first_picture_ms"] = firstPicture[name];
+        state.counters[name + ".frames"] = double(v.size());
+    }
+}
+
+[[maybe_unused]] const bool registered = [] {
+    for (const auto& scene : buildList())
+        benchmark::RegisterBenchmark(("BM_WholeSceneLoad/" + scene).c_str(), BM_WholeSceneLoad, scene)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WholePlaythroughFrames", BM_WholePlaythroughFrames)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    return true;
+}();
+
+}  // namespace

@@ -95,14 +95,30 @@ struct Child {
         const char* mode = std::getenv("DOLLCAKE_BENCH_CHILD");
         if (!mode) return;
         fs::path dir = std::getenv("DOLLCAKE_BENCH_SCENE");
+        const bool verbose = std::getenv("DOLLCAKE_BENCH_VERBOSE") != nullptr;
+        auto t0 = std::chrono::steady_clock::now();
+        auto mark = [&](const char* what) {
+            rusage ru{};
+            getrusage(RUSAGE_SELF, &ru);
+            if (verbose)
+                std::fprintf(stderr, "%-14s %6.1f ms  peak %6.1f MB\n", what,
+                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
+                             double(ru.ru_maxrss) / 1024);
+        };
         auto e = openScene(dir);
+        mark("scene loaded");
         auto audio = eng::sdl::makeAudio();
         e->setAudioBackend(audio.get());
+        mark("audio open");
         eng::sdl::Window w(*e, {false, true, false});
         if (!e || !w.ok()) std::_Exit(3);
+        mark("window open");
         e->frame(eng::toFlicks(1.0 / 60));
         w.pumpAndPresent();
-        if (write(3, "1", 1) != 1) std::_Exit(4);
+        mark("first frame");
+        int fd = std::atoi(std::getenv("DOLLCAKE_BENCH_FD") ? std::getenv("DOLLCAKE_BENCH_FD") : "-1");
+        if (write(fd, "1", 1) != 1) std::_Exit(4);
+        close(fd);
         for (int i = 0; i < 60; ++i) {
             e->frame(eng::toFlicks(1.0 / 60));
             w.pumpAndPresent();
@@ -123,12 +139,12 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
         if (pipe(fds) != 0) { state.SkipWithError("pipe"); break; }
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
         posix_spawn_file_actions_addclose(&fa, fds[0]);
         std::vector<std::string> env;
         for (char** p = environ; *p; ++p) env.emplace_back(*p);
         env.push_back("DOLLCAKE_BENCH_CHILD=first-frame");
         env.push_back("DOLLCAKE_BENCH_SCENE=" + dir.string());
+        env.push_back("DOLLCAKE_BENCH_FD=" + std::to_string(fds[1]));
         std::vector<char*> envp;
         for (auto& s : env) envp.push_back(s.data());
         envp.push_back(nullptr);

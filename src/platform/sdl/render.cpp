@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <atomic>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <numbers>
 
 #include "platform/object.h"
@@ -26,7 +29,7 @@ void initLibraries() {
 
 // ---- SVG ---------------------------------------------------------------------------------------------------------
 
-SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error) {
+SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error, bool argb) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) {
         error = "cannot open";
@@ -40,6 +43,7 @@ SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& er
         if (s) SDL_FreeSurface(s);
         return nullptr;
     }
+    if (!argb || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
     SDL_Surface* out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
     if (!out) error = SDL_GetError();
@@ -53,6 +57,90 @@ int scaleKey(float scale) { return int(std::lround(scale * 1000)); }
 }
 
 SpriteCache::~SpriteCache() { clear(); }
+
+std::string SpriteCache::keyOf(const std::string& path, float scale) {
+    std::string key = path;
+    key += '@';
+    key += std::to_string(scaleKey(scale));
+    return key;
+}
+
+SpriteCache::Entry SpriteCache::finish(SDL_Surface* s, const std::string& err, const std::string& collection,
+                                       const std::string& frame, const std::string& path) {
+    Entry e;
+    if (!s) {
+        Log::error("sprite frame \"" + collection + "/" + frame + "\" cannot be drawn: " + path + ": " + err);
+        return e;
+    }
+    e.texture = SDL_CreateTextureFromSurface(r_, s);
+    e.w = s->w;
+    e.h = s->h;
+    e.opaque = true;
+    for (int y = 0; y < s->h && e.opaque; ++y) {
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 255) { e.opaque = false; break; }
+    }
+    if (keepSurfaces_ && e.texture) e.surface = s;
+    else SDL_FreeSurface(s);
+    if (!e.texture) {
+        Log::error("sprite frame \"" + collection + "/" + frame + "\": " + SDL_GetError());
+    } else {
+        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+    }
+    return e;
+}
+
+void SpriteCache::prefetch(const Assets& assets, const std::vector<std::pair<std::string, std::string>>& frames,
+                           float scale) {
+    struct Job {
+        std::string key, path, collection, frame;
+        int w, h;
+        SDL_Surface* surface = nullptr;
+        std::string err;
+        std::atomic<bool> done{false};
+    };
+    std::vector<std::unique_ptr<Job>> jobs;
+    std::set<std::string> queued;
+    for (auto& [c, f] : frames) {
+        auto path = assets.framePath(c, f);
+        if (!path) continue;  // reported (or not) by get()
+        std::string key = keyOf(path->string(), scale);
+        if (entries_.count(key) || !queued.insert(key).second) continue;
+        Vec2 size = assets.frameSize(c, f);
+        int w = int(std::lround(size.x * 100 * scale)), h = int(std::lround(size.y * 100 * scale));
+        auto j = std::make_unique<Job>();
+        j->key = key;
+        j->path = path->string();
+        j->collection = c;
+        j->frame = f;
+        j->w = std::max(w, size.x > 0 ? 1 : 0);
+        j->h = std::max(h, size.y > 0 ? 1 : 0);
+        jobs.push_back(std::move(j));
+    }
+    if (jobs.empty()) return;
+    std::atomic<std::size_t> next{0};
+    const bool argb = keepSurfaces_;
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < jobs.size();) {
+            Job& j = *jobs[i];
+            j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb);
+            j.done.store(true, std::memory_order_release);
+        }
+    };
+    unsigned n = std::min<unsigned>(std::max(2u, std::thread::hardware_concurrency()) - 1, 8);
+    n = std::min<unsigned>(n, unsigned(jobs.size()));
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < n; ++i) threads.emplace_back(work);
+    // Textures are made here, in order, as the pixels arrive, so that few rasterised surfaces live at once.
+    for (auto& j : jobs) {
+        while (!j->done.load(std::memory_order_acquire)) std::this_thread::yield();
+        entries_.emplace(j->key, finish(j->surface, j->err, j->collection, j->frame, j->path));
+        j->surface = nullptr;
+    }
+    for (auto& t : threads) t.join();
+}
 
 void SpriteCache::destroy(Entry& e) {
     if (e.texture) SDL_DestroyTexture(e.texture);
@@ -78,37 +166,15 @@ const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::stri
         }
         return it->second;
     }
-    std::string key = path->string();
-    key += '@';
-    key += std::to_string(scaleKey(scale));
+    std::string key = keyOf(path->string(), scale);
     auto it = entries_.find(key);
     if (it != entries_.end()) return it->second;
-    Entry e;
     Vec2 size = assets.frameSize(collection, frame);
     int w = int(std::lround(size.x * 100 * scale)), h = int(std::lround(size.y * 100 * scale));
     std::string err;
-    SDL_Surface* s = rasteriseSvg(path->string(), std::max(w, size.x > 0 ? 1 : 0), std::max(h, size.y > 0 ? 1 : 0), err);
-    if (!s) {
-        Log::error("sprite frame \"" + collection + "/" + frame + "\" cannot be drawn: " + path->string() + ": " + err);
-    } else {
-        e.texture = SDL_CreateTextureFromSurface(r_, s);
-        e.w = s->w;
-        e.h = s->h;
-        e.opaque = true;
-        for (int y = 0; y < s->h && e.opaque; ++y) {
-            auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-            for (int x = 0; x < s->w; ++x)
-                if ((row[x] >> 24) != 255) { e.opaque = false; break; }
-        }
-        if (keepSurfaces_ && e.texture) e.surface = s;
-        else SDL_FreeSurface(s);
-        if (!e.texture) {
-            Log::error("sprite frame \"" + collection + "/" + frame + "\": " + SDL_GetError());
-        } else {
-            SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
-        }
-    }
+    SDL_Surface* s = rasteriseSvg(path->string(), std::max(w, size.x > 0 ? 1 : 0), std::max(h, size.y > 0 ? 1 : 0), err,
+                                  keepSurfaces_);
+    Entry e = finish(s, err, collection, frame, path->string());
     return entries_.emplace(key, e).first->second;
 }
 
@@ -362,13 +428,17 @@ void FrameRenderer::prewarm(Engine& e) {
     generation_ = e.sceneGeneration();
     scale_ = scale;
     const Assets& a = e.assets();
+    std::vector<std::pair<std::string, std::string>> wanted;
     for (Object* o : e.allObjects()) {
-        if (auto* s = o->sprite(); s && !s->frame.empty()) sprites_.get(a, s->collection, s->frame, scale, false);
+        if (auto* s = o->sprite(); s && !s->frame.empty()) wanted.emplace_back(s->collection, s->frame);
         if (auto* an = o->animator(); an && o->sprite())
             for (auto& [name, clip] : an->clips)
-                for (auto& f : clip.frames) sprites_.get(a, o->sprite()->collection, f, scale, false);
-        if (auto* p = o->particles()) sprites_.get(a, p->settings.collection, p->settings.frame, scale, true);
+                for (auto& f : clip.frames) wanted.emplace_back(o->sprite()->collection, f);
+        if (auto* p = o->particles()) wanted.emplace_back(p->settings.collection, p->settings.frame);
     }
+    sprites_.prefetch(a, wanted, scale);
+    for (Object* o : e.allObjects())
+        if (auto* p = o->particles()) sprites_.get(a, p->settings.collection, p->settings.frame, scale, true);
 }
 
 void FrameRenderer::collect(Engine& e) {

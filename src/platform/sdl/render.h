@@ -35,6 +35,9 @@ public:
     // `reportMissing` (sprite frames are checked by the scene loader already; particle frames are not).
     const Entry& get(const Assets& assets, const std::string& collection, const std::string& frame, float scale,
                      bool reportMissing);
+    // Rasterises the frames not cached yet on several threads at once (entering a scene); textures are made
+    // on the calling thread.
+    void prefetch(const Assets& assets, const std::vector<std::pair<std::string, std::string>>& frames, float scale);
     // Forgets textures made at any other scale (the screen changed size).
     void keepOnly(float scale);
     std::size_t size() const { return entries_.size(); }
@@ -42,14 +45,17 @@ public:
 
 private:
     void destroy(Entry& e);
+    Entry finish(SDL_Surface* s, const std::string& err, const std::string& collection, const std::string& frame,
+                 const std::string& path);
+    static std::string keyOf(const std::string& path, float scale);
     SDL_Renderer* r_;
     bool keepSurfaces_;
     std::map<std::string, Entry> entries_;  // "path@scale" (or "collection/frame" for missing files)
 };
 
-// Rasterises an SVG file to an ARGB8888 surface of the given size (0, 0: its own size); null and `error` set
-// when it cannot be read.
-SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error);
+// Rasterises an SVG file to a surface of the given size (0, 0: its own size), ARGB8888 unless `argb` is false
+// (then the rasteriser's own 32-bit layout, alpha in the top byte); null and `error` set when it cannot be read.
+SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error, bool argb = true);
 
 // Scales, turns and mirrors a surface (bilinear, premultiplied while filtering) into a new one just large enough
 // for the result; the frame's centre lands on the new surface's centre.

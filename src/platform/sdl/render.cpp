@@ -178,6 +178,22 @@ const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::stri
     return entries_.emplace(key, e).first->second;
 }
 
+void SpriteCache::retainOnly(const Assets& assets, const std::vector<std::pair<std::string, std::string>>& frames,
+                             float scale) {
+    std::set<std::string> keep;
+    for (auto& [c, f] : frames)
+        if (auto path = assets.framePath(c, f)) keep.insert(keyOf(path->string(), scale));
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        bool scaled = it->first.find('@') != std::string::npos;
+        if (scaled && !keep.count(it->first)) {
+            destroy(it->second);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void SpriteCache::keepOnly(float scale) {
     std::string suffix = "@";
     suffix += std::to_string(scaleKey(scale));
@@ -417,13 +433,10 @@ void FrameRenderer::prewarm(Engine& e) {
     float scale = e.camera().pixelsPerUnit() / 100;
     bool newScale = scale != scale_;
     if (&e == engine_ && e.sceneGeneration() == generation_ && !newScale) return;
-    if (newScale) {
-        // textures are about to go: no transformed copy may outlive its source (pointers get reused)
-        for (auto& [k, t] : transformed_) SDL_DestroyTexture(t.texture);
-        transformed_.clear();
-        transformedPixels_ = 0;
-        sprites_.keepOnly(scale);
-    }
+    // Textures are about to go: no transformed copy may outlive its source (pointers get reused).
+    for (auto& [k, t] : transformed_) SDL_DestroyTexture(t.texture);
+    transformed_.clear();
+    transformedPixels_ = 0;
     engine_ = &e;
     generation_ = e.sceneGeneration();
     scale_ = scale;
@@ -436,6 +449,7 @@ void FrameRenderer::prewarm(Engine& e) {
                 for (auto& f : clip.frames) wanted.emplace_back(o->sprite()->collection, f);
         if (auto* p = o->particles()) wanted.emplace_back(p->settings.collection, p->settings.frame);
     }
+    sprites_.retainOnly(a, wanted, scale);
     sprites_.prefetch(a, wanted, scale);
     for (Object* o : e.allObjects())
         if (auto* p = o->particles()) sprites_.get(a, p->settings.collection, p->settings.frame, scale, true);

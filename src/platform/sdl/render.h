@@ -38,6 +38,8 @@ public:
     // Rasterises the frames not cached yet on several threads at once (entering a scene); textures are made
     // on the calling thread.
     void prefetch(const Assets& assets, const std::vector<std::pair<std::string, std::string>>& frames, float scale);
+    // Forgets every texture but those of these frames at this scale (a new scene: the last one's art goes).
+    void retainOnly(const Assets& assets, const std::vector<std::pair<std::string, std::string>>& frames, float scale);
     // Forgets textures made at any other scale (the screen changed size).
     void keepOnly(float scale);
     std::size_t size() const { return entries_.size(); }

@@ -20,4 +20,4 @@ cmake -S . -B "$build" "${opts[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target dollcake_tests >/dev/null
 echo "monkey: $frames frames per seed, seeds from $seed (repeat: bash tools/monkey.sh $frames $seed${3:+ $3})"
 DOLLCAKE_MONKEY_FRAMES="$frames" DOLLCAKE_MONKEY_SEED="$seed" \
-  "$build/tests/dollcake_tests" --gtest_filter='*WholeMonkey*'
+  "$build/tests/dollcake_tests" --gtest_filter='*wholeMonkey*'

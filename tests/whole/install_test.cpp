@@ -44,7 +44,7 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
-class WholeInstall : public ::testing::Test {
+class wholeInstall : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         root_ = new fs::path(fs::temp_directory_path() / ("dollcake-install-" + std::to_string(getpid())));
@@ -71,10 +71,10 @@ protected:
     static fs::path* root_;
     static Outcome* installRun_;
 };
-fs::path* WholeInstall::root_ = nullptr;
-Outcome* WholeInstall::installRun_ = nullptr;
+fs::path* wholeInstall::root_ = nullptr;
+Outcome* wholeInstall::installRun_ = nullptr;
 
-TEST_F(WholeInstall, PutsGameDataDesktopEntryAndIconInTheStandardPlaces) {
+TEST_F(wholeInstall, PutsGameDataDesktopEntryAndIconInTheStandardPlaces) {
     ASSERT_EQ(installRun_->status, 0) << installRun_->output;
     EXPECT_TRUE(fs::is_regular_file(prefix() / "bin" / "dollcake"));
 
@@ -102,7 +102,7 @@ TEST_F(WholeInstall, PutsGameDataDesktopEntryAndIconInTheStandardPlaces) {
     EXPECT_NE(icon.find("<svg"), std::string::npos);
 }
 
-TEST_F(WholeInstall, InstalledGamePlaysThroughFromAnotherFolder) {
+TEST_F(wholeInstall, InstalledGamePlaysThroughFromAnotherFolder) {
     ASSERT_EQ(installRun_->status, 0) << installRun_->output;
     Outcome r = game("--session " + quoted(data() / "sessions" / "full-playthrough.session") + " --shots " +
                  quoted(*root_ / "shots"));
@@ -111,7 +111,7 @@ TEST_F(WholeInstall, InstalledGamePlaysThroughFromAnotherFolder) {
     EXPECT_TRUE(fs::is_regular_file(*root_ / "shots" / "pt-02-menu.png"));
 }
 
-TEST_F(WholeInstall, InstalledGameReadsItsOwnCopyOfTheData) {
+TEST_F(wholeInstall, InstalledGameReadsItsOwnCopyOfTheData) {
     ASSERT_EQ(installRun_->status, 0) << installRun_->output;
     // A scene that exists only in the installed copy: found only if the game reads its data from the prefix.
     fs::path scenes = data() / "scenes-data";
@@ -124,7 +124,7 @@ TEST_F(WholeInstall, InstalledGameReadsItsOwnCopyOfTheData) {
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
-TEST_F(WholeInstall, VersionHelpAndBadOptions) {
+TEST_F(wholeInstall, VersionHelpAndBadOptions) {
     ASSERT_EQ(installRun_->status, 0) << installRun_->output;
     Outcome version = game("--version");
     EXPECT_EQ(version.status, 0);

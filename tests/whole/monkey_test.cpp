@@ -296,9 +296,9 @@ private:
 }  // namespace
 
 // Every scene of the build list is a starting point with its own seed; the frames are shared out among them.
-class WholeMonkey : public ::testing::TestWithParam<std::uint32_t> {};
+class wholeMonkey : public ::testing::TestWithParam<std::uint32_t> {};
 
-TEST_P(WholeMonkey, RandomFingersFromEveryScene) {
+TEST_P(wholeMonkey, RandomFingersFromEveryScene) {
     const long long total = envNumber("DOLLCAKE_MONKEY_FRAMES", 200000);
     const auto baseSeed = std::uint32_t(envNumber("DOLLCAKE_MONKEY_SEED", 0)) + GetParam();
     std::vector<std::string> scenes;
@@ -323,4 +323,4 @@ TEST_P(WholeMonkey, RandomFingersFromEveryScene) {
     EXPECT_TRUE(seen.count("LoadingScreen")) << "the monkey never left a scene through Next or Play";
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedSeeds, WholeMonkey, ::testing::Values(20241u, 5150u, 777u));
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, wholeMonkey, ::testing::Values(20241u, 5150u, 777u));

@@ -49,7 +49,7 @@ int playOnce(const fs::path& shots, std::string& output) {
 
 }  // namespace
 
-TEST(WholeSoak, ThirtyPlaythroughsKeepResidentMemoryFlat) {
+TEST(wholeSoak, ThirtyPlaythroughsKeepResidentMemoryFlat) {
     constexpr int kRounds = 30;
     constexpr long kAllowedGrowth = 5L * 1024 * 1024;
     fs::path shots = fs::temp_directory_path() / ("dollcake-soak-" + std::to_string(getpid()));

@@ -5,6 +5,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cmath>
 
 #include "platform/sdl/render.h"
@@ -23,12 +26,20 @@ struct Headless {
     const Engine* engine = nullptr;
     ~Headless() { reset(); }
     void reset() {
+        bool had = surface != nullptr;
         frames.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (surface) SDL_FreeSurface(surface);
         renderer = nullptr;
         surface = nullptr;
         engine = nullptr;
+#ifdef __GLIBC__
+        // Screen-sized buffers come and go with each engine; without this the allocator keeps their pages and
+        // a long run of sessions looks like a leak.
+        if (had) malloc_trim(0);
+#else
+        (void)had;
+#endif
     }
 };
 
@@ -58,6 +69,15 @@ SDL_Surface* renderHeadless(Engine& e, std::string& error) {
     if (w <= 0 || hgt <= 0) {
         error = "the screen has no size";
         return nullptr;
+    }
+    if (h.surface && h.surface->w == w && h.surface->h == hgt && h.engine != &e) {
+        // Another engine at the same size (sessions one after another): keep the screen buffers, so the
+        // allocator is not left with their holes, and start the art afresh.
+        h.frames->forgetArt();
+        h.engine = &e;
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     }
     if (!h.surface || h.surface->w != w || h.surface->h != hgt || h.engine != &e) {
         h.reset();

@@ -4,6 +4,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cmath>
 #include <filesystem>
 #include <atomic>
@@ -184,7 +187,8 @@ void SpriteCache::retainOnly(const Assets& assets, const std::vector<std::pair<s
     for (auto& [c, f] : frames)
         if (auto path = assets.framePath(c, f)) keep.insert(keyOf(path->string(), scale));
     for (auto it = entries_.begin(); it != entries_.end();) {
-        bool scaled = it->first.find('@') != std::string::npos;
+        // unreadable files stay known as such: reported once, not again on every scene
+        bool scaled = it->first.find('@') != std::string::npos && it->second.texture;
         if (scaled && !keep.count(it->first)) {
             destroy(it->second);
             it = entries_.erase(it);
@@ -418,6 +422,18 @@ FrameRenderer::~FrameRenderer() {
     if (stream_) SDL_DestroyTexture(stream_);
 }
 
+void FrameRenderer::forgetArt() {
+    for (auto& [k, t] : transformed_) SDL_DestroyTexture(t.texture);
+    transformed_.clear();
+    transformedPixels_ = 0;
+    items_.clear();
+    maskItems_.clear();
+    sprites_.clear();
+    engine_ = nullptr;
+    generation_ = 0;
+    scale_ = 0;
+}
+
 bool FrameRenderer::supportsGpuMasks(SDL_Renderer* r) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(r, &info) != 0) return false;
@@ -449,7 +465,13 @@ void FrameRenderer::prewarm(Engine& e) {
                 for (auto& f : clip.frames) wanted.emplace_back(o->sprite()->collection, f);
         if (auto* p = o->particles()) wanted.emplace_back(p->settings.collection, p->settings.frame);
     }
+    std::size_t before = sprites_.size();
     sprites_.retainOnly(a, wanted, scale);
+#ifdef __GLIBC__
+    if (sprites_.size() < before) malloc_trim(0);  // the last scene's art is gone: give its pages back
+#else
+    (void)before;
+#endif
     sprites_.prefetch(a, wanted, scale);
     for (Object* o : e.allObjects())
         if (auto* p = o->particles()) sprites_.get(a, p->settings.collection, p->settings.frame, scale, true);

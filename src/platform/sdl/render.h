@@ -119,6 +119,8 @@ public:
     // Background, scene and overlays onto the renderer's current target, at the engine camera's screen size.
     void draw(Engine& e, float canvasDpi);
     MaskPath maskPath() const { return masks_; }
+    // Drops every sprite texture (another engine, perhaps with other art, draws next); keeps the screen buffers.
+    void forgetArt();
     SpriteCache& sprites() { return sprites_; }
     TextCache& texts() { return texts_; }
     // Whether a renderer can run the GPU mask path (target textures and the custom blend modes).

@@ -1,12 +1,23 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/sdl/events.h"
 #include "platform/sdl/render.h"
 #include "platform/sdl/sdl_app.h"
 
 namespace eng::sdl {
+
+namespace {
+void chooseVideoDriver() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Without a Wayland session, probing for one only prints a complaint to stderr before X11 is tried.
+    if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+#endif
+}
+}  // namespace
 
 struct Window::Impl {
     Engine& engine;
@@ -47,6 +58,7 @@ struct Window::Impl {
 
 Window::Window(Engine& engine, WindowOptions options) : impl_(std::make_unique<Impl>(engine, options)) {
     Impl& m = *impl_;
+    chooseVideoDriver();
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -139,6 +151,7 @@ std::string WindowAccess::drawAndRead(Window& w, std::vector<std::uint32_t>& pix
 }
 
 bool hasDisplay() {
+    chooseVideoDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     std::string d = driver ? driver : "";

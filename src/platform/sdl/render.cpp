@@ -132,6 +132,10 @@ void SpriteCache::prefetch(const Assets& assets, const std::vector<std::pair<std
             j.done.store(true, std::memory_order_release);
         }
     };
+    // Each rasterising thread would otherwise get an allocator arena of its own, and freed art kept in those
+    // arenas makes the resident size wander from scene to scene. Two arenas are plenty for this game.
+    static const bool arenasCapped = [] { return mallopt(M_ARENA_MAX, 2) == 1; }();
+    (void)arenasCapped;
     unsigned n = std::min<unsigned>(std::max(2u, std::thread::hardware_concurrency()) - 1, 8);
     n = std::min<unsigned>(n, unsigned(jobs.size()));
     std::vector<std::thread> threads;

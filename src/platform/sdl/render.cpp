@@ -469,6 +469,14 @@ void FrameRenderer::prewarm(Engine& e) {
                 for (auto& f : clip.frames) wanted.emplace_back(o->sprite()->collection, f);
         if (auto* p = o->particles()) wanted.emplace_back(p->settings.collection, p->settings.frame);
     }
+    // Code swaps in frames the scene data never names ("water-bottle-after", "d3", "f-m2", the fruit pieces):
+    // take every frame of the scene's own collections, so none is rasterised mid-step. The shared collections
+    // hold the big backgrounds and every button; only their named frames are taken.
+    std::set<std::string> own;
+    for (auto& [c, f] : wanted) own.insert(c);
+    for (const char* shared : {"backgrounds", "ui", "particles"}) own.erase(shared);
+    for (auto& c : own)
+        for (auto& f : a.frames(c)) wanted.emplace_back(c, f);
     std::size_t before = sprites_.size();
     sprites_.retainOnly(a, wanted, scale);
 #ifdef __GLIBC__

@@ -276,18 +276,18 @@ Object* Engine::copyTree(const Object& src, Object* parent, SceneBuild& build) {
     return &o;
 }
 
-Object* Engine::instantiate(const Object& original, Object* parent) {
+SceneBuild Engine::copyBuild() const {
+    // Copies are built against the running scene: its templates, and references to any of its objects.
     SceneBuild sb;
     sb.anyLiveObject = true;
     sb.file = scene_ ? scene_->file : std::string();
     sb.keep = scene_;
     sb.templates = scene_ && scene_->doc.contains("templates") ? &scene_->doc["templates"] : nullptr;
-    Object* copy = nullptr;
+    return sb;
+}
+
+Object* Engine::finishCopy(Object* copy, Object* parent, SceneBuild& sb) {
     try {
-        copy = copyTree(original, nullptr, sb);
-        copy->localPos_ = original.position();
-        copy->localRot_ = original.worldRotation();
-        copy->localScale_ = original.worldScale();
         resolveRefs(sb);
     } catch (const DataError& e) {
         Log::error(e.what());
@@ -299,26 +299,35 @@ Object* Engine::instantiate(const Object& original, Object* parent) {
     return copy;
 }
 
-Object* Engine::instantiate(const TemplateRef& t, Object* parent) {
-    if (!t.node) return nullptr;
-    SceneBuild sb;
-    sb.anyLiveObject = true;
-    sb.file = scene_ ? scene_->file : std::string();
-    sb.keep = scene_;
-    sb.templates = scene_ && scene_->doc.contains("templates") ? &scene_->doc["templates"] : nullptr;
+Object* Engine::instantiate(const Object& original, Object* parent) {
+    SceneBuild sb = copyBuild();
     Object* copy = nullptr;
     try {
-        auto keep = std::static_pointer_cast<SceneData>(std::const_pointer_cast<void>(t.keep));
-        copy = build(*t.node, nullptr, keep ? keep : scene_, "$.templates(" + t.name + ")", sb);
-        resolveRefs(sb);
+        copy = copyTree(original, nullptr, sb);
     } catch (const DataError& e) {
         Log::error(e.what());
         rollback(sb.built);
         return nullptr;
     }
-    if (parent) copy->setParent(parent, true);
-    wake(sb.built);
-    return copy;
+    copy->localPos_ = original.position();
+    copy->localRot_ = original.worldRotation();
+    copy->localScale_ = original.worldScale();
+    return finishCopy(copy, parent, sb);
+}
+
+Object* Engine::instantiate(const TemplateRef& t, Object* parent) {
+    if (!t.node) return nullptr;
+    SceneBuild sb = copyBuild();
+    Object* copy = nullptr;
+    try {
+        auto keep = std::static_pointer_cast<SceneData>(std::const_pointer_cast<void>(t.keep));
+        copy = build(*t.node, nullptr, keep ? keep : scene_, "$.templates(" + t.name + ")", sb);
+    } catch (const DataError& e) {
+        Log::error(e.what());
+        rollback(sb.built);
+        return nullptr;
+    }
+    return finishCopy(copy, parent, sb);
 }
 
 // ---- scene data --------------------------------------------------------------------------------------------------

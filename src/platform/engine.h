@@ -179,6 +179,8 @@ private:
                   const std::string& path, SceneBuild& build);
     void configureBehaviours(Object& o, const nlohmann::json& node, const std::string& path, SceneBuild& build);
     Object* copyTree(const Object& src, Object* parent, SceneBuild& build);
+    SceneBuild copyBuild() const;
+    Object* finishCopy(Object* copy, Object* parent, SceneBuild& build);
     void resolveRefs(SceneBuild& build);
     void wake(const std::vector<Object*>& built);
     void rollback(const std::vector<Object*>& built);

@@ -5,6 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+# CI passes a number of runs instead (DOLLCAKE_FUZZ_RUNS): with a fixed seed the same inputs are tried every
+# time, so a green build stays green until the code changes.
+budget=(-max_total_time="$seconds")
+if [ -n "${DOLLCAKE_FUZZ_RUNS:-}" ]; then
+  budget=(-runs="$DOLLCAKE_FUZZ_RUNS" -seed=1)
+fi
 bash tools/setup.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLLCAKE_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_scene fuzz_session fuzz_prefs sounds
@@ -20,8 +26,11 @@ for t in scene session prefs; do
     session) cp sessions/*.session tests/sessions/*/*.session tests/fuzz-regressions/session/* "$corpus"/ 2>/dev/null || true ;;
     prefs) printf 'dollcake-prefs 1\nads=1\nGDPR=0\nend\n' > "$corpus/seed"; cp tests/fuzz-regressions/prefs/* "$corpus"/ 2>/dev/null || true ;;
   esac
-  echo "== fuzz_$t for ${seconds}s"
-  if ! "build-fuzz/fuzz/fuzz_$t" "$corpus" -max_total_time="$seconds" -artifact_prefix="$crashes/" \
+  runs=("${budget[@]}")
+  # A scene load is a hundred times the work of a parse: fewer runs for the same time.
+  if [ -n "${DOLLCAKE_FUZZ_RUNS:-}" ] && [ "$t" = scene ]; then runs=(-runs="$((DOLLCAKE_FUZZ_RUNS / 5))" -seed=1); fi
+  echo "== fuzz_$t (${runs[*]})"
+  if ! "build-fuzz/fuzz/fuzz_$t" "$corpus" "${runs[@]}" -artifact_prefix="$crashes/" \
       -max_len=65536 -print_final_stats=1 2> "build-fuzz/fuzz_$t.log"; then
     echo "fuzz_$t found a crash:"; tail -30 "build-fuzz/fuzz_$t.log"; status=1
   else

@@ -21,5 +21,5 @@ cmake --build build-asan -j"$jobs"
 echo "== tests (sanitizers)"
 ctest --test-dir build-asan -j"$jobs" --output-on-failure
 
-echo "== fuzzing (short runs; longer: bash tools/fuzz.sh SECONDS)"
-bash tools/fuzz.sh "${DOLLCAKE_FUZZ_SECONDS:-20}"
+echo "== fuzzing (short, fixed-seed runs; longer: bash tools/fuzz.sh SECONDS)"
+DOLLCAKE_FUZZ_RUNS="${DOLLCAKE_FUZZ_RUNS:-200000}" bash tools/fuzz.sh

@@ -34,9 +34,12 @@ bool toNumber(const std::string& s, double& out) {
     return std::isfinite(out);
 }
 
+// Whole numbers in scripts are ints of the game (orders, counts, preferences): a value past that range is a bad
+// number, not a wrapped one.
 bool toInt(const std::string& s, long long& out) {
     double d;
     if (!toNumber(s, d) || s.find('.') != std::string::npos) return false;
+    if (d < -2147483648.0 || d > 2147483647.0) return false;
     out = static_cast<long long>(d);
     return true;
 }

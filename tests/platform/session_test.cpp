@@ -57,6 +57,8 @@ TEST(SessionScripts, UnreadableScriptsExitWithTwoAndNameTheLine) {
              {"expect playing Box maybe\n", "t:1: expected true or false"},
              {"wait 1\nfps 30\n", "t:2: \"fps\" must come before the first frame"},
              {"expect log \"unclosed\n", "t:1: unclosed quote"},
+             {"expect order Box 77777777777777777777777777777\n", "t:1: bad whole number"},
+             {"pref ads 3000000000\n", "t:1: bad whole number"},
          }) {
         Result r = run(c.script);
         EXPECT_EQ(r.status, 2) << c.script;

@@ -126,8 +126,7 @@ int play(const Args& a) {
         double now = window.realSeconds();
         double dt = std::min(std::max(now - last, 0.0), kMaxDelta);
         last = now;
-        for (auto* o : std::vector<eng::Overlay*>(engine.overlays())) o->tick(dt);
-        if (!engine.gameBlocked()) engine.frame(eng::toFlicks(dt), eng::toFlicks(dt));
+        engine.tick(dt);
         if (!window.pumpAndPresent()) break;
     }
     return 0;

@@ -768,6 +768,39 @@ void Engine::frame(Flicks dt, Flicks realDt) {
     inFrame_ = false;
 }
 
+void Engine::tick(double realSeconds) {
+    for (auto* o : std::vector<Overlay*>(overlays_)) o->tick(realSeconds);
+    // The game under a full-screen ad gets no frames, as on a phone.
+    if (gameBlocked()) return;
+    Flicks dt = toFlicks(realSeconds);
+    frame(dt, dt);
+}
+
+void Engine::pointerDown(Vec2 px, bool touch, int finger) {
+    bool taken = false;
+    auto ovs = overlays_;
+    for (auto it = ovs.rbegin(); it != ovs.rend() && !taken; ++it) taken = (*it)->press(px);
+    if (taken || gameBlocked()) {
+        if (std::find(swallowed_.begin(), swallowed_.end(), finger) == swallowed_.end()) swallowed_.push_back(finger);
+        return;
+    }
+    input_.pointerDown(px, touch, finger);
+}
+
+void Engine::pointerMove(Vec2 px, int finger) {
+    if (std::find(swallowed_.begin(), swallowed_.end(), finger) != swallowed_.end()) return;
+    input_.pointerMove(px, finger);
+}
+
+void Engine::pointerUp(int finger) {
+    auto it = std::find(swallowed_.begin(), swallowed_.end(), finger);
+    if (it != swallowed_.end()) {
+        swallowed_.erase(it);
+        return;
+    }
+    input_.pointerUp(finger);
+}
+
 void Engine::dispatchPointer() {
     auto deliver = [](Object* o, void (Behaviour::*fn)()) {
         std::size_t n = o->behaviours_.size();

@@ -5,7 +5,7 @@
 //   1. pending scene load   2. clock   3. input callbacks (press / drag / release)
 //   4. start() of new behaviours   5. update(): behaviours in scene order, then tweens, animators, audio,
 //   particles   6. step sequences whose wait has passed   7. end-of-frame destroys and removals
-// Rendering is the host's (window or session) and happens after frame().
+// Every host (window, session, browser) runs a frame through tick(); rendering is the host's and follows it.
 #pragma once
 
 #include <filesystem>
@@ -115,6 +115,10 @@ public:
     // Runs one frame of dt game time (and realDt real time; in a session both are the simulated clock).
     void frame(Flicks dt, Flicks realDt);
     void frame(Flicks dt) { frame(dt, dt); }
+    // One whole frame as every host runs it, once per displayed frame: overlays see the real time pass, then the
+    // game runs one frame of the same length unless a full-screen overlay (an ad) stops it. The host measures
+    // realSeconds (and caps it if a stall must not skip game steps).
+    void tick(double realSeconds);
 
     // ---- input and picking ------------------------------------------------------------------------------------
     Input& input() { return input_; }
@@ -125,6 +129,12 @@ public:
     std::vector<Hit> raycast(Vec2 worldPoint) const;
     Object* pick(Vec2 worldPoint) const;  // the nearest, or null
     Object* pressedObject() const { return get(pressed_); }
+    // Host pointer input in screen pixels. A press goes to the overlays first, the top one first; a press one of
+    // them takes, or one made while the game is stopped, never reaches the game, nor do that finger's moves and
+    // lift.
+    void pointerDown(Vec2 screenPx, bool touch, int finger);
+    void pointerMove(Vec2 screenPx, int finger);
+    void pointerUp(int finger);
     bool colliderContains(const Object& o, Vec2 worldPoint) const;
 
     // ---- services ---------------------------------------------------------------------------------------------
@@ -216,6 +226,7 @@ private:
     Input input_;
     Camera camera_;
     ObjectId pressed_;
+    std::vector<int> swallowed_;  // fingers whose press an overlay took
     std::unique_ptr<Prefs> prefs_;
     Random random_;
     Random particleRandom_;

@@ -401,9 +401,7 @@ private:
 
     void step() {
         Engine& e = eng();
-        for (auto* o : std::vector<Overlay*>(e.overlays())) o->tick(toSeconds(frameDt_));
-        // The game under a full-screen ad gets no frames, as on a phone.
-        if (!e.gameBlocked()) e.frame(frameDt_, frameDt_);
+        e.tick(toSeconds(frameDt_));
         if (opt_.window && opt_.present) {
             if (!opt_.present(e)) closed_ = true;
             auto target = std::chrono::duration<double>(1.0 / fps_);
@@ -426,24 +424,17 @@ private:
     Vec2 toScreen(Vec2 world) { return eng().camera().worldToScreen({world.x, world.y, 0}); }
 
     void pointerDown(Vec2 world) {
-        Engine& e = eng();
-        Vec2 s = toScreen(world);
-        bool taken = false;
-        auto ovs = e.overlays();
-        for (auto it = ovs.rbegin(); it != ovs.rend() && !taken; ++it) taken = (*it)->press(s);
         fingerWorld_ = world;
-        if (taken) { overlayTook_ = true; return; }
-        e.input().pointerDown(s, true, 0);
+        eng().pointerDown(toScreen(world), true, 0);
         fingerDown_ = true;
     }
     void pointerMove(Vec2 world) {
         fingerWorld_ = world;
-        if (fingerDown_) eng().input().pointerMove(toScreen(world), 0);
+        if (fingerDown_) eng().pointerMove(toScreen(world), 0);
     }
     void pointerUp() {
-        if (fingerDown_) eng().input().pointerUp(0);
+        if (fingerDown_) eng().pointerUp(0);
         fingerDown_ = false;
-        overlayTook_ = false;
     }
 
     // Where a player would put a finger on the named object (see the session-script format).
@@ -817,7 +808,7 @@ private:
     Flicks frameDt_ = 0;
     int passed_ = 0, failed_ = 0;
     bool closed_ = false;
-    bool fingerDown_ = false, overlayTook_ = false;
+    bool fingerDown_ = false;
     Vec2 fingerWorld_{};
     std::size_t logCursor_ = 0, openedCursor_ = 0;
     std::optional<std::size_t> pendingLogCursor_, pendingOpenedCursor_;

@@ -46,10 +46,7 @@ protected:
     }
     // As the session host does: overlays tick every frame; the game gets its frame unless an ad blocks it.
     void hostStep(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            for (auto* o : std::vector<eng::Overlay*>(engine->overlays())) o->tick(1.0 / 60);
-            if (!engine->gameBlocked()) engine->frame(eng::toFlicks(1.0 / 60));
-        }
+        for (int i = 0; i < frames; ++i) engine->tick(1.0 / 60);
     }
     int framesUntil(const std::function<bool()>& cond, int limit = 2000) {
         for (int n = 1; n <= limit; ++n) {

@@ -227,6 +227,82 @@ TEST(Pointer, PressGoesToTheNearestColliderAndDragRunsEveryHeldFrame) {
     EXPECT_EQ(mine, (std::vector<std::string>{"Far:press", "Far:release"}));
 }
 
+namespace {
+// An overlay as a host sees one: it may block the game and take presses; it counts the real time it is given.
+struct HostOverlay : eng::Overlay {
+    bool block = false, take = false;
+    double seconds = 0;
+    int presses = 0;
+    bool blocksGame() const override { return block; }
+    bool press(eng::Vec2) override { ++presses; return take; }
+    void tick(double s) override { seconds += s; }
+};
+}  // namespace
+
+TEST(HostLoop, OverlaysTickAlwaysAndAFullScreenOneStopsTheGameFrame) {
+    TestEngine t;
+    HostOverlay ad;
+    t->addOverlay(&ad);
+    const double dt = 1.0 / 30;
+    t->tick(dt);
+    EXPECT_EQ(t->frameCount(), 1u);
+    EXPECT_EQ(t->deltaFlicks(), eng::toFlicks(dt)) << "the game frame is as long as the real time given";
+    ad.block = true;
+    t->tick(dt);
+    t->tick(dt);
+    EXPECT_EQ(t->frameCount(), 1u) << "no game frame under a full-screen overlay";
+    EXPECT_NEAR(ad.seconds, 3 * dt, 1e-12) << "overlays see real time pass even while the game is stopped";
+    ad.block = false;
+    t->tick(dt);
+    EXPECT_EQ(t->frameCount(), 2u);
+    t->removeOverlay(&ad);
+}
+
+TEST(HostLoop, PressesReachOverlaysFirstAndAFingerTheyTookNeverReachesTheGame) {
+    std::vector<std::string> ev;
+    TestEngine t;
+    auto& box = t->create("Box");
+    box.addCollider().size = {4, 4};
+    box.add<Probe>().events = &ev;
+    HostOverlay top, under;
+    t->addOverlay(&under);
+    t->addOverlay(&top);
+    t.step();
+    ev.clear();
+    auto centre = t->camera().worldToScreen({0, 0, 0});
+    auto gameSaw = [&] {
+        std::vector<std::string> mine;
+        for (auto& e : ev)
+            if (e.find("update") == std::string::npos) mine.push_back(e);
+        ev.clear();
+        return mine;
+    };
+    struct Case { bool take, block; int topPresses, underPresses; std::vector<std::string> game; };
+    const Case cases[] = {
+        {false, false, 1, 1, {"Box:press", "Box:drag", "Box:release"}},  // nobody takes it: the game has it
+        {true, false, 1, 0, {}},   // the top overlay takes it; the one under it and the game see nothing
+        {false, true, 1, 1, {}},   // left by the overlays, but the game is stopped: it does not queue up
+    };
+    for (const Case& c : cases) {
+        top = {};
+        under = {};
+        top.take = c.take;
+        top.block = c.block;
+        t->pointerDown(centre, true, 7);
+        t->tick(1.0 / 60);
+        top.block = false;  // the ad closes with the finger still down: its moves and lift stay with the overlay
+        t->pointerMove({centre.x + 5, centre.y}, 7);
+        t->tick(1.0 / 60);
+        t->pointerUp(7);
+        t->tick(1.0 / 60);
+        EXPECT_EQ(top.presses, c.topPresses);
+        EXPECT_EQ(under.presses, c.underPresses);
+        EXPECT_EQ(gameSaw(), c.game) << "take " << c.take << " block " << c.block;
+    }
+    t->removeOverlay(&top);
+    t->removeOverlay(&under);
+}
+
 TEST(Transform, ReparentingKeepsTheWorldPlace) {
     TestEngine t;
     auto& bowl = t->create("Bowl");

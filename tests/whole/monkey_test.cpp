@@ -102,7 +102,7 @@ private:
     void frame() {
         if (left() <= 0 || !problem_.empty()) return;
         eng::Engine& e = *engine_;
-        for (auto* o : std::vector<eng::Overlay*>(e.overlays())) o->tick(1.0 / kFps);
+        e.tick(1.0 / kFps);
         if (e.gameBlocked()) {
             // The child looks at the ad a while, then closes it (or taps it and comes back).
             if (++blockedFrames_ >= unblockAfter_ && ads_) {
@@ -115,8 +115,6 @@ private:
                 blockedFrames_ = 0;
                 unblockAfter_ = uniform(20, 300);
             }
-        } else {
-            e.frame(eng::toFlicks(1.0 / kFps));
         }
         ++done_;
         check();
@@ -181,16 +179,14 @@ private:
         auto& e = *engine_;
         eng::Vec2 screen = e.camera().worldToScreen({w.x, w.y, 0});
         // Overlays (the ad's close box, the banner) take presses first, as in the window.
-        for (auto* o : std::vector<eng::Overlay*>(e.overlays()))
-            if (o->press(screen)) return;
-        e.input().pointerDown(screen, uniform(0, 1) == 0, 0);
+        e.pointerDown(screen, uniform(0, 1) == 0, 0);
         down_ = true;
     }
     void moveTo(eng::Vec2 w) {
-        if (down_) engine_->input().pointerMove(engine_->camera().worldToScreen({w.x, w.y, 0}), 0);
+        if (down_) engine_->pointerMove(engine_->camera().worldToScreen({w.x, w.y, 0}), 0);
     }
     void release() {
-        if (down_) engine_->input().pointerUp(0);
+        if (down_) engine_->pointerUp(0);
         down_ = false;
     }
 

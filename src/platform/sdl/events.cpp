@@ -1,7 +1,5 @@
 #include "platform/sdl/events.h"
 
-#include <vector>
-
 namespace eng::sdl {
 
 void EventRouter::setSizes(int windowW, int windowH, int drawableW, int drawableH) {
@@ -11,27 +9,9 @@ void EventRouter::setSizes(int windowW, int windowH, int drawableW, int drawable
     sy_ = windowH > 0 ? float(drawableH) / float(windowH) : 1;
 }
 
-void EventRouter::press(Vec2 px, bool touch, int finger) {
-    // Overlays (a full-screen test ad) see a press first; a game stopped under one gets nothing.
-    const auto& overlays = e_.overlays();
-    bool taken = false;
-    for (auto it = overlays.rbegin(); it != overlays.rend() && !taken; ++it) taken = (*it)->press(px);
-    if (taken || e_.gameBlocked()) {
-        swallowed_.insert(finger);
-        return;
-    }
-    e_.input().pointerDown(px, touch, finger);
-}
-
-void EventRouter::move(Vec2 px, int finger) {
-    if (swallowed_.count(finger)) return;
-    e_.input().pointerMove(px, finger);
-}
-
-void EventRouter::lift(int finger) {
-    if (swallowed_.erase(finger)) return;
-    e_.input().pointerUp(finger);
-}
+void EventRouter::press(Vec2 px, bool touch, int finger) { e_.pointerDown(px, touch, finger); }
+void EventRouter::move(Vec2 px, int finger) { e_.pointerMove(px, finger); }
+void EventRouter::lift(int finger) { e_.pointerUp(finger); }
 
 void EventRouter::updateBackground() {
     bool bg = inBackground();

@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <map>
-#include <set>
 
 #include "platform/engine.h"
 
@@ -40,7 +39,6 @@ private:
     int drawW_ = 1280, drawH_ = 720;
     std::map<SDL_FingerID, int> fingers_;
     int nextFinger_ = 0;
-    std::set<int> swallowed_;          // pointers whose press an overlay took
     bool quit_ = false, toggle_ = false, resized_ = false;
     bool backDown_ = false, backPressedInBatch_ = false, backReleasePending_ = false;
     bool focused_ = true, minimised_ = false, background_ = false;

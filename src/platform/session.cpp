@@ -254,7 +254,17 @@ std::string checkCommand(const std::vector<std::string>& w) {
     return "unknown command \"" + c + "\"";
 }
 
-bool isSetup(const std::string& c) { return c == "start" || c == "fps" || c == "screen" || c == "seed"; }
+// Set-up commands shape the device and the game before it starts; they make no sense once frames have run.
+bool isSetup(const std::string& c) {
+    return c == "start" || c == "fps" || c == "screen" || c == "seed" || c == "pref" || c == "game";
+}
+
+// Commands that may also stand before the first frame without beginning it: how the device is outside the game
+// from frame 0. (Expectations too, while a `start` line still follows.)
+bool isDeviceSetup(const std::vector<std::string>& w) {
+    const auto& c = w[0];
+    return c == "network" || (c == "ads" && w.size() > 1 && (w[1] == "fill" || w[1] == "latency"));
+}
 
 }  // namespace
 
@@ -263,7 +273,6 @@ std::optional<SessionScript> parseSession(const std::string& text, const std::st
     std::istringstream in(text);
     std::string line;
     int number = 0;
-    bool framesBegun = false;
     while (std::getline(in, line)) {
         ++number;
         SessionCommand cmd;
@@ -275,16 +284,27 @@ std::optional<SessionScript> parseSession(const std::string& text, const std::st
         }
         if (cmd.words.empty()) continue;
         why = checkCommand(cmd.words);
-        if (why.empty() && isSetup(cmd.words[0]) && framesBegun)
-            why = "\"" + cmd.words[0] + "\" must come before the first frame";
         if (!why.empty()) {
             error = fileName + ":" + std::to_string(number) + ": " + why;
             return std::nullopt;
         }
-        const auto& c = cmd.words[0];
-        if (!isSetup(c) && c != "pref" && c != "game") framesBegun = true;
         script.commands.push_back(std::move(cmd));
     }
+    const auto& cs = script.commands;
+    std::size_t lastStart = cs.size();
+    for (std::size_t j = 0; j < cs.size(); ++j)
+        if (cs[j].words[0] == "start") lastStart = j;
+    auto beforeFirstFrame = [&](std::size_t j) {
+        const auto& w = cs[j].words;
+        return isSetup(w[0]) || isDeviceSetup(w) || (w[0] == "expect" && lastStart < cs.size() && j < lastStart);
+    };
+    while (script.setupEnd < cs.size() && beforeFirstFrame(script.setupEnd)) ++script.setupEnd;
+    for (std::size_t j = script.setupEnd; j < cs.size(); ++j)
+        if (isSetup(cs[j].words[0])) {
+            error = fileName + ":" + std::to_string(cs[j].line) + ": \"" + cs[j].words[0] +
+                    "\" must come before the first frame: it is a set-up command";
+            return std::nullopt;
+        }
     return script;
 }
 
@@ -301,11 +321,6 @@ float normAngle(float a) {
     if (a <= -180.f) a += 360.f;
     if (a > 180.f) a -= 360.f;
     return a;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // Compares a value read from the game with the expected text: numbers (and X,Y,Z vectors) within tol, the rest
@@ -347,8 +362,10 @@ public:
         cfg.quietLog = std::getenv("DOLLCAKE_VERBOSE") == nullptr;
         std::string startScene;
         bool startGiven = false;
-        std::vector<const SessionCommand*> deferred;  // pref and game lines before the first frame
-        for (; i < script_.commands.size(); ++i) {
+        // Lines before the first frame that need the engine, in script order: pref, game, the device outside
+        // the game, expectations on the state before the first scene.
+        std::vector<const SessionCommand*> deferred;
+        for (; i < script_.setupEnd; ++i) {
             const auto& c = script_.commands[i];
             const auto& w = c.words;
             if (w[0] == "start") { startScene = w[1]; startGiven = true; }
@@ -358,8 +375,7 @@ public:
                 cfg.screenHeight = int(num(w[2]));
                 if (w.size() > 3) cfg.dpi = float(num(w[3]));
             } else if (w[0] == "seed") cfg.seed = std::uint64_t(std::llround(num(w[1])));
-            else if (w[0] == "pref" || w[0] == "game") deferred.push_back(&c);
-            else break;
+            else deferred.push_back(&c);
         }
         cfg.refreshRate = float(fps_);
         Log::clear();
@@ -476,7 +492,7 @@ private:
         };
         if (k == "scene") {
             what = "scene " + w[f + 1];
-            return lower(e.currentSceneName()) == lower(w[f + 1]) ? "" : "scene " + e.currentSceneName();
+            return e.currentSceneName() == w[f + 1] ? "" : "scene " + e.currentSceneName();
         }
         if (k == "exists" || k == "missing") {
             bool want = k == "exists";
@@ -518,16 +534,14 @@ private:
         if (k == "log" || k == "no-log" || k == "log-starts") {
             const auto& lines = Log::lines();
             const std::string& t = w[f + 1];
-            bool found = false;
-            for (std::size_t i = logCursor_; i < lines.size() && !found; ++i)
-                found = k == "log-starts" ? lines[i].rfind(t, 0) == 0 : lines[i] == t;
-            if (k == "log") {
-                what = "log \"" + t + "\"";
-                pendingLogCursor_ = lines.size();
-                return found ? "" : "no such line";
-            }
-            if (k == "log-starts") {
-                what = "a log line starting \"" + t + "\"";
+            std::optional<std::size_t> at;
+            for (std::size_t i = logCursor_; i < lines.size() && !at; ++i)
+                if (k == "log-starts" ? lines[i].rfind(t, 0) == 0 : lines[i] == t) at = i;
+            bool found = at.has_value();
+            // A match moves the cursor just past its line, so lines of one frame can be expected in order.
+            if (k == "log" || k == "log-starts") {
+                what = k == "log" ? "log \"" + t + "\"" : "a log line starting \"" + t + "\"";
+                if (at) pendingLogCursor_ = *at + 1;
                 return found ? "" : "no such line";
             }
             what = "no log \"" + t + "\"";
@@ -542,11 +556,12 @@ private:
         }
         if (k == "opened") {
             const auto& ops = e.urls().opened();
-            bool found = false;
-            for (std::size_t i = openedCursor_; i < ops.size() && !found; ++i) found = ops[i] == w[f + 1];
+            std::optional<std::size_t> at;
+            for (std::size_t i = openedCursor_; i < ops.size() && !at; ++i)
+                if (ops[i] == w[f + 1]) at = i;
             what = "opened \"" + w[f + 1] + "\"";
-            pendingOpenedCursor_ = ops.size();
-            return found ? "" : (ops.size() > openedCursor_ ? "\"" + ops.back() + "\"" : "nothing");
+            if (at) pendingOpenedCursor_ = *at + 1;
+            return at ? "" : (ops.size() > openedCursor_ ? "\"" + ops.back() + "\"" : "nothing");
         }
         if (k == "opened-count") {
             auto n = (long long)e.urls().opened().size();
@@ -554,16 +569,20 @@ private:
             return n == std::llround(num(w[f + 1])) ? "" : std::to_string(n);
         }
         // Object expectations.
+        // Only `active` looks at inactive objects too; every other object expectation reads the active one.
         const std::string& name = w[f + 1];
         Object* o = e.find(name);
-        if (!o) o = e.findAny(name);
         if (k == "active") {
+            if (!o) o = e.findAny(name);
             what = "active " + name + " " + w[f + 2];
             if (!o) return missing(name);
             bool a = o->activeInHierarchy();
             return (a ? "true" : "false") == w[f + 2] ? "" : (a ? "true" : "false");
         }
-        if (!o) return missing(name);
+        if (!o) {
+            what = "an active object \"" + name + "\"";
+            return "none";
+        }
         if (k == "position" || k == "local-position") {
             Vec3 p = k == "position" ? o->position() : o->localPosition();
             double tol = tolAt(4, 0.001);

@@ -20,6 +20,9 @@ struct SessionCommand {
 
 struct SessionScript {
     std::vector<SessionCommand> commands;
+    // commands[0, setupEnd) run before the first scene opens: set-up, the device outside the game, and
+    // expectations that stand before `start`.
+    std::size_t setupEnd = 0;
 };
 
 // Parses a script; on error returns the message "FILE:LINE: why" in `error`.

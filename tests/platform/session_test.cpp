@@ -20,7 +20,8 @@ const char* kScene = R"({
     {"name": "Free", "position": [-3, -2, 0], "collider": {"size": [1, 1]}, "behaviours": [{"type": "Drag1"}]},
     {"name": "PM", "behaviours": [{"type": "Paused_Menu"}]},
     {"name": "Btn", "position": [4, -2, 0], "collider": {"size": [1, 1]},
-     "behaviours": [{"type": "SceneButton", "settings": {"targetObject": {"ref": "PM"}, "ActionUp": "Paused_Fun"}}]}
+     "behaviours": [{"type": "SceneButton", "settings": {"targetObject": {"ref": "PM"}, "ActionUp": "Paused_Fun"}}]},
+    {"name": "Hidden", "active": false, "position": [2, 3, 0]}
   ]
 })";
 
@@ -59,6 +60,10 @@ TEST(SessionScripts, UnreadableScriptsExitWithTwoAndNameTheLine) {
              {"expect log \"unclosed\n", "t:1: unclosed quote"},
              {"expect order Box 77777777777777777777777777777\n", "t:1: bad whole number"},
              {"pref ads 3000000000\n", "t:1: bad whole number"},
+             // set-up commands shape the game before it starts: after the first frame they are refused
+             {"start Main\nwait 1\npref ads 1\n", "t:3: \"pref\" must come before the first frame"},
+             {"start Main\ntap Btn\ngame LevelValue 2\n", "t:3: \"game\" must come before the first frame"},
+             {"start Main\nexpect exists Box\npref ads 1\n", "t:3: \"pref\" must come before the first frame"},
          }) {
         Result r = run(c.script);
         EXPECT_EQ(r.status, 2) << c.script;
@@ -71,10 +76,13 @@ TEST(SessionScripts, FailuresAreReportedAndCountedWithoutStoppingTheRun) {
                    "expect exists Box   # a comment\n"
                    "expect position Box 5 5\n"
                    "expect missing Nobody\n"
+                   "expect scene Main\n"
                    "expect scene main\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("t:3: expected position Box 5 5, got 1 1\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("3 passed, 1 failed\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("t:6: expected scene main, got scene Main\n"), std::string::npos)
+        << "scene names compare exactly: " << r.out;
+    EXPECT_NE(r.out.find("3 passed, 2 failed\n"), std::string::npos) << r.out;
     EXPECT_EQ(run("start Main\nexpect exists Box\n").status, 0);
 }
 
@@ -120,4 +128,30 @@ TEST(SessionScripts, LogExpectationsReadSinceThePreviousLogExpectation) {
     EXPECT_NE(r.out.find("t:8: expected a log line starting \"Paused\""), std::string::npos)
         << "log-starts also reads only since the previous expect log: " << r.out;
     EXPECT_NE(r.out.find("4 passed, 2 failed"), std::string::npos) << r.out;
+}
+
+TEST(SessionScripts, ObjectExpectationsReadActiveObjectsOnly) {
+    // Only `active` (and `missing`) see an inactive object; the rest read active objects, as a player sees them.
+    Result r = run("start Main\n"
+                   "expect active Hidden false\n"
+                   "expect missing Hidden\n"
+                   "expect position Hidden 2 3\n"
+                   "expect rotation Hidden 0\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("t:4: expected an active object \"Hidden\", got none"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("t:5: expected an active object \"Hidden\", got none"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 passed, 2 failed"), std::string::npos) << r.out;
+}
+
+TEST(SessionScripts, DeviceSetUpAndExpectationsMayStandBeforeStart) {
+    // Before `start`: the state before the first scene (no objects yet, preferences as set); after it, the scene.
+    Result r = run("network off\n"
+                   "pref ads 1\n"
+                   "expect missing Box\n"
+                   "expect pref ads 1\n"
+                   "start Main\n"
+                   "expect exists Box\n"
+                   "expect scene Main\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("4 passed, 0 failed"), std::string::npos) << r.out;
 }

@@ -57,21 +57,26 @@ bool Object::activeInHierarchy() const {
     return true;
 }
 
-void Object::collectActive(std::vector<Behaviour*>& out) {
+void Object::collectActive(std::vector<Behaviour*>& out, std::vector<AudioSource*>* sounds) {
     if (!active_) return;
     for (auto& b : behaviours_) out.push_back(b.get());
-    for (auto* c : children_) c->collectActive(out);
+    if (sounds && audio_) sounds->push_back(audio_.get());
+    for (auto* c : children_) c->collectActive(out, sounds);
 }
 
 void Object::propagateActive(bool wasActive) {
     bool isActive = activeInHierarchy();
     if (wasActive == isActive) return;
     std::vector<Behaviour*> list;
+    std::vector<AudioSource*> sounds;
     // Walk as the hierarchy is now (becoming active) or was (becoming inactive).
     bool saved = active_;
     active_ = true;
-    collectActive(list);
+    collectActive(list, isActive ? nullptr : &sounds);
     active_ = saved;
+    // A sound belongs to something in the scene: it ends when its object leaves, and coming back does not
+    // start it again.
+    for (auto* a : sounds) a->stop();
     for (auto* b : list) {
         if (b->removing_) continue;
         if (isActive) {

@@ -114,7 +114,7 @@ private:
     friend class Engine;
     Object(Engine& e, ObjectId id, std::string name, std::uint64_t serial);
     void propagateActive(bool wasActive);
-    void collectActive(std::vector<Behaviour*>& out);
+    void collectActive(std::vector<Behaviour*>& out, std::vector<AudioSource*>* sounds = nullptr);
 
     Engine* engine_;
     ObjectId id_;

@@ -76,6 +76,26 @@ public:
 };
 DC_REGISTER_BEHAVIOUR(Listener);
 
+// Begins a wait of each short kind from inside update(), on the frame it is told to, and notes where each ends.
+class WaitsFromUpdate : public eng::Behaviour {
+    DC_BEHAVIOUR(WaitsFromUpdate)
+public:
+    std::uint64_t on = 0;
+    std::vector<std::uint64_t> began, resumed;
+    eng::Sequence waitThen(eng::WaitAwaiter w) {
+        began.push_back(engine().frameCount());
+        co_await w;
+        resumed.push_back(engine().frameCount());
+    }
+    void update() override {
+        if (engine().frameCount() != on) return;
+        waitThen(eng::nextFrame());
+        waitThen(eng::seconds(0));
+        waitThen(eng::seconds(-1));
+    }
+};
+DC_REGISTER_BEHAVIOUR(WaitsFromUpdate);
+
 }  // namespace
 
 TEST(Sequences, WaitsEndOnExactFramesAtEveryRate) {
@@ -100,6 +120,69 @@ TEST(Sequences, WaitsEndOnExactFramesAtEveryRate) {
         EXPECT_EQ(p.stepFrames.size(), 4u);
         EXPECT_EQ(t->waitingSequenceCount(), 0u);
     }
+}
+
+TEST(Sequences, AWaitBegunInUpdateResumesOnALaterFrame) {
+    // The step-sequence phase comes after updates in the same frame: a wait begun there must not end in it.
+    TestEngine t;
+    auto& w = t->create("W").add<WaitsFromUpdate>();
+    t.step(2);
+    w.on = t->frameCount() + 1;
+    t.step();
+    ASSERT_EQ(w.began, std::vector<std::uint64_t>(3, w.on));
+    EXPECT_TRUE(w.resumed.empty()) << "resumed in the frame the wait began";
+    t.step();
+    EXPECT_EQ(w.resumed, std::vector<std::uint64_t>(3, w.on + 1));
+}
+
+TEST(Objects, ASoundStopsWhenItsObjectLeavesTheHierarchyAndStaysStopped) {
+    // Switched off itself or through a parent, or moved under an inactive parent: a looping sound ends there,
+    // and does not come back with the object.
+    enum How { self, parent, reparent };
+    for (How how : {self, parent, reparent}) {
+        TestEngine t;
+        auto& top = t->create("Top");
+        auto& off = t->create("Off");
+        off.setActive(false);
+        auto& o = t->create("Loop", &top);
+        auto& a = o.addAudio();
+        a.clip = "Blender_S";
+        a.loop = true;
+        t.step();
+        a.play();
+        t.step(3);
+        ASSERT_TRUE(a.isPlaying());
+        if (how == self) o.setActive(false);
+        if (how == parent) top.setActive(false);
+        if (how == reparent) o.setParent(&off, true);
+        EXPECT_FALSE(o.activeInHierarchy()) << how;
+        EXPECT_FALSE(a.isPlaying()) << how;
+        t.step(5);
+        if (how == self) o.setActive(true);
+        if (how == parent) top.setActive(true);
+        if (how == reparent) o.setParent(&top, true);
+        t.step(5);
+        EXPECT_TRUE(o.activeInHierarchy()) << how;
+        EXPECT_FALSE(a.isPlaying()) << "restarted by itself: " << how;
+    }
+}
+
+TEST(Objects, AParticleSystemPlaysUntilItsLastParticleHasDied) {
+    // A short burst stops emitting after 0.1 s; its particles live 0.5 s, and it reports playing until then.
+    TestEngine t;
+    auto& o = t->create("Stars");
+    auto& ps = o.addParticles();
+    ps.settings.burst = 5;
+    ps.settings.duration = 0.1f;
+    ps.settings.lifetimeMin = ps.settings.lifetimeMax = 0.5f;
+    t.step();
+    ps.play();
+    t.seconds(0.3);
+    ASSERT_FALSE(ps.particles.empty());
+    EXPECT_TRUE(ps.isPlaying()) << "done emitting, but particles still live";
+    t.seconds(0.3);
+    EXPECT_TRUE(ps.particles.empty());
+    EXPECT_FALSE(ps.isPlaying());
 }
 
 TEST(Sequences, EachMessageStartsAnIndependentRunThatEndsWithItsObject) {

@@ -698,7 +698,7 @@ bool Engine::loadSceneFile(const std::string& name) {
         if (!in) throw DataError(scene->file, "$", "cannot read the file");
         try {
             scene->doc = json::parse(in);
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {  // also a number too large for a double (1e400)
             throw DataError(scene->file, "$", std::string("not valid JSON: ") + e.what());
         }
         onlyKeys(scene->doc, {"background", "objects", "templates", "comment"}, b, "$");

@@ -1,4 +1,5 @@
-// Inputs that once broke the loader, the session parser or the preference reader, kept so they never return.
+// Inputs that once broke the loader, the session parser or the preference reader, kept so they never return,
+// and hand-made ones at the edges of each format.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,8 @@ std::vector<fs::path> inputs(const std::string& target) {
     std::error_code ec;
     for (auto& e : fs::directory_iterator(dir, ec))
         if (e.is_regular_file() && e.path().filename() != "README.md") out.push_back(e.path());
+    // A folder without inputs would make its test pass while checking nothing.
+    EXPECT_FALSE(out.empty()) << "no inputs in " << dir;
     return out;
 }
 std::string read(const fs::path& p) {

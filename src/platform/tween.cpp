@@ -30,6 +30,7 @@ struct Request {
     Flicks delay = 0;
     Flicks duration = 0;
     int wobbles = 1;    // shake only
+    bool claimed = false;  // due: it has replaced the one that moved before it
     bool started = false;
     bool dead = false;
     Vec3 from{}, dest{};  // read at the start; rotations use z
@@ -154,11 +155,12 @@ void request(Object* o, TweenKind kind, Axes to, TweenOptions opt) {
     ObjectId target = opt.onCompleteTarget ? opt.onCompleteTarget->id() : o->id();
     opt.onCompleteTarget = nullptr;
     auto& list = state().requests;
-    for (auto& r : list) {
-        if (r.dead || r.kind != kind || !(r.object == o->id())) continue;
-        if (sameRequest(r, to, opt, target)) return;  // a repeat of what runs already
-        stopRequest(r, &eng);
-        break;  // at most one runs per object and kind
+    // A repeat of the latest request of this kind (running or still waiting) is no new request. Anything else
+    // waits out its delay beside the running one, and replaces it only when it starts to move.
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (it->dead || it->kind != kind || !(it->object == o->id())) continue;
+        if (sameRequest(*it, to, opt, target)) return;
+        break;
     }
     Request r;
     r.object = o->id();
@@ -200,10 +202,33 @@ double progress(Flicks e, Flicks duration, Loop loop, bool& finished) {
     return 1;
 }
 
+// Replace-or-drop, at the moment a request starts to move: it stops the one of its object and kind that moves
+// already, or is dropped when every value equals that one's. Returns false when dropped.
+bool claim(State& s, std::size_t i, Engine& eng) {
+    Request& r = s.requests[i];
+    for (std::size_t j = 0; j < s.requests.size(); ++j) {
+        Request& q = s.requests[j];
+        if (j == i || q.dead || !(q.started || q.claimed) || q.kind != r.kind || !(q.object == r.object)) continue;
+        if (sameRequest(q, r.to, r.opt, r.target)) {
+            r.dead = true;
+            return false;
+        }
+        stopRequest(q, &eng);
+        break;  // at most one moves per object and kind
+    }
+    r.claimed = true;
+    return true;
+}
+
 void updateRequests(Engine& eng) {
     State& s = state();
     const std::uint64_t gen = s.generation;
     const Flicks now = eng.now();
+    // Requests due this frame take over before anything moves, so a replaced tween takes no further step.
+    for (std::size_t i = 0; i < s.requests.size(); ++i) {
+        const Request& r = s.requests[i];
+        if (!r.dead && !r.started && !r.claimed && now - r.begin - r.delay >= 0) claim(s, i, eng);
+    }
     for (std::size_t i = 0; i < s.requests.size() && s.generation == gen; ++i) {
         Request& r = s.requests[i];
         if (r.dead) continue;
@@ -214,6 +239,7 @@ void updateRequests(Engine& eng) {
         }
         Flicks e = now - r.begin - r.delay;
         if (e < 0) continue;
+        if (!r.claimed && !claim(s, i, eng)) continue;  // asked for during this walk (a completion message)
         if (!r.started) startRequest(*o, r);
         bool finished = false;
         double p = progress(e, r.duration, r.opt.loop, finished);

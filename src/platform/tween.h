@@ -2,8 +2,10 @@
 //
 // Requests by kind (move, scale, rotate to, rotate by, shake rotation):
 //   eng::moveTo(bottle, {.x = -2.35f, .y = 0.64f}, {.time = 0.5, .ease = eng::Ease::easeInOutBounce});
-// Unnamed axes keep their value. A new request of the same kind on an object replaces the running one, unless
-// every value of the request is equal to the running one's, in which case the new request is dropped. A tween
+// Unnamed axes keep their value. A new request of the same kind on an object replaces the running one when it
+// starts to move (after its delay; the running one goes on meanwhile), unless every value of the request is equal
+// to the running one's, in which case the new request is dropped; a repeat of the latest request is dropped at
+// once. Of several requests, the one that starts last decides. A tween
 // whose object is destroyed ends silently; its completion message is not sent. The completion message is sent
 // (Object::send) to `onCompleteTarget` (default: the tweened object) when a non-looping tween ends.
 //

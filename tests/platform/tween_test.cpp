@@ -184,8 +184,8 @@ TEST_F(Tweens, SameKindReplacesUnlessEveryValueIsEqual) {
         ASSERT_FLOAT_EQ(o.position().x, 5);
         c.change(to, opt, o, other);
         eng::moveTo(&o, to, opt);
-        EXPECT_EQ(eng::runningTweenCount(), 1);
         step(30);
+        EXPECT_EQ(eng::runningTweenCount(), c.dropped ? 0 : 1);
         if (c.dropped) {
             EXPECT_EQ(o.position().x, 10);
             EXPECT_EQ(l.done.size(), 1u);
@@ -218,6 +218,42 @@ TEST_F(Tweens, RepeatedRequestDuringTheDelayKeepsTheFirst) {
     EXPECT_EQ(o.position(), (Vec3{3.18f, 0.9452f, 0}));
     ASSERT_FALSE(l.done.empty());
     EXPECT_EQ(l.done[0], 90u);
+}
+
+TEST_F(Tweens, ARequestReplacesOnlyWhenItStartsToMove) {
+    // Requests of one kind, each waiting 0.5 s: the running tween goes on through a newer one's delay, and of
+    // several the one that starts last decides.
+    Object& o = make("card");
+    TweenOptions wait = linear(0.5);
+    wait.delay = 0.5;
+    eng::scaleTo(&o, {.x = 0.8f}, linear(0.5));
+    step(30);
+    ASSERT_FLOAT_EQ(o.localScale().x, 0.8f);
+    eng::scaleTo(&o, {.x = 0}, wait);   // "resume"
+    step(5);
+    eng::scaleTo(&o, {.x = 0.8f}, wait);  // "pause", 5 frames later
+    step(25);
+    EXPECT_FLOAT_EQ(o.localScale().x, 0.8f) << "nothing moves before the first delay is over";
+    step(3);
+    EXPECT_NEAR(o.localScale().x, 0.8f - 0.8f * 3 / 30, 1e-5) << "the first request runs through the second's delay";
+    step(2);
+    const float at = o.localScale().x;  // where the second takes over
+    EXPECT_NEAR(at, 0.8f - 0.8f * 4 / 30, 1e-5) << "replaced before its step of the frame the second starts";
+    step(15);
+    EXPECT_NEAR(o.localScale().x, at + (0.8f - at) / 2, 1e-5) << "the second moves from where the first stood";
+    step(15);
+    EXPECT_FLOAT_EQ(o.localScale().x, 0.8f);
+    EXPECT_EQ(eng::runningTweenCount(), 0);
+
+    // One still waiting when the other starts: the later start decides, whatever the order of asking.
+    TweenOptions longer = linear(0.5);
+    longer.delay = 1;
+    eng::scaleTo(&o, {.x = 2}, longer);
+    eng::scaleTo(&o, {.x = 4}, linear(0.5));
+    step(30);
+    EXPECT_FLOAT_EQ(o.localScale().x, 4);
+    step(60);
+    EXPECT_FLOAT_EQ(o.localScale().x, 2);
 }
 
 TEST_F(Tweens, KindsRunSideBySide) {

@@ -149,7 +149,11 @@ eng::Sequence SceneTwo::Oven_Open() {
     if (auto* b = openButton()) b->ActionUp = "Open_oven1";  // stays enabled
 }
 
-void SceneTwo::Move_Back() { Move_BackOven(); }
+void SceneTwo::Move_Back() {
+    // From the moment the mold is in until it has baked, the door stays shut: no half-baked cake comes out.
+    if (auto* b = openButton()) b->setEnabled(false);
+    Move_BackOven();
+}
 
 eng::Sequence SceneTwo::Move_BackOven() {
     co_await eng::seconds(1);
@@ -164,7 +168,6 @@ eng::Sequence SceneTwo::Move_BackOven() {
     // 360 turns at 50 degrees a second: in effect the knob turns until the baking stops it.
     eng::rotateBy(find("handle"), -360, {.ease = Ease::linear, .speed = 50});
     Baking_Start();
-    if (auto* b = openButton()) b->setEnabled(false);
 }
 
 eng::Sequence SceneTwo::Baking_Start() {

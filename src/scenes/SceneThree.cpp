@@ -113,6 +113,9 @@ void SceneThree::AddDrag() {
     // Mend: a bottle dropped before the shelf stopped (4.1 s) is already pouring. A second handler would let it
     // be dropped and counted again; it gets none, and its second drop does nothing.
     if (waterTilted_) return;
+    // Held at 4.1 s: a second handler (with no grab offset) would make it jump under the finger, and a wobble
+    // would keep turning it while it pours.
+    if (engine().pressedObject() == bottle) return;
     bottle->add<Drag>();
     Drag::wobble(bottle, 5);
 }

@@ -148,9 +148,10 @@ TEST_P(SceneTwoBaking, LastsTwoHundredAndOneRounds) {
     s.ovenIn();
     s.tapButton();
     s.moldIn();
-    ASSERT_GE(s.until([&] { return !s.buttonEnabled(); }, 3), 0);
+    // The button is off from the drop on; the baking begins 1.5 s later.
+    EXPECT_FALSE(s.buttonEnabled());
+    ASSERT_GE(s.until([&] { return s.obj("Timer_S")->audio()->isPlaying(); }, 3), 0);
     EXPECT_FLOAT_EQ(s.obj("After_bake")->sprite()->color.a, 0.0f);
-    EXPECT_TRUE(s.obj("Timer_S")->audio()->isPlaying());
 
     int frames = s.until([&] { return s.buttonEnabled(); }, 20);
     EXPECT_EQ(frames, c.frames);

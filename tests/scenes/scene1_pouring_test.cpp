@@ -189,3 +189,21 @@ TEST(PouringFamily, AnItemOutsideTheFamilyDoesNothing) {
 }
 
 }  // namespace
+
+TEST(SceneOneMixing, FinishingSwitchesTheBlenderOffAndItsLoopEnds) {
+    // The mixer's loop plays while it mixes; the finishing steps switch "Mixing" and "Blender_S" off, and a
+    // sound on an object no longer in the scene stops with it.
+    GameManager::resetForNewRun();
+    TestEngine t;
+    ASSERT_TRUE(t.open("Scene1"));
+    t.step();
+    auto* blender = t->find("Blender_S");
+    ASSERT_TRUE(blender && blender->audio());
+    blender->audio()->play();
+    t.step(3);
+    ASSERT_TRUE(blender->audio()->isPlaying());
+    t->find("Scene_1")->send("MixingCmplt_Func");
+    t.step();
+    EXPECT_FALSE(blender->activeInHierarchy());
+    EXPECT_FALSE(blender->audio()->isPlaying());
+}

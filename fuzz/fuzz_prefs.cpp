@@ -1,4 +1,4 @@
-// Stored-preference reader: any file reads as values or as unreadable; what it reads writes back the same.
+// Stored-preference reader: any file gives the values of its good lines; what it reads writes back the same.
 #include <cstdint>
 #include <string>
 
@@ -6,10 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    auto values = eng::Prefs::parse(text);
-    if (values) {
-        auto again = eng::Prefs::parse(eng::Prefs::serialise(*values));
-        if (!again || *again != *values) __builtin_trap();
-    }
+    auto read = eng::Prefs::parse(text);
+    auto again = eng::Prefs::parse(eng::Prefs::serialise(read.values));
+    if (!again.complete || again.values != read.values) __builtin_trap();
     return 0;
 }

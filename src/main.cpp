@@ -29,13 +29,9 @@ const char* kUsage =
     "       dollcake --contact-sheet FILE.png       draw every sprite frame in a labelled grid\n"
     "       dollcake --version | --help\n";
 
-[[maybe_unused]] fs::path prefsFile() {
-    // The player's preference folder, as a phone app keeps its own.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "dollcake" / "prefs.txt";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".local" / "share" / "dollcake" / "prefs.txt";
-    return fs::path("dollcake-prefs.txt");
-}
+// In play the log and the opened addresses keep only their last lines: a day-long session does not grow.
+constexpr std::size_t kPlayLogLines = 4000;
+constexpr std::size_t kPlayOpenedAddresses = 1000;
 
 struct Args {
     bool fullscreen = false, demo = false, window = false, help = false, version = false;
@@ -70,10 +66,11 @@ const char* kNoDisplay =
     "dollcake: no display found; run it under Xvfb (xvfb-run -s \"-screen 0 1280x720x24\" dollcake) or play a "
     "session script headless (dollcake --session FILE)";
 
-int runSessionCommand(const Args& a, bool window, const fs::path& script) {
+int runSessionCommand(const Args& a, bool window, const fs::path& script, bool shotsHereByDefault) {
     eng::SessionOptions opt;
     opt.script = script;
     if (a.shots) opt.shotsDir = *a.shots;
+    else if (!shotsHereByDefault) opt.shotsDir.reset();
     opt.dataDir = a.data;
     opt.window = window;
     opt.setupGame = [](eng::Engine& e) { game::install(e); };
@@ -103,10 +100,19 @@ int play(const Args& a) {
         std::cerr << kNoDisplay << "\n";
         return 1;
     }
+    eng::Log::setLimit(kPlayLogLines);
     eng::EngineConfig cfg;
-    cfg.prefsFile = prefsFile();
+    cfg.prefsFile = eng::Prefs::playerFile();
+    if (!cfg.prefsFile)
+        std::cerr << "dollcake: no home folder (HOME is not set): settings are kept for this run only\n";
     cfg.seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     eng::Engine engine(cfg);
+    if (engine.artMissing()) {
+        std::cerr << "dollcake: the game's pictures are missing (looked in " << engine.assets().roots().front().string()
+                  << "); reinstall the game\n";
+        return 1;
+    }
+    engine.urls().setLimit(kPlayOpenedAddresses);
     game::install(engine);
     auto audio = eng::sdl::makeAudio();
     engine.setAudioBackend(audio.get());
@@ -158,8 +164,10 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (a.session) return runSessionCommand(a, a.window, *a.session);
-    if (a.demo) return runSessionCommand(a, true, eng::Engine::dataRoot() / "sessions" / "full-playthrough.session");
+    if (a.session) return runSessionCommand(a, a.window, *a.session, true);
+    // The demo only shows the game: it takes its session's pictures only into a folder that was asked for.
+    if (a.demo) return runSessionCommand(a, true, eng::Engine::dataRoot() / "sessions" / "full-playthrough.session",
+                                         false);
     return play(a);
 #else
     if (a.session) {

@@ -17,6 +17,7 @@ void install(eng::Engine& engine) {
     engine.gameState().get = [](std::string_view f) { return GameManager::Instance().get(f); };
     engine.gameState().set = [](std::string_view f, std::string_view v) { return GameManager::Instance().set(f, v); };
     shell::installBackKeyGuard(engine);
+    engine.setRefusedLoadScene("MainMenu");
 #ifdef DOLLCAKE_HAS_ADS
     installAds(engine);
 #endif

@@ -120,6 +120,12 @@ const nlohmann::json* Settings::at(std::string_view key) const {
 
 bool Settings::has(std::string_view key) const { return at(key) != nullptr; }
 
+float Settings::floatAt(const nlohmann::json& v, std::string_view key) const {
+    auto f = dataFloat(v);
+    if (!f) fail(key, "number out of range");
+    return *f;
+}
+
 void Settings::fail(std::string_view key, std::string_view reason) const {
     throw DataError(build_ ? build_->file : std::string(), path_ + "." + std::string(key), std::string(reason));
 }
@@ -128,14 +134,16 @@ float Settings::getFloat(std::string_view key, float def) const {
     auto* v = at(key);
     if (!v) return def;
     if (!v->is_number()) fail(key, "expected a number");
-    return v->get<float>();
+    return floatAt(*v, key);
 }
 
 int Settings::getInt(std::string_view key, int def) const {
     auto* v = at(key);
     if (!v) return def;
     if (!v->is_number_integer()) fail(key, "expected a whole number");
-    return v->get<int>();
+    auto i = dataInt(*v);
+    if (!i) fail(key, "whole number out of range");
+    return *i;
 }
 
 bool Settings::getBool(std::string_view key, bool def) const {
@@ -157,7 +165,7 @@ Vec3 Settings::getVec3(std::string_view key, Vec3 def) const {
     if (!v) return def;
     if (!v->is_array() || v->size() < 2 || v->size() > 3) fail(key, "expected [x, y] or [x, y, z]");
     for (auto& e : *v) if (!e.is_number()) fail(key, "expected numbers");
-    return {(*v)[0].get<float>(), (*v)[1].get<float>(), v->size() == 3 ? (*v)[2].get<float>() : def.z};
+    return {floatAt((*v)[0], key), floatAt((*v)[1], key), v->size() == 3 ? floatAt((*v)[2], key) : def.z};
 }
 
 Color Settings::getColor(std::string_view key, Color def) const {
@@ -165,7 +173,8 @@ Color Settings::getColor(std::string_view key, Color def) const {
     if (!v) return def;
     if (!v->is_array() || v->size() < 3 || v->size() > 4) fail(key, "expected [r, g, b] or [r, g, b, a]");
     for (auto& e : *v) if (!e.is_number()) fail(key, "expected numbers");
-    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), v->size() == 4 ? (*v)[3].get<float>() : 1.f};
+    return {floatAt((*v)[0], key), floatAt((*v)[1], key), floatAt((*v)[2], key),
+            v->size() == 4 ? floatAt((*v)[3], key) : 1.f};
 }
 
 std::vector<std::string> Settings::getStrings(std::string_view key) const {
@@ -187,7 +196,7 @@ std::vector<float> Settings::getFloats(std::string_view key) const {
     if (!v->is_array()) fail(key, "expected an array of numbers");
     for (auto& e : *v) {
         if (!e.is_number()) fail(key, "expected an array of numbers");
-        out.push_back(e.get<float>());
+        out.push_back(floatAt(e, key));
     }
     return out;
 }

@@ -122,6 +122,7 @@ public:
 
 private:
     const nlohmann::json* at(std::string_view key) const;
+    float floatAt(const nlohmann::json& v, std::string_view key) const;
     const nlohmann::json* node_;
     std::string path_;
     SceneBuild* build_;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -49,6 +51,9 @@ public:
     static const std::vector<std::string>& errors();  // the error lines only
     static void clear();
     static void setQuiet(bool quiet);  // keep lines in memory only
+    // Keep only about the last `lines` lines (0: all). Play sets one so that a day-long session does not grow;
+    // sessions and tests keep everything, since they read lines by position.
+    static void setLimit(std::size_t lines);
 };
 inline void log(std::string_view line) { Log::info(line); }
 
@@ -63,6 +68,22 @@ public:
 private:
     std::mt19937_64 gen_{12345};
 };
+
+// Keeps only the last `limit` entries (0: all), trimming in chunks so that each add stays cheap on average.
+template <class V>
+void keepLast(V& v, std::size_t limit) {
+    if (limit && v.size() >= 2 * limit) v.erase(v.begin(), v.begin() + std::ptrdiff_t(v.size() - limit));
+}
+
+// A name used under a data folder (an art collection, a sound, a screenshot): one plain name, never a path.
+bool isPlainName(std::string_view s);
+
+// Text from outside (a script line, an address) made safe to print: control and non-ASCII bytes as \xNN.
+std::string printable(std::string_view s);
+
+// Reads a whole data file (a scene, the preferences, a session script) of at most `maxBytes`; a folder, an
+// unreadable file or one far beyond any real size gives nothing and the reason in `why`.
+std::optional<std::string> readDataFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& why);
 
 // Formats a float the way the debug log and sessions show numbers: shortest form that reads back the same.
 std::string formatNumber(double v);

@@ -63,6 +63,13 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     if (config_.sceneDir.empty()) config_.sceneDir = defaultSceneDir();
     if (config_.assetRoots.empty()) config_.assetRoots = Assets::defaultRoots();
     assets_ = std::make_unique<Assets>(config_.assetRoots);
+    if (assets_->collections().empty()) {
+        // One clear line instead of one per sprite.
+        std::string where;
+        for (auto& r : config_.assetRoots) where += (where.empty() ? "" : ", ") + (r / "sprites").string();
+        Log::error("no art found (looked in " + where + ")");
+        artMissing_ = true;
+    }
     prefs_ = config_.prefsFile ? std::make_unique<Prefs>(*config_.prefsFile) : std::make_unique<Prefs>();
     random_.seed(config_.seed);
     particleRandom_.seed(config_.seed ^ 0x9e3779b97f4a7c15ull);
@@ -337,33 +344,53 @@ namespace {
     throw DataError(b.file, path, why);
 }
 
+float fnum(const json& v, const SceneBuild& b, const std::string& path) {
+    auto f = dataFloat(v);
+    if (!f) bad(b, path, "number out of range");
+    return *f;
+}
+
 Vec3 vec3(const json& v, const SceneBuild& b, const std::string& path, Vec3 def) {
     if (!v.is_array() || v.size() < 2 || v.size() > 3) bad(b, path, "expected [x, y] or [x, y, z]");
     for (auto& e : v)
         if (!e.is_number()) bad(b, path, "expected numbers");
-    return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : def.z};
+    return {fnum(v[0], b, path), fnum(v[1], b, path), v.size() == 3 ? fnum(v[2], b, path) : def.z};
 }
 
 Vec2 vec2(const json& v, const SceneBuild& b, const std::string& path) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) bad(b, path, "expected [x, y]");
-    return {v[0].get<float>(), v[1].get<float>()};
+    return {fnum(v[0], b, path), fnum(v[1], b, path)};
 }
 
 Color color(const json& v, const SceneBuild& b, const std::string& path) {
     if (!v.is_array() || v.size() < 3 || v.size() > 4) bad(b, path, "expected [r, g, b] or [r, g, b, a]");
     for (auto& e : v)
         if (!e.is_number()) bad(b, path, "expected numbers");
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.f};
+    return {fnum(v[0], b, path), fnum(v[1], b, path), fnum(v[2], b, path), v.size() == 4 ? fnum(v[3], b, path) : 1.f};
 }
 
 float num(const json& v, const SceneBuild& b, const std::string& path) {
     if (!v.is_number()) bad(b, path, "expected a number");
-    return v.get<float>();
+    return fnum(v, b, path);
 }
 
 int integer(const json& v, const SceneBuild& b, const std::string& path) {
     if (!v.is_number_integer()) bad(b, path, "expected a whole number");
-    return v.get<int>();
+    auto i = dataInt(v);
+    if (!i) bad(b, path, "whole number out of range");
+    return *i;
+}
+
+std::string str(const json& v, const SceneBuild& b, const std::string& path) {
+    if (!v.is_string()) bad(b, path, "expected a string");
+    return v.get<std::string>();
+}
+
+// Collections and sounds are looked up under the asset folders: a name is a plain name, never a way out.
+std::string plainName(const json& v, const SceneBuild& b, const std::string& path) {
+    std::string s = str(v, b, path);
+    if (!isPlainName(s)) bad(b, path, "expected a plain name, not a path");
+    return s;
 }
 
 bool boolean(const json& v, const SceneBuild& b, const std::string& path) {
@@ -371,10 +398,6 @@ bool boolean(const json& v, const SceneBuild& b, const std::string& path) {
     return v.get<bool>();
 }
 
-std::string str(const json& v, const SceneBuild& b, const std::string& path) {
-    if (!v.is_string()) bad(b, path, "expected a string");
-    return v.get<std::string>();
-}
 
 void onlyKeys(const json& node, std::initializer_list<const char*> keys, const SceneBuild& b, const std::string& path) {
     if (!node.is_object()) bad(b, path, "expected an object");
@@ -386,7 +409,7 @@ void onlyKeys(const json& node, std::initializer_list<const char*> keys, const S
 }
 
 std::pair<float, float> range(const json& v, const SceneBuild& b, const std::string& path) {
-    if (v.is_number()) return {v.get<float>(), v.get<float>()};
+    if (v.is_number()) return {fnum(v, b, path), fnum(v, b, path)};
     Vec2 r = vec2(v, b, path);
     return {r.x, r.y};
 }
@@ -416,6 +439,9 @@ void Engine::configureBehaviours(Object& o, const json& node, const std::string&
 
 Object* Engine::build(const json& node, Object* parent, const std::shared_ptr<SceneData>& scene,
                       const std::string& path, SceneBuild& b) {
+    // Real scenes nest a handful of levels; a limit far above that keeps a hostile file off the stack.
+    if (++b.depth > kMaxSceneDepth) bad(b, path, "nested deeper than " + std::to_string(kMaxSceneDepth) + " levels");
+    struct Leave { int& d; ~Leave() { --d; } } leave{b.depth};
     onlyKeys(node, {"name", "tag", "active", "position", "scale", "rotation", "keep", "sprite", "animator",
                     "collider", "audio", "particles", "text", "ui", "behaviours", "children", "comment"},
              b, path);
@@ -436,10 +462,10 @@ Object* Engine::build(const json& node, Object* parent, const std::shared_ptr<Sc
         onlyKeys(s, {"collection", "frame", "order", "color", "group", "mask"}, b, sp);
         Sprite& spr = o.addSprite();
         if (!s.contains("collection")) bad(b, sp, "missing \"collection\"");
-        spr.collection = str(s["collection"], b, sp + ".collection");
+        spr.collection = plainName(s["collection"], b, sp + ".collection");
         if (s.contains("frame")) {
             spr.frame = str(s["frame"], b, sp + ".frame");
-            if (!assets_->hasFrame(spr.collection, spr.frame))
+            if (!artMissing_ && !assets_->hasFrame(spr.collection, spr.frame))
                 Log::error(b.file + ": " + sp + ".frame: no frame \"" + spr.frame + "\" in collection \"" +
                            spr.collection + "\"");
         }
@@ -500,7 +526,7 @@ Object* Engine::build(const json& node, Object* parent, const std::shared_ptr<Sc
         std::string ap = path + ".audio";
         onlyKeys(a, {"clip", "loop", "volume", "playOnStart"}, b, ap);
         AudioSource& au = o.addAudio();
-        if (a.contains("clip")) au.clip = str(a["clip"], b, ap + ".clip");
+        if (a.contains("clip")) au.clip = plainName(a["clip"], b, ap + ".clip");
         if (a.contains("loop")) au.loop = boolean(a["loop"], b, ap + ".loop");
         if (a.contains("volume")) au.volume = num(a["volume"], b, ap + ".volume");
         if (a.contains("playOnStart")) au.playOnStart = boolean(a["playOnStart"], b, ap + ".playOnStart");
@@ -512,7 +538,7 @@ Object* Engine::build(const json& node, Object* parent, const std::shared_ptr<Sc
                      "spread", "gravity", "size", "spin", "color", "fade", "order", "playOnStart"},
                  b, pp);
         ParticleSettings& s = o.addParticles().settings;
-        if (p.contains("collection")) s.collection = str(p["collection"], b, pp + ".collection");
+        if (p.contains("collection")) s.collection = plainName(p["collection"], b, pp + ".collection");
         if (p.contains("frame")) s.frame = str(p["frame"], b, pp + ".frame");
         if (p.contains("duration")) s.duration = num(p["duration"], b, pp + ".duration");
         if (p.contains("loop")) s.loop = boolean(p["loop"], b, pp + ".loop");
@@ -694,13 +720,15 @@ bool Engine::loadSceneFile(const std::string& name) {
     b.file = scene->file;
     b.keep = scene;
     try {
-        std::ifstream in(file);
-        if (!in) throw DataError(scene->file, "$", "cannot read the file");
+        std::string why;
+        auto text = readDataFile(file, kMaxSceneBytes, why);
+        if (!text) throw DataError(scene->file, "$", why);
         try {
-            scene->doc = json::parse(in);
+            scene->doc = json::parse(*text);
         } catch (const json::exception& e) {  // also a number too large for a double (1e400)
             throw DataError(scene->file, "$", std::string("not valid JSON: ") + e.what());
         }
+        text.reset();
         onlyKeys(scene->doc, {"background", "objects", "templates", "comment"}, b, "$");
         if (scene->doc.contains("templates")) {
             if (!scene->doc["templates"].is_array()) bad(b, "$.templates", "expected an array");
@@ -720,6 +748,12 @@ bool Engine::loadSceneFile(const std::string& name) {
         rollback(b.built);
         lastError_ = e;
         Log::error(std::string("scene not entered: ") + e.what());
+        return false;
+    } catch (const std::exception& e) {
+        // Anything else a reading can throw is still the data's fault: the same refusal, never a crash.
+        rollback(b.built);
+        lastError_ = DataError(scene->file, "$", e.what());
+        Log::error(std::string("scene not entered: ") + lastError_->what());
         return false;
     }
     unloadScene(b.built);
@@ -745,7 +779,8 @@ void Engine::frame(Flicks dt, Flicks realDt) {
         } else {
             std::string name = *pendingLoad_;
             pendingLoad_.reset();
-            loadSceneFile(name);
+            if (!loadSceneFile(name) && refusedLoadScene_ && lower(name) != lower(*refusedLoadScene_))
+                loadSceneFile(*refusedLoadScene_);
         }
     }
     // 2. clock

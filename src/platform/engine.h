@@ -74,6 +74,9 @@ public:
     // Loads now, outside a frame (start of the game, tests), and runs the new behaviours' start(). Returns false
     // and logs when the scene is bad.
     bool loadSceneNow(std::string_view name);
+    // Where a requested load that is refused leads instead (the game's main menu), so that a broken scene file
+    // never leaves the player on a loading screen; the refusal stays in the log.
+    void setRefusedLoadScene(std::string name) { refusedLoadScene_ = std::move(name); }
     int currentBuildIndex() const { return currentIndex_; }
     const std::string& currentSceneName() const { return currentName_; }
     std::uint32_t sceneGeneration() const { return sceneGeneration_; }
@@ -143,6 +146,7 @@ public:
     Network& network() { return network_; }
     UrlOpener& urls() { return urls_; }
     Assets& assets() { return *assets_; }
+    bool artMissing() const { return artMissing_; }  // no sprite collection in any asset folder
     AudioBackend* audio() const { return audio_; }
     void setAudioBackend(AudioBackend* a) { audio_ = a; }
     float dpi() const { return config_.dpi; }
@@ -210,6 +214,8 @@ private:
     std::shared_ptr<SceneData> scene_;           // the current scene's file (templates live here)
     std::vector<std::shared_ptr<SceneData>> retainedScenes_;  // files that kept objects or templates still use
     std::optional<std::string> pendingLoad_;
+    std::optional<std::string> refusedLoadScene_;
+    bool artMissing_ = false;
     int pendingFrames_ = 0;  // a background load waits this many more frames
     int currentIndex_ = -1;
     std::string currentName_;

@@ -1,7 +1,11 @@
 // Scene building state shared by the loader and Settings (not part of the game's API).
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,30 @@
 
 namespace eng {
 
+// Numbers from scene data as the game holds them: a float that stays finite once narrowed, a whole number that
+// fits an int. Anything else is the data's fault and is refused with its path, never wrapped or made infinite.
+inline std::optional<float> dataFloat(const nlohmann::json& v) {
+    if (!v.is_number()) return std::nullopt;
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) return std::nullopt;
+    return float(d);
+}
+
+inline std::optional<int> dataInt(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) {
+        auto u = v.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<int>::max())) return std::nullopt;
+        return int(u);
+    }
+    if (!v.is_number_integer()) return std::nullopt;
+    auto i = v.get<std::int64_t>();
+    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return std::nullopt;
+    return int(i);
+}
+
+inline constexpr std::size_t kMaxSceneBytes = 16u << 20;
+inline constexpr int kMaxSceneDepth = 100;
+
 struct SceneBuild {
     std::string file;
     const nlohmann::json* templates = nullptr;
@@ -19,6 +47,7 @@ struct SceneBuild {
     std::vector<PendingRef> refs;
     std::vector<Object*> built;  // in scene order
     bool anyLiveObject = false;  // copies: references may name any object of the running scene
+    int depth = 0;               // of the object being built
 
     const nlohmann::json* findTemplate(const std::string& name) const {
         if (!templates || !templates->is_array()) return nullptr;

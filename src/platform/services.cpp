@@ -8,10 +8,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <csignal>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/engine.h"
@@ -84,25 +86,32 @@ namespace {
 constexpr const char* kPrefsHeader = "dollcake-prefs 1";
 }
 
-std::optional<std::map<std::string, int>> Prefs::parse(const std::string& text) {
-    std::map<std::string, int> out;
+PrefsText Prefs::parse(const std::string& text) {
+    PrefsText out;
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || line != kPrefsHeader) return std::nullopt;
-    bool ended = false;
+    int number = 0;
+    bool header = false, ended = false;
     while (std::getline(in, line)) {
-        if (ended) return std::nullopt;
-        if (line == "end") { ended = true; continue; }
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (number == 1) {
+            header = line == kPrefsHeader;
+            if (header) continue;
+        }
+        if (line == "end" && !ended) { ended = true; continue; }
         auto eq = line.find('=');
-        if (eq == std::string::npos || eq == 0) return std::nullopt;
-        std::string key = line.substr(0, eq);
-        std::string val = line.substr(eq + 1);
         int v = 0;
-        auto r = std::from_chars(val.data(), val.data() + val.size(), v);
-        if (r.ec != std::errc() || r.ptr != val.data() + val.size() || val.empty()) return std::nullopt;
-        out[key] = v;
+        const char* first = line.data() + (eq == std::string::npos ? 0 : eq + 1);
+        const char* last = line.data() + line.size();
+        auto r = std::from_chars(first, last, v);
+        if (ended || eq == std::string::npos || eq == 0 || first == last || r.ec != std::errc() || r.ptr != last) {
+            out.badLines.push_back(number);
+            continue;
+        }
+        out.values[line.substr(0, eq)] = v;
     }
-    if (!ended) return std::nullopt;  // cut short
+    out.complete = header && ended && out.badLines.empty();
     return out;
 }
 
@@ -114,17 +123,72 @@ std::string Prefs::serialise(const std::map<std::string, int>& values) {
 }
 
 Prefs::Prefs(fs::path file) : file_(std::move(file)) {
+    removeStaleTemporaries();
     std::error_code ec;
-    if (!fs::exists(*file_, ec)) return;
-    std::ifstream in(*file_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto parsed = in ? parse(ss.str()) : std::nullopt;
-    if (!parsed) {
-        Log::error("stored preferences unreadable, starting empty: " + file_->string());
+    if (!fs::exists(fs::symlink_status(*file_, ec))) return;
+    std::string why;
+    auto text = readDataFile(*file_, kMaxFileBytes, why);
+    if (!text) {
+        Log::error("stored preferences unreadable, starting empty: " + file_->string() + ": " + why);
+        keepBeforeWrite_ = true;
         return;
     }
-    values_ = std::move(*parsed);
+    PrefsText read = parse(*text);
+    values_ = std::move(read.values);
+    if (read.complete) return;
+    keepBeforeWrite_ = true;
+    constexpr std::size_t kShown = 10;
+    for (std::size_t i = 0; i < read.badLines.size() && i < kShown; ++i)
+        Log::error("stored preferences: line " + std::to_string(read.badLines[i]) + " unreadable, skipped: " +
+                   file_->string());
+    if (read.badLines.size() > kShown)
+        Log::error("stored preferences: " + std::to_string(read.badLines.size() - kShown) +
+                   " more unreadable lines skipped: " + file_->string());
+    if (read.badLines.empty())
+        Log::error("stored preferences cut short, kept what was read: " + file_->string());
+}
+
+std::optional<fs::path> Prefs::playerFile() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "dollcake" / "prefs.txt";
+    if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
+        return fs::path(home) / ".local" / "share" / "dollcake" / "prefs.txt";
+    return std::nullopt;
+}
+
+void Prefs::removeStaleTemporaries() const {
+    // A kill between writing the temporary file and renaming it leaves "<file>.tmpPID" behind; one whose
+    // process is gone is a leftover.
+    std::error_code ec;
+    fs::path dir = file_->parent_path().empty() ? fs::path(".") : file_->parent_path();
+    std::string prefix = file_->filename().string() + ".tmp";
+    for (auto& entry : fs::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        long pid = 0;
+        const char* first = name.data() + prefix.size();
+        const char* last = name.data() + name.size();
+        auto r = std::from_chars(first, last, pid);
+        if (r.ec != std::errc() || r.ptr != last || pid <= 0) continue;
+        if (pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code rm;
+        fs::remove(entry.path(), rm);
+    }
+}
+
+bool Prefs::keepBadFile() {
+    std::error_code ec;
+    fs::path bad = *file_;
+    bad += ".bad";
+    fs::copy_file(*file_, bad, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        Log::error("cannot keep the unreadable preferences as " + bad.string() + ": " + ec.message() +
+                   "; they are left as they are");
+        return false;
+    }
+    fs::permissions(bad, fs::perms::owner_read | fs::perms::owner_write, ec);
+    Log::error("unreadable stored preferences kept as " + bad.string());
+    return true;
 }
 
 int Prefs::getInt(const std::string& key, int def) const {
@@ -155,13 +219,22 @@ void Prefs::clearAll() {
 void Prefs::save() {
     if (!file_) return;
     std::error_code ec;
-    fs::create_directories(file_->parent_path(), ec);
+    if (keepBeforeWrite_) {
+        if (fs::exists(fs::symlink_status(*file_, ec)) && !keepBadFile()) return;
+        keepBeforeWrite_ = false;
+    }
+    // The folder is the game's own: only the player reads it.
+    fs::path dir = file_->parent_path();
+    if (!dir.empty() && !fs::exists(dir, ec)) {
+        fs::create_directories(dir.parent_path(), ec);
+        ::mkdir(dir.c_str(), 0700);
+    }
     // Write a temporary file, flush it to disk, then rename it over the old one: a crash at any moment leaves
     // either the old or the new file, never a torn one.
     fs::path tmp = *file_;
     tmp += ".tmp" + std::to_string(::getpid());
     std::string data = serialise(values_);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         Log::error("cannot write stored preferences: " + tmp.string() + ": " + std::strerror(errno));
         return;
@@ -215,8 +288,23 @@ Reachability Network::reachability() const {
 
 // ---- UrlOpener ---------------------------------------------------------------------------------------------------
 
+bool UrlOpener::allowed(const std::string& address) {
+    std::string head;
+    for (char c : address.substr(0, address.find(':') + 1)) head += char(std::tolower(static_cast<unsigned char>(c)));
+    if (head != "https:" && head != "http:" && head != "market:") return false;
+    // Starting with its scheme it can never be read as an option; no control byte or space belongs in one.
+    for (unsigned char c : address)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
 void UrlOpener::open(const std::string& address) {
+    if (!allowed(address)) {
+        Log::error("address refused: \"" + printable(address) + "\"");
+        return;
+    }
     opened_.push_back(address);
+    keepLast(opened_, limit_);
     if (handler_) handler_(address);
 }
 
@@ -229,6 +317,7 @@ std::vector<fs::path> Assets::defaultRoots() {
 Assets::Assets(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
 
 const Assets::Collection* Assets::collection(const std::string& name) const {
+    if (!isPlainName(name)) return nullptr;  // a name, never a path out of the art folders
     auto it = collections_.find(name);
     if (it != collections_.end()) return it->second ? &*it->second : nullptr;
     std::optional<Collection> c;
@@ -292,6 +381,7 @@ std::vector<std::string> Assets::frames(const std::string& coll) const {
 }
 
 std::optional<fs::path> Assets::soundPath(const std::string& clip) const {
+    if (!isPlainName(clip)) return std::nullopt;
     auto it = sounds_.find(clip);
     if (it == sounds_.end()) {
         std::optional<std::pair<fs::path, double>> found;

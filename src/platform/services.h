@@ -75,12 +75,24 @@ private:
 
 // ---- stored preferences ----------------------------------------------------------------------------------------
 
+// What a preference file holds: the values of its good lines, and the numbers of the lines that could not be
+// read (a bad line is skipped, never the whole file).
+struct PrefsText {
+    std::map<std::string, int> values;
+    std::vector<int> badLines;
+    bool complete = false;  // header first, "end" last, every line read
+};
+
 // Integers by key. With a file, every write is atomic (temporary file, flush, rename) so a crash leaves either
-// the old or the new values; an unreadable file reads as empty and is reported once in the log.
+// the old or the new values. A file that is not wholly readable gives what it can, is reported in the log, and
+// is kept beside as "<file>.bad" before it is ever rewritten, so that nothing a parent set is silently lost.
 class Prefs {
 public:
     Prefs() = default;                              // in memory only (sessions, tests)
     explicit Prefs(std::filesystem::path file);     // persisted
+    // The player's own file (under XDG_DATA_HOME or HOME); none when neither names an absolute folder, rather
+    // than a file wherever the game was started.
+    static std::optional<std::filesystem::path> playerFile();
     int getInt(const std::string& key, int def) const;
     bool has(const std::string& key) const;
     void setInt(const std::string& key, int value);
@@ -88,14 +100,19 @@ public:
     void clearAll();
     const std::map<std::string, int>& all() const { return values_; }
 
-    // The file format, for tests and the fuzzer: "key=value" lines under a "dollcake-prefs 1" header.
-    static std::optional<std::map<std::string, int>> parse(const std::string& text);
+    // The file format, for tests and the fuzzer: "key=value" lines under a "dollcake-prefs 1" header, closed by
+    // "end"; CRLF line ends are read too.
+    static PrefsText parse(const std::string& text);
     static std::string serialise(const std::map<std::string, int>& values);
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
 private:
     void save();
+    void removeStaleTemporaries() const;
+    bool keepBadFile();
     std::optional<std::filesystem::path> file_;
     std::map<std::string, int> values_;
+    bool keepBeforeWrite_ = false;  // the file on disk was not wholly read: back it up before replacing it
 };
 
 // ---- network ---------------------------------------------------------------------------------------------------
@@ -113,14 +130,19 @@ private:
 
 // ---- addresses -------------------------------------------------------------------------------------------------
 
+// Only web pages and the store may be opened: any other address from data (a file, an option-like word) is
+// refused with a log line and never reaches the system.
 class UrlOpener {
 public:
     void open(const std::string& address);        // recorded; handed to the system when a handler is set
+    static bool allowed(const std::string& address);
     const std::vector<std::string>& opened() const { return opened_; }
     void setHandler(std::function<void(const std::string&)> h) { handler_ = std::move(h); }
+    void setLimit(std::size_t n) { limit_ = n; }  // keep about the last n addresses (0: all)
 
 private:
     std::vector<std::string> opened_;
+    std::size_t limit_ = 0;
     std::function<void(const std::string&)> handler_;
 };
 

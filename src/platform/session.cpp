@@ -46,6 +46,19 @@ bool toInt(const std::string& s, long long& out) {
 
 bool isBool(const std::string& s) { return s == "true" || s == "false"; }
 
+// Bounds that keep a script's numbers in what the runner can do: durations like `wait`, world points well
+// beyond any screen, and screens a picture of which stays well under a gigabyte.
+constexpr double kMaxSeconds = 1e6;
+constexpr double kMaxCoordinate = 1e6;
+constexpr long long kMaxScreenSide = 8192;
+constexpr double kMaxDpi = 2000;
+constexpr std::size_t kMaxScriptBytes = 16u << 20;
+
+bool isSeconds(const std::string& s) {
+    double d;
+    return toNumber(s, d) && d >= 0 && d <= kMaxSeconds;
+}
+
 bool tokenize(const std::string& line, std::vector<std::string>& out, std::string& why) {
     std::size_t i = 0;
     while (i < line.size()) {
@@ -104,7 +117,8 @@ std::string checkExpectation(const std::vector<std::string>& w, std::size_t from
     if (k == "rotation" || k == "alpha") {
         if (auto e = need(2, 3); !e.empty()) return e;
         for (std::size_t i = 2; i < n; ++i)
-            if (!numAt(i)) return "bad number \"" + w[from + i] + "\"";
+            if (!numAt(i) || std::fabs(std::strtod(w[from + i].c_str(), nullptr)) > 1e6)
+                return "bad number \"" + w[from + i] + "\"";
         return "";
     }
     if (k == "order" || k == "children") {
@@ -152,10 +166,13 @@ std::string checkExpectation(const std::vector<std::string>& w, std::size_t from
 std::string checkCommand(const std::vector<std::string>& w) {
     const std::string& c = w[0];
     std::size_t n = w.size() - 1;
+    // Points (x y) from `from`, then a duration when the command takes one.
     auto nums = [&](std::size_t from, std::size_t to) -> std::string {
         for (std::size_t i = from; i <= to && i < w.size(); ++i) {
             double d;
-            if (!toNumber(w[i], d)) return "bad number \"" + w[i] + "\"";
+            bool seconds = i >= from + 2;
+            if (!toNumber(w[i], d) || (seconds ? d < 0 || d > kMaxSeconds : std::fabs(d) > kMaxCoordinate))
+                return "bad number \"" + w[i] + "\"";
         }
         return "";
     };
@@ -173,10 +190,13 @@ std::string checkCommand(const std::vector<std::string>& w) {
     }
     if (c == "screen") {
         if (!(e = count(2, 3)).empty()) return e;
-        for (std::size_t i = 1; i < w.size(); ++i) {
-            double d;
-            if (!toNumber(w[i], d) || d <= 0 || d > 20000) return "bad number \"" + w[i] + "\"";
+        for (std::size_t i = 1; i < 3; ++i) {
+            long long v;
+            if (!toInt(w[i], v) || v < 1 || v > kMaxScreenSide)
+                return "bad screen size \"" + w[i] + "\" (1 to " + std::to_string(kMaxScreenSide) + " pixels)";
         }
+        double d;
+        if (n == 3 && (!toNumber(w[3], d) || d <= 0 || d > kMaxDpi)) return "bad density \"" + w[3] + "\"";
         return "";
     }
     if (c == "seed") {
@@ -194,8 +214,7 @@ std::string checkCommand(const std::vector<std::string>& w) {
     if (c == "game") return count(2, 2);
     if (c == "wait") {
         if (!(e = count(1, 1)).empty()) return e;
-        double d;
-        if (!toNumber(w[1], d) || d < 0 || d > 1e6) return "bad number \"" + w[1] + "\"";
+        if (!isSeconds(w[1])) return "bad number \"" + w[1] + "\"";
         return "";
     }
     if (c == "frames") {
@@ -207,8 +226,7 @@ std::string checkCommand(const std::vector<std::string>& w) {
     if (c == "until") {
         std::size_t end = w.size();
         if (w.size() >= 3 && w[w.size() - 2] == "within") {
-            double d;
-            if (!toNumber(w.back(), d) || d < 0 || d > 1e6) return "bad number \"" + w.back() + "\"";
+            if (!isSeconds(w.back())) return "bad number \"" + w.back() + "\"";
             end = w.size() - 2;
         }
         std::vector<std::string> inner(w.begin(), w.begin() + long(end));
@@ -216,7 +234,10 @@ std::string checkCommand(const std::vector<std::string>& w) {
     }
     if (c == "press") { if (!(e = count(2, 2)).empty()) return e; return nums(1, 2); }
     if (c == "move") { if (!(e = count(2, 3)).empty()) return e; return nums(1, 3); }
-    if (c == "hold") { if (!(e = count(1, 1)).empty()) return e; return nums(1, 1); }
+    if (c == "hold") {
+        if (!(e = count(1, 1)).empty()) return e;
+        return isSeconds(w[1]) ? "" : "bad number \"" + w[1] + "\"";
+    }
     if (c == "release") return count(0, 0);
     if (c == "tap") {
         if (!(e = count(1, 2)).empty()) return e;
@@ -243,14 +264,19 @@ std::string checkCommand(const std::vector<std::string>& w) {
         }
         if (s == "latency") {
             double d;
-            if (n != 2 || !toNumber(w[2], d) || d < 0) return "expected ads latency SECONDS";
+            if (n != 2 || !toNumber(w[2], d) || d < 0 || d > kMaxSeconds) return "expected ads latency SECONDS";
             return "";
         }
         if (s == "close" || s == "tap-banner" || s == "reward") return n == 1 ? "" : "too many words";
         return "unknown ads command \"" + s + "\"";
     }
     if (c == "expect") return checkExpectation(w, 1);
-    if (c == "screenshot") return count(1, 1);
+    if (c == "screenshot") {
+        if (!(e = count(1, 1)).empty()) return e;
+        // Pictures go into the shots folder only: a file name, not a path.
+        if (!isPlainName(w[1])) return "expected a plain file name, got \"" + w[1] + "\"";
+        return "";
+    }
     return "unknown command \"" + c + "\"";
 }
 
@@ -279,13 +305,14 @@ std::optional<SessionScript> parseSession(const std::string& text, const std::st
         cmd.line = number;
         std::string why;
         if (!tokenize(line, cmd.words, why)) {
-            error = fileName + ":" + std::to_string(number) + ": " + why;
+            error = fileName + ":" + std::to_string(number) + ": " + printable(why);
             return std::nullopt;
         }
         if (cmd.words.empty()) continue;
         why = checkCommand(cmd.words);
         if (!why.empty()) {
-            error = fileName + ":" + std::to_string(number) + ": " + why;
+            // The words come from the file: a junk or binary line is shown escaped, never sent to the terminal raw.
+            error = fileName + ":" + std::to_string(number) + ": " + printable(why);
             return std::nullopt;
         }
         script.commands.push_back(std::move(cmd));
@@ -412,7 +439,8 @@ private:
 
     void fail(const SessionCommand& c, const std::string& expected, const std::string& got) {
         ++failed_;
-        out_ << opt_.script.string() << ":" << c.line << ": expected " << expected << ", got " << got << "\n";
+        out_ << opt_.script.string() << ":" << c.line << ": expected " << printable(expected) << ", got "
+             << printable(got) << "\n";
     }
 
     void step() {
@@ -791,10 +819,11 @@ private:
                 fail(c, "a screenshot", "pictures not available in this build");
                 return;
             }
+            if (!opt_.shotsDir) return;  // no folder was asked for: the picture is not taken
             std::error_code ec;
-            fs::create_directories(opt_.shotsDir, ec);
+            fs::create_directories(*opt_.shotsDir, ec);
             std::string err;
-            if (!opt_.screenshot(e, opt_.shotsDir / w[1], err)) fail(c, "a screenshot " + w[1], err);
+            if (!opt_.screenshot(e, *opt_.shotsDir / w[1], err)) fail(c, "a screenshot " + w[1], err);
         }
     }
 
@@ -837,15 +866,14 @@ private:
 }  // namespace
 
 int runSession(const SessionOptions& options, std::ostream& out) {
-    std::ifstream in(options.script, std::ios::binary);
-    if (!in) {
-        out << options.script.string() << ":0: cannot read the script\n";
+    std::string why;
+    auto text = readDataFile(options.script, kMaxScriptBytes, why);
+    if (!text) {
+        out << printable(options.script.string()) << ":0: cannot read the script: " << why << "\n";
         return 2;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::string error;
-    auto script = parseSession(ss.str(), options.script.string(), error);
+    auto script = parseSession(*text, options.script.string(), error);
     if (!script) {
         out << error << "\n";
         return 2;

@@ -41,7 +41,7 @@ struct AdsControl {
 
 struct SessionOptions {
     std::filesystem::path script;
-    std::filesystem::path shotsDir = ".";
+    std::optional<std::filesystem::path> shotsDir = std::filesystem::path(".");  // none: screenshots are skipped
     std::optional<std::filesystem::path> dataDir;
     bool window = false;
     // Makes the engine ready for the game (game state access, ads); called after the engine is created and

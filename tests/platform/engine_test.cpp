@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/engine.h"
@@ -64,8 +66,12 @@ public:
     int got = -1;
     std::string label;
     eng::ObjectRef other;
+    int count = 0;
+    float speed = 0;
     void configure(const eng::Settings& s) override {
         label = s.getString("label", "");
+        count = s.getInt("count", 0);
+        speed = s.getFloat("speed", 0);
         s.ref("other", other);
     }
     void Add(int n) { got = n; }
@@ -453,6 +459,23 @@ TEST(Scenes, BadFilesAreRefusedWithFilePathAndReason) {
          "$.objects[0].behaviours[0].settings.other", "no object named \"Ghost\""},
         {R"({"objects": [{"name": "A", "animator": {"default": "mix", "clips": {}}}]})", "$.objects[0].animator.default",
          "no clip"},
+        // Numbers the game cannot hold: refused with their path, not wrapped, made infinite or thrown past the loader.
+        {R"({"objects": [{"name": "A", "position": [1e400, 0]}]})", "$", "not valid JSON"},
+        {R"({"objects": [{"name": "A", "rotation": 1e39}]})", "$.objects[0].rotation", "out of range"},
+        {R"({"objects": [{"name": "A", "sprite": {"collection": "c", "order": 3000000000}}]})",
+         "$.objects[0].sprite.order", "out of range"},
+        {R"({"objects": [{"name": "A", "particles": {"burst": -2147483649}}]})", "$.objects[0].particles.burst",
+         "out of range"},
+        {R"({"objects": [{"name": "A", "behaviours": [{"type": "Listener", "settings": {"count": 99999999999}}]}]})",
+         "$.objects[0].behaviours[0].settings.count", "out of range"},
+        {R"({"objects": [{"name": "A", "behaviours": [{"type": "Listener", "settings": {"speed": -1e300}}]}]})",
+         "$.objects[0].behaviours[0].settings.speed", "out of range"},
+        // Art and sounds are found by plain names under the asset folders, never by a path.
+        {R"({"objects": [{"name": "A", "sprite": {"collection": "../../etc"}}]})", "$.objects[0].sprite.collection",
+         "plain name"},
+        {R"({"objects": [{"name": "A", "audio": {"clip": "/tmp/x"}}]})", "$.objects[0].audio.clip", "plain name"},
+        {R"({"objects": [{"name": "A", "particles": {"collection": ".."}}]})", "$.objects[0].particles.collection",
+         "plain name"},
     };
     for (const auto& c : cases) {
         SceneFolder dir({{"Good", R"({"objects": [{"name": "G", "behaviours": [{"type": "Probe"}]}]})"}, {"Bad", c.text}});
@@ -470,6 +493,60 @@ TEST(Scenes, BadFilesAreRefusedWithFilePathAndReason) {
         EXPECT_EQ(err.path, c.path) << c.text;
         EXPECT_NE(err.reason.find(c.reason), std::string::npos) << err.reason;
     }
+}
+
+TEST(Scenes, FilesNoSceneCouldBeAreRefusedNotCrashedOn) {
+    // A folder where the file should be, nesting far past any real scene, and a file far past any real size.
+    std::string deep = R"({"name": "N"})";
+    for (int i = 0; i < 20000; ++i) deep = R"({"name": "N", "children": [)" + deep + "]}";
+    struct Case { std::string name; std::string reason; };
+    const std::vector<Case> cases = {{"Folder", "a folder"}, {"Deep", "nested deeper"}, {"Huge", "far beyond"}};
+    SceneFolder dir({{"Good", R"({"objects": [{"name": "G"}]})"}, {"Deep", R"({"objects": [)" + deep + "]}"},
+                     {"Huge", R"({"comment": ")" + std::string(17u << 20, 'x') + R"("})"}, {"Folder", "{}"}});
+    std::filesystem::remove(dir.path() / "Folder.json");
+    std::filesystem::create_directory(dir.path() / "Folder.json");
+    for (const auto& c : cases) {
+        TestEngine t(dir.path());
+        ASSERT_TRUE(t.open("Good"));
+        EXPECT_FALSE(t.open(c.name)) << c.name;
+        EXPECT_NE(t->find("G"), nullptr) << c.name;
+        ASSERT_TRUE(t->lastLoadError().has_value()) << c.name;
+        EXPECT_NE(t->lastLoadError()->reason.find(c.reason), std::string::npos) << t->lastLoadError()->reason;
+        EXPECT_EQ(t->lastLoadError()->path.rfind("$", 0), 0u) << c.name;
+        EXPECT_EQ(testsupport::loggedCount("scene not entered: "), 1) << "one line: " << c.name;
+    }
+}
+
+TEST(Scenes, ARefusedLoadDuringPlayLeadsToTheMainMenu) {
+    // A broken step must not leave the child on the loading screen: the game goes home, the refusal stays logged.
+    SceneFolder dir({{"MainMenu", R"({"objects": [{"name": "M"}]})"},
+                     {"LoadingScreen", R"({"objects": [{"name": "L"}]})"}, {"Scene1", R"({"objects": [)"}});
+    TestEngine t(dir.path());
+    ASSERT_TRUE(t.open("LoadingScreen"));
+    t->loadSceneAsync("Scene1");
+    t.step(5);
+    EXPECT_EQ(t->currentSceneName(), "MainMenu");
+    EXPECT_EQ(testsupport::loggedCount("scene not entered: "), 1);
+    EXPECT_NE(t->lastLoadError()->file.find("Scene1.json"), std::string::npos);
+}
+
+TEST(Scenes, MissingArtIsOneClearLine) {
+    namespace fs = std::filesystem;
+    fs::path empty = fs::temp_directory_path() / ("dollcake-noart-" + std::to_string(::getpid()));
+    fs::create_directories(empty);
+    SceneFolder dir({{"S", R"({"objects": [{"name": "A", "sprite": {"collection": "ui", "frame": "play"}},
+                                            {"name": "B", "sprite": {"collection": "ui", "frame": "home"}}]})"}});
+    eng::Log::clear();
+    eng::EngineConfig cfg;
+    cfg.sceneDir = dir.path();
+    cfg.assetRoots = {empty};
+    cfg.quietLog = true;
+    eng::Engine e(cfg);
+    EXPECT_TRUE(e.artMissing());
+    EXPECT_TRUE(e.loadSceneNow("S"));
+    ASSERT_EQ(eng::Log::errors().size(), 1u);
+    EXPECT_EQ(eng::Log::errors()[0].rfind("no art found", 0), 0u) << eng::Log::errors()[0];
+    fs::remove_all(empty);
 }
 
 TEST(Scenes, ReferencesResolveAfterTheWholeSceneAndCopiesRebuildBehaviours) {
@@ -504,27 +581,122 @@ TEST(Scenes, ReferencesResolveAfterTheWholeSceneAndCopiesRebuildBehaviours) {
     EXPECT_EQ(t->find("Later"), later);
 }
 
-TEST(Prefs, CorruptFileReadsEmptyOnceAndWritesAreWhole) {
-    namespace fs = std::filesystem;
+namespace {
+namespace fs = std::filesystem;
+struct PrefsDir {
     fs::path dir = fs::temp_directory_path() / ("dollcake-prefs-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
     fs::path file = dir / "prefs.txt";
-    for (std::string bad : {"garbage", "dollcake-prefs 1\nads=1\n", "dollcake-prefs 1\nads=x\nend\n", ""}) {
-        std::ofstream(file) << bad;
-        eng::Log::clear();
-        eng::Prefs p(file);
-        EXPECT_TRUE(p.all().empty()) << bad;
-        EXPECT_EQ(testsupport::loggedCount("stored preferences unreadable"), 1) << bad;
+    PrefsDir() { fs::remove_all(dir); fs::create_directories(dir); }
+    ~PrefsDir() { fs::remove_all(dir); }
+    std::string read(const fs::path& p) const {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
     }
+};
+}  // namespace
+
+TEST(Prefs, ABadLineCostsThatLineOnlyAndTheOldFileIsKeptBeforeAnyRewrite) {
+    struct Case { std::string text; std::map<std::string, int> values; std::vector<std::string> lines; };
+    const std::vector<Case> cases = {
+        {"dollcake-prefs 1\r\nads=1\r\nGDPR=0\r\nend\r\n", {{"ads", 1}, {"GDPR", 0}}, {}},
+        {"dollcake-prefs 1\nads=99999999999\nGDPR=0\nend\n", {{"GDPR", 0}}, {"stored preferences: line 2 unreadable"}},
+        {"dollcake-prefs 1\nGDPR=0\nads=x\n=3\nend\nlate=1\n", {{"GDPR", 0}},
+         {"stored preferences: line 3 unreadable", "stored preferences: line 4 unreadable",
+          "stored preferences: line 6 unreadable"}},
+        {"dollcake-prefs 1\nGDPR=0\nads=1\n", {{"GDPR", 0}, {"ads", 1}}, {"stored preferences cut short"}},
+        {"garbage\nGDPR=0\n", {{"GDPR", 0}}, {"stored preferences: line 1 unreadable"}},
+        {std::string(70000, 'x'), {}, {"stored preferences unreadable, starting empty"}},
+    };
+    for (const auto& c : cases) {
+        PrefsDir d;
+        std::ofstream(d.file, std::ios::binary) << c.text;
+        eng::Log::clear();
+        {
+            eng::Prefs p(d.file);
+            EXPECT_EQ(p.all(), c.values) << c.text;
+            EXPECT_EQ(eng::Log::errors().size(), c.lines.size()) << c.text;
+            for (auto& l : c.lines) EXPECT_EQ(testsupport::loggedCount(l), 1) << l;
+            p.setInt("ads", 5);
+        }
+        fs::path bad = d.file;
+        bad += ".bad";
+        if (c.lines.empty()) {
+            EXPECT_FALSE(fs::exists(bad)) << "a good file needs no copy";
+        } else {
+            EXPECT_EQ(d.read(bad), c.text) << "what a parent set is never silently lost";
+            EXPECT_EQ(fs::status(bad).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        eng::Prefs again(d.file);
+        auto want = c.values;
+        want["ads"] = 5;
+        EXPECT_EQ(again.all(), want) << c.text;
+    }
+}
+
+TEST(Prefs, WritesAreWholePrivateAndLeaveNoTemporaries) {
+    PrefsDir d;
+    // A kill between writing and renaming left these; the one of a process still running is not ours to take.
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    fs::path stale = d.dir / "fresh" / ("prefs.txt.tmp" + std::to_string(gone));
+    fs::path live = d.dir / "fresh" / ("prefs.txt.tmp" + std::to_string(::getppid()));
+    fs::path other = d.dir / "fresh" / "prefs.txt.tmpfile";
+    fs::create_directories(stale.parent_path());
+    for (auto& p : {stale, live, other}) std::ofstream(p) << "x";
+    {
+        eng::Prefs p(stale.parent_path() / "prefs.txt");
+        EXPECT_FALSE(fs::exists(stale));
+        EXPECT_TRUE(fs::exists(live));
+        EXPECT_TRUE(fs::exists(other));
+    }
+    fs::path file = d.dir / "new" / "prefs.txt";
     {
         eng::Prefs p(file);
         p.setInt("ads", 1);
         p.setInt("GDPR", 0);
     }
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
     eng::Prefs again(file);
     EXPECT_EQ(again.getInt("ads", 7), 1);
     EXPECT_EQ(again.getInt("GDPR", 7), 0);
     EXPECT_EQ(again.getInt("missing", 7), 7);
-    for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "prefs.txt") << "no temporary file left";
-    fs::remove_all(dir);
+    for (auto& e : fs::directory_iterator(file.parent_path()))
+        EXPECT_EQ(e.path().filename(), "prefs.txt") << "no temporary file left";
+}
+
+TEST(Prefs, AFileThatCannotBeKeptIsNeverReplaced) {
+    PrefsDir d;
+    fs::create_directories(d.file);  // a folder where the file should be: unreadable, and no copy can be made
+    eng::Log::clear();
+    eng::Prefs p(d.file);
+    p.setInt("ads", 1);
+    EXPECT_TRUE(fs::is_directory(d.file));
+    EXPECT_EQ(p.getInt("ads", 0), 1) << "the game plays on with the value in memory";
+    EXPECT_EQ(testsupport::loggedCount("stored preferences unreadable"), 1);
+}
+
+TEST(Prefs, ThePlayersFileIsUnderAnAbsoluteHomeOrNowhere) {
+    std::optional<std::string> home, xdg;
+    if (const char* h = std::getenv("HOME")) home = h;
+    if (const char* x = std::getenv("XDG_DATA_HOME")) xdg = x;
+    struct Case { const char* home; const char* xdg; std::optional<fs::path> file; };
+    const std::vector<Case> cases = {
+        {"/home/p", nullptr, fs::path("/home/p/.local/share/dollcake/prefs.txt")},
+        {"/home/p", "/data", fs::path("/data/dollcake/prefs.txt")},
+        {"/home/p", "rel", fs::path("/home/p/.local/share/dollcake/prefs.txt")},
+        {nullptr, nullptr, std::nullopt},
+        {"", "", std::nullopt},
+        {"relative", nullptr, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        if (c.home) ::setenv("HOME", c.home, 1); else ::unsetenv("HOME");
+        if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg, 1); else ::unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(eng::Prefs::playerFile(), c.file) << (c.home ? c.home : "(no HOME)");
+    }
+    if (home) ::setenv("HOME", home->c_str(), 1); else ::unsetenv("HOME");
+    if (xdg) ::setenv("XDG_DATA_HOME", xdg->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
 }

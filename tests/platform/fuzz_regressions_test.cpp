@@ -57,8 +57,8 @@ TEST(FuzzRegressions, SessionScriptsParseOrNameTheLine) {
 TEST(FuzzRegressions, PreferenceFilesReadBackTheSame) {
     for (auto& p : inputs("prefs")) {
         auto v = eng::Prefs::parse(read(p));
-        if (v) {
-            EXPECT_EQ(eng::Prefs::parse(eng::Prefs::serialise(*v)), v) << p;
-        }
+        auto again = eng::Prefs::parse(eng::Prefs::serialise(v.values));
+        EXPECT_EQ(again.values, v.values) << p;
+        EXPECT_TRUE(again.complete) << p;
     }
 }

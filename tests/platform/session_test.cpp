@@ -64,10 +64,63 @@ TEST(SessionScripts, UnreadableScriptsExitWithTwoAndNameTheLine) {
              {"start Main\nwait 1\npref ads 1\n", "t:3: \"pref\" must come before the first frame"},
              {"start Main\ntap Btn\ngame LevelValue 2\n", "t:3: \"game\" must come before the first frame"},
              {"start Main\nexpect exists Box\npref ads 1\n", "t:3: \"pref\" must come before the first frame"},
+             // Durations are bounded like wait, points and screens so the runner can always do what is asked.
+             {"hold 100000000\n", "t:1: bad number \"100000000\""},
+             {"move 0 0 1" + std::string(300, '0') + "\n", "t:1: bad number"},
+             {"drag Box 0 0 2000000\n", "t:1: bad number \"2000000\""},
+             {"press 1" + std::string(300, '0') + " 0\n", "t:1: bad number"},
+             {"expect rotation Box 1e300\n", "t:1: bad number"},
+             {"screen 20000 20000\n", "t:1: bad screen size \"20000\""},
+             {"screen 0.5 720\n", "t:1: bad screen size \"0.5\""},
+             {"screen 1280 720 99999\n", "t:1: bad density"},
+             // Pictures only into the shots folder.
+             {"screenshot /tmp/prefs.txt\n", "t:1: expected a plain file name, got \"/tmp/prefs.txt\""},
+             {"screenshot ../up.png\n", "t:1: expected a plain file name"},
+             {"screenshot a/b.png\n", "t:1: expected a plain file name"},
+             {"screenshot ..\n", "t:1: expected a plain file name"},
+             // Junk is shown escaped, never as raw bytes on the terminal.
+             {"\x1b[2J\x01\xff\n", "t:1: unknown command \"\\x1b[2J\\x01\\xff\""},
          }) {
         Result r = run(c.script);
         EXPECT_EQ(r.status, 2) << c.script;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    }
+}
+
+TEST(SessionScripts, AFolderOrAHugeFileIsNoScript) {
+    testsupport::SceneFolder dir({{"Main", kScene}});
+    fs::path folder = dir.path() / "folder.session", huge = dir.path() / "huge.session";
+    fs::create_directory(folder);
+    std::ofstream(huge) << std::string(17u << 20, '#');
+    for (const auto& [path, why] : {std::pair{folder, "a folder"}, std::pair{huge, "far beyond"}}) {
+        eng::SessionOptions opt;
+        opt.script = path;
+        opt.dataDir = dir.path();
+        std::ostringstream out;
+        EXPECT_EQ(eng::runSession(opt, out), 2) << path;
+        EXPECT_NE(out.str().find(":0: cannot read the script: "), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(why), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("passed"), std::string::npos) << "nothing ran: " << out.str();
+    }
+}
+
+TEST(SessionScripts, ScreenshotsGoIntoTheShotsFolderOrNowhere) {
+    testsupport::SceneFolder dir({{"Main", kScene}});
+    fs::path file = dir.path() / "t.session";
+    std::ofstream(file) << "start Main\nscreenshot one.png\n";
+    for (bool folder : {true, false}) {
+        std::vector<fs::path> taken;
+        eng::SessionOptions opt;
+        opt.script = file;
+        opt.dataDir = dir.path();
+        if (folder) opt.shotsDir = dir.path() / "shots";
+        else opt.shotsDir.reset();
+        opt.screenshot = [&taken](eng::Engine&, const fs::path& p, std::string&) { taken.push_back(p); return true; };
+        std::ostringstream out;
+        EXPECT_EQ(eng::runSession(opt, out), 0) << out.str();
+        if (folder) EXPECT_EQ(taken, std::vector<fs::path>{dir.path() / "shots" / "one.png"});
+        else EXPECT_TRUE(taken.empty()) << "no folder asked for: no picture anywhere";
     }
 }
 

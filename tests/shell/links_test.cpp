@@ -54,3 +54,35 @@ TEST(InformationProvider, RateLinkIsTheStoreEntryOfTheRunningAppAndTheLaterProvi
 }
 
 }  // namespace
+
+TEST(InformationProvider, OnlyWebPagesAndTheStoreOpenWhateverTheDataSays) {
+    struct Case { std::string address; bool opens; };
+    const std::vector<Case> cases = {
+        {"https://p.example/more", true}, {"http://p.example/more", true}, {"HTTPS://p.example/more", true},
+        {"market://details?id=x", true},  {"--help", false},              {"file:///home/p/.ssh/id_rsa", false},
+        {"javascript:alert(1)", false},   {"", false},                    {"https://a.example/ -x", false},
+        {"https://a.example/\\n--x", false}, {"intent://x", false},       {"-https://a.example", false},
+    };
+    for (const auto& c : cases) {
+        InformationProvider::selectedAppInfo.reset();
+        testsupport::SceneFolder dir(Scenes{{"Main", provider(c.address)}});
+        testsupport::TestEngine t(dir.path());
+        std::vector<std::string> handed;
+        t->urls().setHandler([&handed](const std::string& a) { handed.push_back(a); });
+        ASSERT_TRUE(t.open("Main"));
+        InformationProvider::OpenMoreFun();
+        EXPECT_EQ(handed.size(), c.opens ? 1u : 0u) << c.address;
+        EXPECT_EQ(t->urls().opened().size(), c.opens ? 1u : 0u) << c.address;
+        EXPECT_EQ(testsupport::loggedCount("address refused: "), c.opens ? 0 : 1) << c.address;
+    }
+}
+
+TEST(InformationProvider, ThePlayersListOfOpenedAddressesStaysBounded) {
+    testsupport::SceneFolder dir(Scenes{{"Main", R"({"objects": []})"}});
+    testsupport::TestEngine t(dir.path());
+    t->urls().setLimit(100);
+    for (int i = 0; i < 1000; ++i) t->urls().open("https://p.example/" + std::to_string(i));
+    EXPECT_LE(t->urls().opened().size(), 200u);
+    EXPECT_GE(t->urls().opened().size(), 100u);
+    EXPECT_EQ(t->urls().opened().back(), "https://p.example/999") << "the newest are kept";
+}

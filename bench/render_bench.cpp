@@ -19,6 +19,8 @@
 #include "platform/engine.h"
 #include "platform/sdl/render.h"
 #include "platform/sdl/sdl_app.h"
+#include "scenes/FinalScene.h"
+#include "support/engine_fixture.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -87,6 +89,45 @@ void BM_SoftwareFrame100Sprites(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_SoftwareFrame100Sprites)->Unit(benchmark::kMillisecond);
+
+// The eating scene after N bites, each made as a press on the cake makes it (a copy of the bite mask under
+// "Mask"): the software frame should cost about the same at 10, 100 and 3,000 bites.
+void BM_SoftwareFrameAfterBites(benchmark::State& state) {
+    testsupport::TestEngine t(eng::Engine::defaultSceneDir());
+    if (!t.open("Scene7")) {
+        state.SkipWithError("Scene7 not loaded");
+        return;
+    }
+    t.step(60);
+    eng::Object* depth = t->find("DepthMask");
+    eng::Object* parent = t->find("Mask");
+    if (!depth || !parent) {
+        state.SkipWithError("no bite mask in Scene7");
+        return;
+    }
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i) {
+        float fx = float(i % 61) / 60.f, fy = float((i / 61) % 50) / 49.f;
+        eng::Object* bite = t->instantiate(*depth);
+        if (!bite) break;
+        bite->setPosition({FinalScene::kLeft + (FinalScene::kRight - FinalScene::kLeft) * fx,
+                           FinalScene::kBottom + (FinalScene::kTop - FinalScene::kBottom) * fy, 0});
+        bite->setParent(parent, true);
+    }
+    t.step(2);
+    std::string err;
+    eng::sdl::renderHeadless(t.e(), err);  // the bites are stamped as they come, one a press: not part of a frame
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.step(1);
+        state.ResumeTiming();
+        SDL_Surface* s = eng::sdl::renderHeadless(t.e(), err);
+        benchmark::DoNotOptimize(s);
+    }
+    state.counters["bites"] = double(parent->children().size());
+    eng::sdl::releaseHeadless();
+}
+BENCHMARK(BM_SoftwareFrameAfterBites)->Arg(10)->Arg(100)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // The child process: opens the scene in a window, presents one frame, tells the parent, presents a second
 // of frames more, and exits.

@@ -156,6 +156,49 @@ TEST(Render, MasksHideTheirGroupOnly) {
     EXPECT_TRUE(near(s.at(0.4f, 0.1f), kRed)) << "a zero-scale mask hides nothing: " << s.at(0.4f, 0.1f);
 }
 
+// Every press on the cake is a bite that stays: the software path stamps each bite into its mask picture once,
+// so that a frame with thousands of bites costs what a frame with a few does, and draws the same picture.
+TEST(Render, BitesAreStampedOnceAndDrawTheSamePicture) {
+    Scene s(sprite("Plate", "blue", "\"scale\": [4, 4]", "\"order\": 0") + "," +
+                sprite("Cake", "red", "\"scale\": [3, 3]", "\"order\": 1, \"group\": \"cake\"") + "," +
+                sprite("Bite", "hole", "\"position\": [1, 1, 0], \"scale\": [0.3, 0.3]", "\"mask\": \"cake\""),
+            "[0.5, 0.5, 0.5]");
+    ASSERT_TRUE(s.opened());
+    eng::Object* bite = s.e().findAny("Bite");
+    auto bites = [&](int n, int from) {
+        for (int i = from; i < from + n; ++i) {
+            eng::Object* b = s.e().instantiate(*bite);
+            ASSERT_NE(b, nullptr);
+            b->setPosition({-1.2f + float(i % 10) * 0.1f, -1.2f + float(i / 10 % 10) * 0.1f, 0});
+        }
+    };
+    bites(100, 0);
+    s.draw();
+    auto base = eng::sdl::headlessMaskStamps();
+    EXPECT_GE(base, 101u);
+    s.draw();
+    s.draw();
+    EXPECT_EQ(eng::sdl::headlessMaskStamps(), base) << "nothing new: nothing stamped";
+    bites(1, 100);
+    s.draw();
+    EXPECT_EQ(eng::sdl::headlessMaskStamps(), base + 1) << "one new bite: one stamp";
+    auto copy = [](SDL_Surface* f) {
+        const auto* p = static_cast<const std::uint32_t*>(f->pixels);
+        return std::vector<std::uint32_t>(p, p + std::size_t(f->pitch / 4) * std::size_t(f->h));
+    };
+    std::vector<std::uint32_t> kept = copy(s.draw());
+    EXPECT_TRUE(near(s.at(-1.2f, -1.2f), kBlue)) << "a bite shows the plate: " << s.at(-1.2f, -1.2f);
+    eng::sdl::releaseHeadless();
+    EXPECT_EQ(copy(s.draw()), kept) << "the kept mask picture is the one drawn afresh";
+
+    // An earlier bite that changes makes the picture whole again, without the old place.
+    EXPECT_TRUE(near(s.at(1.f, 1.f), kBlue)) << s.at(1.f, 1.f);
+    bite->setPosition({1.f, -1.f, 0});
+    s.draw();
+    EXPECT_TRUE(near(s.at(1.f, 1.f), kRed)) << "the moved bite left its old place: " << s.at(1.f, 1.f);
+    EXPECT_TRUE(near(s.at(1.f, -1.f), kBlue)) << "and bites its new one: " << s.at(1.f, -1.f);
+}
+
 TEST(Render, ParticlesAreSprites) {
     auto system = [](const std::string& extra) {
         return R"({"name": "Sparks", "position": [2, 0, 0], "particles": {"collection": "shapes", "frame": "red",

@@ -62,6 +62,8 @@ bool writePng(SDL_Surface* s, const fs::path& png, std::string& error) {
 
 void releaseHeadless() { headless().reset(); }
 
+std::uint64_t headlessMaskStamps() { return headless().frames ? headless().frames->maskStamps() : 0; }
+
 SDL_Surface* renderHeadless(Engine& e, std::string& error) {
     initLibraries();
     Headless& h = headless();

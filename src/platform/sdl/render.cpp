@@ -433,6 +433,7 @@ void FrameRenderer::forgetArt() {
     items_.clear();
     maskItems_.clear();
     sprites_.clear();
+    stampsValid_ = false;  // the textures the stamps name are gone
     engine_ = nullptr;
     generation_ = 0;
     scale_ = 0;
@@ -478,6 +479,7 @@ void FrameRenderer::prewarm(Engine& e) {
     for (auto& c : own)
         for (auto& f : a.frames(c)) wanted.emplace_back(c, f);
     std::size_t before = sprites_.size();
+    stampsValid_ = false;  // textures may be freed here, and their addresses reused
     sprites_.retainOnly(a, wanted, scale);
 #ifdef __GLIBC__
     if (sprites_.size() < before) malloc_trim(0);  // the last scene's art is gone: give its pages back
@@ -688,6 +690,7 @@ bool FrameRenderer::ensureTargets(int w, int h) {
         if (*t) { SDL_DestroyTexture(*t); *t = nullptr; }
     targetW_ = w;
     targetH_ = h;
+    stampsValid_ = false;
     groupTarget_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (masks_ == MaskPath::cpu) {
         maskTarget_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -754,8 +757,25 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
     maskPixels_.resize(n);
     SDL_RenderReadPixels(r_, &box, SDL_PIXELFORMAT_ARGB8888, groupPixels_.data(), box.w * 4);
     SDL_SetRenderTarget(r_, maskTarget_);
-    clearBox();
-    for (const Item& m : masks) drawItem(m, m.texture);
+    // The mask picture covers the whole screen, so the run's box may change without a redraw; new masks are
+    // stamped on top while every earlier one is as it was.
+    std::vector<Stamp> now;
+    now.reserve(masks.size());
+    for (const Item& m : masks) now.push_back({m.texture, m.cx, m.cy, m.w, m.h, m.angle, m.color.a, m.flipX, m.flipY});
+    std::size_t from = 0;
+    if (stampsValid_ && stampedGroup_ == group && now.size() >= stamped_.size() &&
+        std::equal(stamped_.begin(), stamped_.end(), now.begin())) {
+        from = stamped_.size();
+    } else {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+        SDL_RenderClear(r_);
+    }
+    for (std::size_t i = from; i < masks.size(); ++i) drawItem(masks[i], masks[i].texture);
+    maskStamps_ += masks.size() - from;
+    stamped_ = std::move(now);
+    stampedGroup_ = group;
+    stampsValid_ = true;
     SDL_RenderReadPixels(r_, &box, SDL_PIXELFORMAT_ARGB8888, maskPixels_.data(), box.w * 4);
     for (std::size_t i = 0; i < n; ++i) {
         std::uint32_t p = groupPixels_[i];

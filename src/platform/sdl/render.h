@@ -125,6 +125,8 @@ public:
     TextCache& texts() { return texts_; }
     // Whether a renderer can run the GPU mask path (target textures and the custom blend modes).
     static bool supportsGpuMasks(SDL_Renderer* r);
+    // Masks drawn into the software path's mask picture so far: each once, not once a frame.
+    std::uint64_t maskStamps() const { return maskStamps_; }
 
 private:
     struct Item;
@@ -148,6 +150,18 @@ private:
     SDL_Texture* stream_ = nullptr;
     int targetW_ = 0, targetH_ = 0;
     std::vector<std::uint32_t> groupPixels_, maskPixels_;
+    // The software path keeps its mask picture across frames: every bite is stamped into it once, so that
+    // thousands of bites cost a frame what a few do. Redrawn whole only when an earlier mask changed.
+    struct Stamp {
+        SDL_Texture* texture;
+        float cx, cy, w, h, angle, alpha;
+        bool flipX, flipY;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+    std::string stampedGroup_;
+    std::vector<Stamp> stamped_;
+    bool stampsValid_ = false;
+    std::uint64_t maskStamps_ = 0;
     struct Transformed { SDL_Texture* texture; int w, h; std::uint64_t used; };
     std::map<std::tuple<SDL_Texture*, int, int, int, int, std::uint32_t>, Transformed> transformed_;
     std::size_t transformedPixels_ = 0;
@@ -163,6 +177,8 @@ private:
 SDL_Surface* renderHeadless(Engine& e, std::string& error);
 // Drops the surface and textures renderHeadless keeps.
 void releaseHeadless();
+// Tests: the masks renderHeadless's renderer has stamped so far.
+std::uint64_t headlessMaskStamps();
 
 class Window;
 // Tests: draws the engine's frame in the window (its own renderer, GPU or not) and reads it back as ARGB8888

@@ -57,5 +57,9 @@ TEST(PrefsCrash, KilledMidWriteLeavesOldOrNewValues) {
         lastSeen = ads;
     }
     EXPECT_GT(lastSeen, 0);
+    // Each start clears what killed writers left: at most the last one's temporary file remains.
+    int leftovers = 0;
+    for (auto& e : fs::directory_iterator(dir)) leftovers += e.path().filename().string().rfind("prefs.txt.tmp", 0) == 0;
+    EXPECT_LE(leftovers, 1);
     fs::remove_all(dir);
 }

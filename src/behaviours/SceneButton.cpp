@@ -66,17 +66,20 @@ bool SceneButton::pressAccepted(eng::Vec2 screen) const {
     return !hits.empty() && hits.front().object == &object();
 }
 
-bool SceneButton::fingerIsOn() const {
-    eng::Vec3 w = engine().camera().screenToWorld(engine().input().pointerScreen());
+bool SceneButton::fingerIsOn(const eng::Touch& t) const {
+    eng::Vec3 w = engine().camera().screenToWorld(t.screen);
     return engine().colliderContains(object(), w.xy());
 }
 
 void SceneButton::update() {
     if (buttonDown) return;
-    auto& in = engine().input();
-    if (!in.pointerPressedThisFrame()) return;
-    if (!pressAccepted(in.pointerScreen())) return;
-    handlePress();
+    // Every finger that went down this frame is tried: a palm resting elsewhere does not stop a tap here.
+    for (const eng::Touch& t : engine().input().touches())
+        if (t.began && pressAccepted(t.screen)) {
+            finger_ = t.finger;
+            handlePress();
+            return;
+        }
 }
 
 void SceneButton::show(const std::string& frame) {
@@ -146,8 +149,9 @@ eng::Sequence SceneButton::handlePress() {
     auto& in = engine().input();
     for (;;) {
         co_await eng::nextFrame();
-        if (!in.pointerHeld()) break;  // lifted (also during the grow)
-        bool on = fingerIsOn();
+        const eng::Touch* t = in.touch(finger_);
+        if (!t || t->ended) break;  // lifted (also during the grow)
+        bool on = fingerIsOn(*t);
         if (fingerOn && !on) {
             if (grows) animateScale(targetScale, 1.0f);
             play(buttonUpSound);

@@ -47,6 +47,7 @@ public:
     // Run-time state.
     bool buttonDown = false;
     bool fingerOn = false;  // while a press is handled: the finger is on the button
+    int finger_ = -1;       // the finger whose press is handled
 
     std::vector<Event> onButtonDown, onButtonUp, onButtonPressed, onButtonAutoFire;
 
@@ -67,7 +68,7 @@ private:
     eng::Sequence animateScale(float from, float to);
     bool applyScale(float from, float to, eng::Flicks begin);  // true once the end is reached
     bool pressAccepted(eng::Vec2 screen) const;
-    bool fingerIsOn() const;
+    bool fingerIsOn(const eng::Touch& t) const;
     void show(const std::string& frame);
     void play(const std::string& clip);
     void fire(std::vector<Event>& ev);

@@ -234,7 +234,7 @@ void Engine::destroyNow(Object* o) {
     }
     for (auto* c : o->children_) c->parent_ = nullptr;
     if (o->inIndex_) indexName(*o, o->name_, true);
-    if (pressed_ == o->id()) pressed_ = {};
+    std::erase_if(pressed_, [&](auto& f) { return f.second == o->id(); });
     ObjectId id = o->id();
     Slot& s = slots_[id.index];
     s.object.reset();
@@ -761,7 +761,7 @@ bool Engine::loadSceneFile(const std::string& name) {
     currentIndex_ = index;
     currentName_ = scene->name;
     ++sceneGeneration_;
-    pressed_ = {};
+    pressed_.clear();
     wake(b.built);
     return true;
 }
@@ -846,18 +846,31 @@ void Engine::dispatchPointer() {
             if (!o->engine_->get(id)) return;
         }
     };
-    if (input_.pointerPressedThisFrame()) {
-        Vec3 w = camera_.screenToWorld(input_.pointerScreen());
-        Object* o = pick(w.xy());
-        pressed_ = o ? o->id() : ObjectId{};
-        if (o) deliver(o, &Behaviour::onPress);
-    } else if (input_.pointerHeld()) {
-        if (Object* o = get(pressed_); o && !o->destroyed_) deliver(o, &Behaviour::onDrag);
+    // Every touch is delivered on its own, with the pointer focused on it. An object already held by one finger
+    // ignores a second one, so a second finger can neither steal nor end the first one's drag.
+    auto held = [&](ObjectId id) {
+        return std::any_of(pressed_.begin(), pressed_.end(), [&](auto& f) { return f.second == id; });
+    };
+    const std::vector<Touch> touches = input_.touches();
+    for (const Touch& t : touches) {
+        input_.setFocus(t.finger);
+        auto it = std::find_if(pressed_.begin(), pressed_.end(), [&](auto& f) { return f.first == t.finger; });
+        if (t.began) {
+            Object* o = pick(camera_.screenToWorld(t.screen).xy());
+            if (o && !held(o->id())) {
+                pressed_.push_back({t.finger, o->id()});
+                deliver(o, &Behaviour::onPress);
+            }
+        } else if (it != pressed_.end() && !t.ended) {
+            if (Object* o = get(it->second); o && !o->destroyed_) deliver(o, &Behaviour::onDrag);
+        }
+        if (t.ended && it != pressed_.end()) {
+            ObjectId id = it->second;
+            pressed_.erase(it);
+            if (Object* o = get(id); o && !o->destroyed_) deliver(o, &Behaviour::onRelease);
+        }
     }
-    if (input_.pointerReleasedThisFrame()) {
-        if (Object* o = get(pressed_); o && !o->destroyed_) deliver(o, &Behaviour::onRelease);
-        pressed_ = {};
-    }
+    input_.setFocus(std::nullopt);
 }
 
 bool Engine::colliderContains(const Object& o, Vec2 p) const {
@@ -872,6 +885,7 @@ bool Engine::colliderContains(const Object& o, Vec2 p) const {
 
 std::vector<Engine::Hit> Engine::raycast(Vec2 p) const {
     std::vector<Hit> hits;
+    if (!Camera::inDesignArea(p)) return hits;  // off stage: nothing to touch
     for (auto id : order_) {
         Object* o = get(id);
         if (!o || o->destroyed_ || !o->collider_ || !o->activeInHierarchy()) continue;

@@ -128,10 +128,10 @@ public:
     Camera& camera() { return camera_; }
     const Camera& camera() const { return camera_; }
     struct Hit { Object* object; float distance; };
-    // Colliders under a world point, nearest first (smaller z; ties: higher drawing order, later in scene order).
+    // Colliders under a world point, nearest first (smaller z; ties: higher drawing order, later in scene order);
+    // none outside the design area, where nothing may be touched.
     std::vector<Hit> raycast(Vec2 worldPoint) const;
     Object* pick(Vec2 worldPoint) const;  // the nearest, or null
-    Object* pressedObject() const { return get(pressed_); }
     // Host pointer input in screen pixels. A press goes to the overlays first, the top one first; a press one of
     // them takes, or one made while the game is stopped, never reaches the game, nor do that finger's moves and
     // lift.
@@ -231,7 +231,7 @@ private:
 
     Input input_;
     Camera camera_;
-    ObjectId pressed_;
+    std::vector<std::pair<int, ObjectId>> pressed_;  // finger -> the object it went down on
     std::vector<int> swallowed_;  // fingers whose press an overlay took
     std::unique_ptr<Prefs> prefs_;
     Random random_;

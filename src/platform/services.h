@@ -3,6 +3,7 @@
 // through one).
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,8 +18,16 @@ namespace eng {
 
 // ---- input ---------------------------------------------------------------------------------------------------
 
-// One tracked finger (or the mouse); a second finger while one is down is ignored. Screen points are pixels,
+// Every finger down is a touch of its own, as on a phone; the mouse is the touch -1. Screen points are pixels,
 // origin top-left, y down.
+struct Touch {
+    int finger = -1;      // -1 for the mouse
+    Vec2 screen{};
+    bool touch = false;   // a finger rather than the mouse
+    bool began = false;   // went down this frame
+    bool ended = false;   // lifted this frame (still listed for that frame, at its last point)
+};
+
 class Input {
 public:
     // Fed by the window or the session runner before each frame.
@@ -27,27 +36,36 @@ public:
     void pointerUp(int fingerId);
     void setBackKey(bool down) { back_ = down; }
 
-    // Read by the game during the frame.
-    bool pointerHeld() const { return held_; }
-    bool pointerPressedThisFrame() const { return pressed_; }
-    bool pointerReleasedThisFrame() const { return released_; }
-    Vec2 pointerScreen() const { return screen_; }
-    bool pointerIsTouch() const { return touch_; }
-    int fingerId() const { return finger_; }  // -1 for the mouse
+    // Read by the game during the frame: every touch, in the order they went down.
+    const std::vector<Touch>& touches() const { return touches_; }
+    const Touch* touch(int finger) const;
+
+    // "The pointer": while the engine delivers a press, drag or release, the touch it is about; otherwise the
+    // first touch down, or the mouse's last point when none is.
+    bool pointerHeld() const { auto* t = pointer(); return t && !t->ended; }
+    bool pointerPressedThisFrame() const { auto* t = pointer(); return t && t->began; }
+    bool pointerReleasedThisFrame() const { auto* t = pointer(); return t && t->ended; }
+    Vec2 pointerScreen() const { auto* t = pointer(); return t ? t->screen : last_; }
+    bool pointerIsTouch() const { auto* t = pointer(); return t ? t->touch : lastTouch_; }
+    int fingerId() const { auto* t = pointer(); return t ? t->finger : -1; }
     bool backKeyDown() const { return back_; }
     bool cursorVisible() const { return cursorVisible_; }
     void setCursorVisible(bool v) { cursorVisible_ = v; }
 
-    // Engine: turns the events fed since the last frame into this frame's state.
+    // Engine: turns the events fed since the last frame into this frame's touches. A finger's press and lift
+    // never share a frame: from the first event of a finger that already went down or up this frame, the rest
+    // wait for the next one.
     void beginFrame();
+    void setFocus(std::optional<int> finger) { focus_ = finger; }
 
 private:
+    const Touch* pointer() const;
     struct Event { int kind; Vec2 screen; bool touch; int finger; };
     std::vector<Event> pending_;
-    bool held_ = false, pressed_ = false, released_ = false, touch_ = false, back_ = false;
-    bool cursorVisible_ = true;
-    int finger_ = -1;
-    Vec2 screen_{};
+    std::vector<Touch> touches_;
+    std::optional<int> focus_;
+    bool back_ = false, cursorVisible_ = true, lastTouch_ = false;
+    Vec2 last_{};
 };
 
 // ---- camera ----------------------------------------------------------------------------------------------------
@@ -59,6 +77,11 @@ public:
     static constexpr float kDesignWidth = 12.8f;
     static constexpr float kDesignHeight = 7.2f;
     static constexpr float kZ = -10.0f;
+
+    // Nothing outside the design area can be seen or touched, whatever the screen's shape.
+    static bool inDesignArea(Vec2 world) {
+        return std::fabs(world.x) <= kDesignWidth / 2 && std::fabs(world.y) <= kDesignHeight / 2;
+    }
 
     void setScreen(int widthPx, int heightPx) { w_ = widthPx; h_ = heightPx; }
     int screenWidth() const { return w_; }

@@ -1,6 +1,7 @@
 #include "platform/session.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -245,6 +246,15 @@ std::string checkCommand(const std::vector<std::string>& w) {
         return "";
     }
     if (c == "drag") { if (!(e = count(3, 4)).empty()) return e; return nums(2, 4); }
+    if (c == "finger") {
+        long long f;
+        if (n < 2 || !toInt(w[1], f) || f < 1 || f > 9) return "expected finger 1 to 9 and press, move or release";
+        const std::string& a = w[2];
+        if (a == "press") { if (n != 4) return "expected finger N press X Y"; return nums(3, 4); }
+        if (a == "move") { if (n != 4 && n != 5) return "expected finger N move X Y [SECONDS]"; return nums(3, 5); }
+        if (a == "release") return n == 2 ? "" : "expected finger N release";
+        return "expected finger N press, move or release";
+    }
     if (c == "back") {
         if (!(e = count(0, 1)).empty()) return e;
         if (n == 1 && w[1] != "down" && w[1] != "up") return "expected down or up";
@@ -467,18 +477,39 @@ private:
 
     Vec2 toScreen(Vec2 world) { return eng().camera().worldToScreen({world.x, world.y, 0}); }
 
-    void pointerDown(Vec2 world) {
-        fingerWorld_ = world;
-        eng().pointerDown(toScreen(world), true, 0);
-        fingerDown_ = true;
+    // Each finger of the script is a touch of its own; the plain commands are finger 0. Returns false (and fails
+    // the line) when the point is off the screen: a player could not touch it.
+    bool pointerDown(const SessionCommand& c, Vec2 world, int finger = 0) {
+        Engine& e = eng();
+        Vec2 s = toScreen(world);
+        if (s.x < 0 || s.y < 0 || s.x > float(e.camera().screenWidth()) || s.y > float(e.camera().screenHeight())) {
+            fail(c, "a point on the screen", "screen point " + fmt(s.x) + " " + fmt(s.y) + " (world " +
+                                                 fmt(world.x) + " " + fmt(world.y) + ")");
+            return false;
+        }
+        Finger& f = fingers_[std::size_t(finger)];
+        f.world = world;
+        e.pointerDown(s, true, finger);
+        f.down = true;
+        return true;
     }
-    void pointerMove(Vec2 world) {
-        fingerWorld_ = world;
-        if (fingerDown_) eng().pointerMove(toScreen(world), 0);
+    void pointerMove(Vec2 world, int finger = 0) {
+        Finger& f = fingers_[std::size_t(finger)];
+        f.world = world;
+        if (f.down) eng().pointerMove(toScreen(world), finger);
     }
-    void pointerUp() {
-        if (fingerDown_) eng().pointerUp(0);
-        fingerDown_ = false;
+    void pointerUp(int finger = 0) {
+        Finger& f = fingers_[std::size_t(finger)];
+        if (f.down) eng().pointerUp(finger);
+        f.down = false;
+    }
+    void moveFinger(int finger, Vec2 to, long long n) {
+        Vec2 from = fingers_[std::size_t(finger)].world;
+        for (long long s = 1; s <= n && !closed_; ++s) {
+            float t = float(s) / float(n);
+            pointerMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, finger);
+            step();
+        }
     }
 
     // Where a player would put a finger on the named object (see the session-script format).
@@ -759,15 +790,21 @@ private:
             if (got.empty()) ++passed_;
             else fail(c, what + " within " + fmt(within) + " s", got);
         } else if (k == "press") {
-            pointerDown({float(num(w[1])), float(num(w[2]))});
+            if (!pointerDown(c, {float(num(w[1])), float(num(w[2]))})) return;
             step();
         } else if (k == "move") {
-            Vec2 to{float(num(w[1])), float(num(w[2]))};
             long long n = w.size() > 3 ? std::max<long long>(1, framesFor(num(w[3]))) : 1;
-            Vec2 from = fingerWorld_;
-            for (long long s = 1; s <= n && !closed_; ++s) {
-                float t = float(s) / float(n);
-                pointerMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            moveFinger(0, {float(num(w[1])), float(num(w[2]))}, n);
+        } else if (k == "finger") {
+            int f = int(num(w[1]));
+            if (w[2] == "press") {
+                if (!pointerDown(c, {float(num(w[3])), float(num(w[4]))}, f)) return;
+                step();
+            } else if (w[2] == "move") {
+                long long n = w.size() > 5 ? std::max<long long>(1, framesFor(num(w[5]))) : 1;
+                moveFinger(f, {float(num(w[3])), float(num(w[4]))}, n);
+            } else {
+                pointerUp(f);
                 step();
             }
         } else if (k == "hold") {
@@ -779,8 +816,7 @@ private:
             std::optional<Vec2> p;
             if (w.size() == 3) p = Vec2{float(num(w[1])), float(num(w[2]))};
             else p = pressPoint(c, w[1]);
-            if (!p) return;
-            pointerDown(*p);
+            if (!p || !pointerDown(c, *p)) return;
             step();
             pointerUp();
             step();
@@ -791,13 +827,9 @@ private:
             Vec2 offset = o->position().xy() - *p;
             Vec2 target = Vec2{float(num(w[2])), float(num(w[3]))} - offset;
             long long n = std::max<long long>(1, framesFor(w.size() > 4 ? num(w[4]) : 0.5));
-            pointerDown(*p);
+            if (!pointerDown(c, *p)) return;
             step();
-            for (long long s = 1; s <= n && !closed_; ++s) {
-                float t = float(s) / float(n);
-                pointerMove({p->x + (target.x - p->x) * t, p->y + (target.y - p->y) * t});
-                step();
-            }
+            moveFinger(0, target, n);
             pointerUp();
             step();
         } else if (k == "back") {
@@ -856,8 +888,8 @@ private:
     Flicks frameDt_ = 0;
     int passed_ = 0, failed_ = 0;
     bool closed_ = false;
-    bool fingerDown_ = false;
-    Vec2 fingerWorld_{};
+    struct Finger { bool down = false; Vec2 world{}; };
+    std::array<Finger, 10> fingers_{};
     std::size_t logCursor_ = 0, openedCursor_ = 0;
     std::optional<std::size_t> pendingLogCursor_, pendingOpenedCursor_;
     std::optional<std::chrono::steady_clock::time_point> lastPresent_;

@@ -59,6 +59,10 @@ TEST(SessionScripts, UnreadableScriptsExitWithTwoAndNameTheLine) {
              {"wait 1\nfps 30\n", "t:2: \"fps\" must come before the first frame"},
              {"expect log \"unclosed\n", "t:1: unclosed quote"},
              {"expect order Box 77777777777777777777777777777\n", "t:1: bad whole number"},
+             {"finger 0 press 1 1\n", "t:1: expected finger 1 to 9"},
+             {"finger 10 release\n", "t:1: expected finger 1 to 9"},
+             {"finger 2 press 1\n", "t:1: expected finger N press X Y"},
+             {"finger 2 wave\n", "t:1: expected finger N press, move or release"},
              {"pref ads 3000000000\n", "t:1: bad whole number"},
              // set-up commands shape the game before it starts: after the first frame they are refused
              {"start Main\nwait 1\npref ads 1\n", "t:3: \"pref\" must come before the first frame"},
@@ -156,13 +160,52 @@ TEST(SessionScripts, DragFollowsTheGrabOffsetAndPressesAvoidCoveredParts) {
                    "expect position Box -2 0\n"
                    "drag Free 4 2\n"
                    "expect position Free 4 2\n"
-                   "press 9 9\nmove 0 0 0.1\nrelease\n"
+                   "press 6 3\nmove 0 0 0.1\nrelease\n"
                    "expect position Free 4 2\n");
     EXPECT_EQ(r.status, 0) << r.out;
     Result none = run("start Main\ntap Cover\n");
     EXPECT_EQ(none.status, 0) << "Cover has a collider and is uncovered: it can be tapped";
     Result bad = run("start Main\ntap Nobody\n");
     EXPECT_NE(bad.out.find("expected an active object \"Nobody\", got none"), std::string::npos) << bad.out;
+}
+
+// Fingers: each is a touch of its own; a second finger neither steals nor ends the first one's drag, and a finger
+// resting elsewhere does not stop a tap.
+TEST(SessionScripts, FingersAreTouchesOfTheirOwn) {
+    Result r = run("start Main\n"
+                   "finger 1 press -5 3\n"             // a palm on nothing
+                   "drag Free 4 2\n"                   // finger 0 still drags
+                   "expect position Free 4 2\n"
+                   "press 4 2\n"                       // finger 0 holds Free
+                   "finger 2 press 4.2 2.2\n"          // a second finger on it is ignored
+                   "finger 2 move 0 0 0.2\n"
+                   "finger 2 release\n"
+                   "expect position Free 4 2\n"
+                   "move 3 1 0.1\n"                    // finger 0 still has it
+                   "expect position Free 3 1\n"
+                   "release\n"
+                   "finger 3 press 4 -2\n"             // a tap on the button by another finger, palm still down
+                   "finger 3 release\n"
+                   "wait 0.1\n"
+                   "expect log \"Paused Fun Activate\"\n"
+                   "finger 1 release\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// A player cannot touch what is off the screen: the line fails and nothing is pressed.
+TEST(SessionScripts, PressesOffTheScreenFailTheirLine) {
+    Result r = run("screen 960 720\n"
+                   "start Main\n"
+                   "tap 7 0\n"
+                   "press 0 4\n"
+                   "release\n"
+                   "finger 4 press -6.5 0\n"
+                   "expect position Free -3 -2\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "t:3: expected a point on the screen, got screen point 1005 360 (world 7 0)\n"
+                     "t:6: expected a point on the screen, got screen point -7.5 360 (world -6.5 0)\n"
+                     "1 passed, 2 failed\n")
+        << "4:3 shows 12.8 x 9.6: y 4 is on it, x 7 and -6.5 are not";
 }
 
 TEST(SessionScripts, LogExpectationsReadSinceThePreviousLogExpectation) {

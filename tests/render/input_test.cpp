@@ -126,19 +126,31 @@ TEST_F(SdlEvents, TouchIsDeliveredOnce) {
     EXPECT_EQ(presses_, 2);
 }
 
-TEST_F(SdlEvents, SecondFingerIsIgnored) {
+TEST_F(SdlEvents, EveryFingerIsATouchOfItsOwn) {
     finger(SDL_FINGERDOWN, 1, 0.1f, 0.1f);
     frame();
     finger(SDL_FINGERDOWN, 2, 0.9f, 0.9f);
+    frame();
+    ASSERT_EQ(t_->input().touches().size(), 2u);
+    const eng::Touch* second = t_->input().touch(t_->input().touches()[1].finger);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->began && second->touch);
+    EXPECT_EQ(second->screen, (eng::Vec2{1152, 648}));
     finger(SDL_FINGERMOTION, 2, 0.8f, 0.8f);
     finger(SDL_FINGERUP, 2, 0.8f, 0.8f);
     frame();
+    ASSERT_EQ(t_->input().touches().size(), 2u);
+    EXPECT_TRUE(t_->input().touches()[1].ended) << "lifted this frame, at its last point";
+    EXPECT_EQ(t_->input().touches()[1].screen, (eng::Vec2{1024, 576}));
     frame();
+    EXPECT_EQ(t_->input().touches().size(), 1u);
     EXPECT_TRUE(t_->input().pointerHeld()) << "the first finger is still down";
     EXPECT_EQ(t_->input().pointerScreen(), (eng::Vec2{128, 72}));
     finger(SDL_FINGERUP, 1, 0.1f, 0.1f);
     frame();
     EXPECT_FALSE(t_->input().pointerHeld());
+    frame();
+    EXPECT_TRUE(t_->input().touches().empty());
 }
 
 TEST_F(SdlEvents, BackKeys) {

@@ -280,13 +280,39 @@ TEST(Render, OverlaysComeLast) {
     s.e().removeOverlay(&overlay);
 }
 
-TEST(Render, CameraShowsMoreSceneOnWiderScreens) {
+// Wider or taller than 16:9, the screen shows more of the backdrops (sprites that cover the whole design area) and
+// nothing else: an object waiting off stage stays unseen, even half in.
+TEST(Render, OffStageShowsOnlyBackdrops) {
+    struct Point { float x, y; Px want; const char* why; };
+    struct Shape { const char* what; int w, h; std::vector<Point> points; };
+    const Shape shapes[] = {
+        {"21:9", 1680, 720, {{7.5f, 0, kWhite, "the backdrop, not the red one waiting there"},
+                             {-6.6f, -3.4f, kWhite, "the part of Edge off stage is not seen"}}},
+        {"4:3", 960, 720, {{0, 4.5f, kWhite, "the backdrop, not the red one above"},
+                           {-6.2f, -3.7f, kWhite, "the part of Edge off stage is not seen"}}},
+        {"portrait", 720, 1280, {{0, 4.5f, kWhite, "the backdrop, not the red one above"},
+                                 {0, 9, kGrey, "beyond the backdrop, the scene's colour"}}},
+    };
+    const std::string objects = sprite("Backdrop", "white", "\"scale\": [20, 14, 1]", "\"order\": -5") + "," +
+                                sprite("FarRight", "red", "\"position\": [7.5, 0, 0]") + "," +
+                                sprite("Above", "red", "\"position\": [0, 4.5, 0]") + "," +
+                                sprite("Edge", "blue", "\"position\": [-6.4, -3.6, 0]") + "," + sprite("Centre", "blue");
+    for (const Shape& sh : shapes) {
+        Scene s(objects, "[0.5, 0.5, 0.5]", sh.w, sh.h);
+        ASSERT_TRUE(s.opened()) << sh.what;
+        s.draw();
+        EXPECT_TRUE(near(s.at(0, 0), kBlue)) << sh.what;
+        EXPECT_TRUE(near(s.at(-6.3f, -3.5f), kBlue)) << sh.what << ": the part of Edge on stage shows";
+        for (const Point& p : sh.points)
+            EXPECT_TRUE(near(s.at(p.x, p.y), p.want)) << sh.what << " at " << p.x << " " << p.y << ": " << p.why
+                                                      << ", got " << s.at(p.x, p.y);
+    }
+    // No backdrop: the scene's colour fills the screen around the design area.
     Scene s(sprite("FarRight", "red", "\"position\": [7.5, 0, 0]") + "," + sprite("Centre", "blue"), "[0.5, 0.5, 0.5]", 1600, 720);
     ASSERT_TRUE(s.opened());
     SDL_Surface* surf = s.draw();
-    EXPECT_TRUE(near(s.at(7.5f, 0), kRed)) << "beyond the design area: " << s.at(7.5f, 0);
+    EXPECT_TRUE(near(s.at(7.5f, 0), kGrey)) << "the waiting red one is not seen: " << s.at(7.5f, 0);
     EXPECT_TRUE(near(pixel(surf, 800, 360), kBlue)) << "the origin at the screen's centre";
-    EXPECT_TRUE(near(pixel(surf, 0, 0), kGrey)) << "the scene's background fills the rest";
     EXPECT_TRUE(near(pixel(surf, 800 + 49, 360), kBlue));
     EXPECT_TRUE(near(pixel(surf, 800 + 51, 360), kGrey)) << "still 100 pixels per unit: the height decides";
 }

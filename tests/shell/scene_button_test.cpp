@@ -171,6 +171,41 @@ TEST_F(ButtonTest, GrowAndPressedWaitRunInRealTime) {
     EXPECT_FALSE(button().buttonDown);
 }
 
+// Every finger counts: a palm resting elsewhere (on nothing, or on another object) does not stop a tap; a second
+// finger on a button already held is ignored, and its lift neither ends nor completes the first finger's press.
+TEST_F(ButtonTest, EveryFingerCountsButOnePressPerButton) {
+    auto& in = t->input();
+    auto at = [&](float x, float y) { return t->camera().worldToScreen({x, y, 0}); };
+    struct Case { const char* what; eng::Vec2 palm; std::vector<std::string> want; };
+    for (const Case& c : {Case{"palm on nothing", {-5, -3}, {"Down", "Hit"}},
+                          Case{"palm on another object", {4, 0}, {"Down", "Hit"}}}) {
+        probe().got.clear();
+        in.pointerDown(at(c.palm.x, c.palm.y), true, 5);  // the palm stays down throughout
+        t.step(2);
+        in.pointerDown(at(0, 0), true, 1);
+        t.step(4);
+        in.pointerUp(1);
+        t.step(20);
+        EXPECT_EQ(probe().got, c.want) << c.what;
+        in.pointerUp(5);
+        t.step(20);
+    }
+    probe().got.clear();
+    in.pointerDown(at(0, 0), true, 1);
+    t.step(4);
+    in.pointerDown(at(0.2f, 0.2f), true, 2);  // a second finger on the held button
+    t.step(2);
+    in.pointerUp(2);
+    t.step(2);
+    EXPECT_EQ(probe().got, (std::vector<std::string>{"Down"})) << "the second finger neither pressed nor released it";
+    EXPECT_TRUE(button().buttonDown);
+    in.pointerMove(at(3, 3), 1);
+    t.step();
+    in.pointerUp(1);
+    t.step(20);
+    EXPECT_EQ(probe().got, (std::vector<std::string>{"Down"})) << "the first finger slid off: nothing sent";
+}
+
 struct FlatButtonTest : ButtonTest {
     FlatButtonTest() : ButtonTest(R"(, "targetScale": 1)") {}
 };

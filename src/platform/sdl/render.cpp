@@ -412,6 +412,7 @@ struct FrameRenderer::Item {
     bool flipX = false, flipY = false;
     Color color{};
     const std::string* group = nullptr;
+    bool backdrop = false;  // covers the whole design area: may show beyond it
 };
 
 FrameRenderer::FrameRenderer(SDL_Renderer* r, MaskPath masks)
@@ -538,6 +539,10 @@ void FrameRenderer::collect(Engine& e) {
                 it.flipY = ws.y < 0;
                 it.color = clampColor(s->color);
                 it.group = s->group.empty() ? nullptr : &s->group;
+                const float hw = fs.x * std::fabs(ws.x) / 2, hh = fs.y * std::fabs(ws.y) / 2;
+                it.backdrop = std::fmod(rot, 360.f) == 0 && wp.x - hw <= -Camera::kDesignWidth / 2 &&
+                              wp.x + hw >= Camera::kDesignWidth / 2 && wp.y - hh <= -Camera::kDesignHeight / 2 &&
+                              wp.y + hh >= Camera::kDesignHeight / 2;
                 if (!s->mask.empty()) {
                     if (it.color.a > 0) maskItems_[s->mask].push_back(it);
                 } else if (it.color.a > 0 && visible(it)) {
@@ -803,7 +808,20 @@ void FrameRenderer::draw(Engine& e, float canvasDpi) {
     SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
     SDL_RenderClear(r_);
     collect(e);
+    // Off stage only the backdrops show: whatever waits outside the design area stays unseen on any screen shape.
+    const Camera& cam = e.camera();
+    Vec2 tl = cam.worldToScreen({-Camera::kDesignWidth / 2, Camera::kDesignHeight / 2, 0});
+    Vec2 br = cam.worldToScreen({Camera::kDesignWidth / 2, -Camera::kDesignHeight / 2, 0});
+    const SDL_Rect stage{int(std::lround(tl.x)), int(std::lround(tl.y)), int(std::lround(br.x - tl.x)),
+                         int(std::lround(br.y - tl.y))};
+    int clipped = -1;
+    auto clip = [&](bool on) {
+        if (int(on) == clipped) return;
+        SDL_RenderSetClipRect(r_, on ? &stage : nullptr);
+        clipped = int(on);
+    };
     for (std::size_t i = 0; i < items_.size();) {
+        clip(!items_[i].backdrop);
         const std::string* g = items_[i].group;
         auto m = g ? maskItems_.find(*g) : maskItems_.end();
         if (m == maskItems_.end() || m->second.empty()) {
@@ -816,6 +834,7 @@ void FrameRenderer::draw(Engine& e, float canvasDpi) {
         drawGroupRun(i, j, *g);
         i = j;
     }
+    clip(false);
     trimTransformed();
     if (!e.overlays().empty()) {
         int ow = 0, oh = 0;

@@ -521,14 +521,18 @@ private:
         Vec2 p = o->position().xy();
         if (e.pick(p) == o) return p;
         const BoxCollider* col = o->collider();
+        bool onStage = Camera::inDesignArea(p);
         for (int row = 0; row < 5; ++row)
             for (int colI = 0; colI < 5; ++colI) {
                 float lx = col->center.x + ((float(colI) + 0.5f) / 5.f - 0.5f) * col->size.x;
                 float ly = col->center.y + (0.5f - (float(row) + 0.5f) / 5.f) * col->size.y;
                 Vec2 w = o->localToWorld({lx, ly, 0}).xy();
                 if (e.pick(w) == o) return w;
+                onStage = onStage || Camera::inDesignArea(w);
             }
-        fail(c, "a point of \"" + name + "\" that nothing covers", "none");
+        // Waiting off stage, an object cannot be touched however wide the screen.
+        if (!onStage) fail(c, "\"" + name + "\" on stage", "at " + fmt(p.x) + " " + fmt(p.y));
+        else fail(c, "a point of \"" + name + "\" that nothing covers", "none");
         return std::nullopt;
     }
 

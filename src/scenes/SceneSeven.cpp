@@ -47,11 +47,12 @@ void SceneSeven::start() {
 
 void SceneSeven::update() {
     if (GameManager::Instance().EatCount < kBitesForFinale) return;
-    // Asked again every frame; an equal request is dropped, so each button glides in once and stays.
-    eng::moveTo(find("Replay_Btn"), xy(3.18f, 0.9452f), options(1, 0.5, eng::Ease::easeInBack));
-    eng::moveTo(find("Home_Btn"), xy(3.18f, 2.0116f), options(1, 0.6, eng::Ease::easeInBack));
-    eng::moveTo(find("RateUs_Btn"), xy(-3.18f, 0.9452f), options(1, 0.6, eng::Ease::easeInBack));
-    eng::moveTo(find("Eat_Btn"), xy(-3.18f, 2.0116f), options(1, 0.7, eng::Ease::easeInBack));
+    // Asked again every frame; an equal request is dropped, so each button glides in once and stays. The rows
+    // stand 1.6 apart: the buttons are 1.3 tall (1.43 while held), so no edge of one lies on another.
+    eng::moveTo(find("Replay_Btn"), xy(3.18f, 0.8f), options(1, 0.5, eng::Ease::easeInBack));
+    eng::moveTo(find("Home_Btn"), xy(3.18f, 2.4f), options(1, 0.6, eng::Ease::easeInBack));
+    eng::moveTo(find("RateUs_Btn"), xy(-3.18f, 0.8f), options(1, 0.6, eng::Ease::easeInBack));
+    eng::moveTo(find("Eat_Btn"), xy(-3.18f, 2.4f), options(1, 0.7, eng::Ease::easeInBack));
 }
 
 eng::Sequence SceneSeven::TapToEat() {

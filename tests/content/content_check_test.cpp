@@ -6,10 +6,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "platform/engine.h"
+#include "scenes/SceneSeven.h"
+#include "shell/GameManager.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -197,4 +201,60 @@ TEST(Content, EverySpriteFrameRasterises) {
             ++count;
         }
     EXPECT_GT(count, 0);
+}
+
+// No two controls share a spot: on every screen shape, the parts of the buttons' touch areas that a finger can reach
+// (on stage) never overlap, in each scene as it opens, a few seconds on, and (Scene Seven) with the end buttons in.
+TEST(Content, NoTwoButtonsShareASpot) {
+    struct Rect { float x0, y0, x1, y1; };
+    auto touchArea = [](const eng::Engine& e, const eng::Object& o) -> std::optional<Rect> {
+        const eng::BoxCollider* c = o.collider();
+        eng::Vec3 ws = o.worldScale();
+        if (!c || !c->enabled || ws.x == 0 || ws.y == 0) return std::nullopt;
+        Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+        for (float sx : {-0.5f, 0.5f})
+            for (float sy : {-0.5f, 0.5f}) {
+                eng::Vec3 p = o.localToWorld({c->center.x + sx * c->size.x, c->center.y + sy * c->size.y, 0});
+                r = {std::min(r.x0, p.x), std::min(r.y0, p.y), std::max(r.x1, p.x), std::max(r.y1, p.y)};
+            }
+        // What a finger can reach: the screen, and on it only the design area.
+        eng::Vec2 seen = e.camera().visibleSize();
+        float hw = std::min(seen.x, eng::Camera::kDesignWidth) / 2, hh = std::min(seen.y, eng::Camera::kDesignHeight) / 2;
+        r = {std::max(r.x0, -hw), std::max(r.y0, -hh), std::min(r.x1, hw), std::min(r.y1, hh)};
+        if (r.x0 >= r.x1 || r.y0 >= r.y1) return std::nullopt;
+        return r;
+    };
+    auto check = [&](testsupport::TestEngine& t, const std::string& when) {
+        std::vector<std::pair<eng::Object*, Rect>> buttons;
+        for (eng::Object* o : t->allObjects())
+            if (auto* b = o->getByType("SceneButton"); b && b->enabled() && o->activeInHierarchy())
+                if (auto r = touchArea(t.e(), *o)) buttons.push_back({o, *r});
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            for (std::size_t j = i + 1; j < buttons.size(); ++j) {
+                const Rect& a = buttons[i].second;
+                const Rect& b = buttons[j].second;
+                bool overlap = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+                EXPECT_FALSE(overlap) << when << ": \"" << buttons[i].first->name() << "\" (y " << a.y0 << " to "
+                                      << a.y1 << ") and \"" << buttons[j].first->name() << "\" (y " << b.y0 << " to "
+                                      << b.y1 << ") share a spot";
+            }
+    };
+    struct Shape { const char* what; int w, h; };
+    for (Shape sh : {Shape{"16:9", 1280, 720}, Shape{"20:9", 2400, 1080}, Shape{"21:9", 2520, 1080},
+                     Shape{"4:3", 2048, 1536}, Shape{"portrait", 1080, 1920}}) {
+        testsupport::TestEngine t;
+        t->camera().setScreen(sh.w, sh.h);
+        for (const auto& scene : t->buildList()) {
+            ASSERT_TRUE(t.open(scene)) << scene;
+            const std::string where = std::string(sh.what) + ", " + scene;
+            check(t, where + " as it opens");
+            t.seconds(5);
+            check(t, where + " 5 s on");
+            if (scene == "Scene7") {
+                GameManager::Instance().EatCount = SceneSeven::kBitesForFinale;
+                t.seconds(3);
+                check(t, where + " with the end buttons in");
+            }
+        }
+    }
 }

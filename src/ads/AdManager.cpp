@@ -178,7 +178,8 @@ void AdManager::Initialize() {
     if (isAdInit) return;
     auto& sdk = eng::ads::sdk();
     eng::ads::RequestConfiguration::Builder config;
-    if (instance && instance->isDirectedForChildren) config.setTagForChildDirectedTreatment(true);
+    // A game for small children: every request is child-directed, whatever a setting says.
+    config.setTagForChildDirectedTreatment(true);
     config.setSameAppKeyEnabled(true);
     sdk.setRequestConfiguration(config.build());
     sdk.setMediationConsent("gdpr.consent", IsGDPRConsentGiven());
@@ -316,9 +317,10 @@ void AdManager::ShowRewardBasedVideo(std::function<void()> onReward) {
 
 // ---- consent, network, delayed calls -------------------------------------------------------------------------
 
+// Consent for a child's data is a parent's to give: until "GDPR" holds 1, there is none.
 bool AdManager::IsGDPRConsentGiven() {
     eng::Engine* e = eng::Engine::currentOrNull();
-    return !e || e->prefs().getInt("GDPR", 1) == 1;
+    return e && e->prefs().getInt("GDPR", 0) == 1;
 }
 
 void AdManager::SetGDPRConsent(int value) {

@@ -36,7 +36,7 @@ public:
 
     // ---- settings (scene data) -------------------------------------------------------------------------------
     bool isAutoInitialize = true;
-    bool isDirectedForChildren = false;
+    bool isDirectedForChildren = false;  // read and shown; the child-directed tag is on either way
     std::string android_AppID;
     BannerList Android_arrayOfBannerID, Android_arrayOfBannerID_1, Android_arrayOfBannerID_2;
     IdList Android_arrayOfInterstitialID, Android_arrayOfRewardedVideoID;

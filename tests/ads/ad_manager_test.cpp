@@ -28,7 +28,7 @@ TEST_F(AdsTest, InitialisesOnceWithChildTagSameAppKeyAndConsent) {
     EXPECT_EQ(sdk.requestConfiguration->tagForChildDirectedTreatment, std::optional<bool>(true));
     EXPECT_TRUE(sdk.requestConfiguration->sameAppKeyEnabled);
     ASSERT_EQ(sdk.consent.size(), 1u);
-    EXPECT_EQ(sdk.consent[0], std::make_pair(std::string("gdpr.consent"), true));  // "GDPR" absent: consenting
+    EXPECT_EQ(sdk.consent[0], std::make_pair(std::string("gdpr.consent"), false)) << "\"GDPR\" absent: no consent";
     EXPECT_FALSE(AdManager::isAdInit);
     EXPECT_TRUE(sdk.banners.empty());
 
@@ -74,14 +74,22 @@ TEST_F(AdsTest, ConsentStoredAsZeroReachesTheMediationNetworkAsFalse) {
     EXPECT_FALSE(sdk.consent[0].second);
 }
 
-TEST_F(AdsTest, CodeDefaultLeavesTheChildTagUnset) {
-    json s = defaultSettings();
-    s.erase("isDirectedForChildren");
-    start(s);
-    step();
-    ASSERT_TRUE(sdk.requestConfiguration);
-    EXPECT_FALSE(sdk.requestConfiguration->tagForChildDirectedTreatment.has_value());
-    EXPECT_TRUE(sdk.requestConfiguration->sameAppKeyEnabled);
+TEST_F(AdsTest, TheChildTagIsOnWhateverTheSettingSays) {
+    for (std::optional<bool> setting : {std::optional<bool>{}, std::optional<bool>{false}}) {
+        SCOPED_TRACE(setting ? "isDirectedForChildren false" : "isDirectedForChildren absent");
+        TearDown();
+        SetUp();
+        eng::ads::setSdk(&sdk);
+        sdk.requestConfiguration.reset();
+        json s = defaultSettings();
+        if (setting) s["isDirectedForChildren"] = *setting;
+        else s.erase("isDirectedForChildren");
+        start(s);
+        step();
+        ASSERT_TRUE(sdk.requestConfiguration);
+        EXPECT_EQ(sdk.requestConfiguration->tagForChildDirectedTreatment, std::optional<bool>(true));
+        EXPECT_TRUE(sdk.requestConfiguration->sameAppKeyEnabled);
+    }
 }
 
 TEST_F(AdsTest, OfflineStartInitialisesInTheFirstOnlineFrameOnly) {

@@ -65,7 +65,7 @@ TEST_F(SimulatedAds, InitialisesAfterTheLatencyWithBothAdapterLines) {
     EXPECT_EQ(logCount("Adapter: partner.test-mediation not ready."), 1);
     ASSERT_TRUE(sim->requestConfiguration());
     EXPECT_EQ(sim->requestConfiguration()->tagForChildDirectedTreatment, std::optional<bool>(true));
-    EXPECT_EQ(sim->mediationConsent("gdpr.consent"), std::optional<bool>(true));
+    EXPECT_EQ(sim->mediationConsent("gdpr.consent"), std::optional<bool>(false)) << "no parent has said yes";
 }
 
 TEST_F(SimulatedAds, EventsComeFromTheSdkThreadAndTakeEffectOnTheMainThread) {

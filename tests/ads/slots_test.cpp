@@ -19,7 +19,8 @@ TEST_F(AdsTest, ConsentExtrasOnEveryFirstLoad) {
         std::optional<int> gdpr;
         Extras expected;
     };
-    const Case cases[] = {{std::nullopt, {}}, {1, {}}, {0, kNoConsent}, {2, kNoConsent}, {-1, kNoConsent}};
+    // Absent is no consent: a parent has not said yes.
+    const Case cases[] = {{std::nullopt, kNoConsent}, {1, {}}, {0, kNoConsent}, {2, kNoConsent}, {-1, kNoConsent}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gdpr ? std::to_string(*c.gdpr) : "absent");
         TearDown();
@@ -41,6 +42,7 @@ TEST_F(AdsTest, ConsentExtrasOnEveryFirstLoad) {
 
 TEST_F(AdsTest, ConsentIsReadFreshForEachRequest) {
     start();
+    AdManager::SetGDPRConsent(1);
     initialise();
     EXPECT_TRUE(sdk.interstitial("inter-1")->loads.at(0).extras.empty());
 

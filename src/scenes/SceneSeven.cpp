@@ -6,6 +6,7 @@
 #include "scenes/EatScript.h"
 #include "scenes/SceneFive.h"
 #include "shell/AppLinks.h"
+#include "shell/ParentalGate.h"
 #include "shell/GameManager.h"
 #include "shell/Leaving.h"
 
@@ -73,7 +74,7 @@ eng::Sequence SceneSeven::EatAgain_Btn() {
 eng::Sequence SceneSeven::Home_Btn() { return shell::leaveScene(*this, "MainMenu"); }
 eng::Sequence SceneSeven::Replay_Btn() { return shell::leaveScene(*this, "Scene1", 2); }
 eng::Sequence SceneSeven::RateUs_Btn() {
-    return shell::clickThen(*this, [this] { engine().urls().open(shell::AppLinks::storePage()); });
+    return shell::clickThen(*this, [this] { shell::openOutside(engine(), shell::AppLinks::storePage()); });
 }
 
 const eng::MessageTable& SceneSeven::messages() const {

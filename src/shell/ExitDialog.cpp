@@ -2,6 +2,7 @@
 
 #include "platform/tween.h"
 #include "shell/AppLinks.h"
+#include "shell/ParentalGate.h"
 #include "shell/BackKey.h"
 #include "shell/Buttons.h"
 
@@ -33,7 +34,7 @@ void ExitDialog::update() {
 }
 
 void ExitDialog::YesBtn() {
-    engine().urls().open(shell::AppLinks::storePage());
+    shell::openOutside(engine(), shell::AppLinks::storePage());
     XBtn();
 }
 

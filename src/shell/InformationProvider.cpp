@@ -1,4 +1,5 @@
 #include "shell/InformationProvider.h"
+#include "shell/ParentalGate.h"
 
 DC_REGISTER_BEHAVIOUR(InformationProvider);
 
@@ -17,7 +18,7 @@ void readInfo(const eng::Settings& s, AppInfo& info) {
 void open(const std::string AppInfo::*link) {
     auto* e = eng::Engine::currentOrNull();
     if (!InformationProvider::selectedAppInfo || !e) return;
-    e->urls().open((*InformationProvider::selectedAppInfo).*link);
+    shell::openOutside(*e, (*InformationProvider::selectedAppInfo).*link);
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/tween.h"
 #include "shell/AdCalls.h"
 #include "shell/AppLinks.h"
+#include "shell/ParentalGate.h"
 #include "shell/GameManager.h"
 #include "shell/Leaving.h"
 
@@ -55,7 +56,7 @@ void MainMenu::start() {
 
 eng::Sequence MainMenu::Play_Btn() { return shell::leaveScene(*this, "loadingScreen", 2); }
 
-void MainMenu::policy() { engine().urls().open(shell::AppLinks::privacyPage()); }
+void MainMenu::policy() { shell::openOutside(engine(), shell::AppLinks::privacyPage()); }
 
 void MainMenu::Quitbtn() { engine().quit(); }
 

@@ -1,6 +1,7 @@
 #include "shell/StepStandIn.h"
 
 #include "shell/AppLinks.h"
+#include "shell/ParentalGate.h"
 #include "shell/BackKey.h"
 #include "shell/GameManager.h"
 #include "shell/Leaving.h"
@@ -43,7 +44,7 @@ eng::Sequence StepStandIn::Next_Btn() { return shell::leaveScene(*this, "Loading
 eng::Sequence StepStandIn::Home_Btn() { return shell::leaveScene(*this, "MainMenu"); }
 eng::Sequence StepStandIn::Replay_Btn() { return shell::leaveScene(*this, "Scene1", 2); }
 eng::Sequence StepStandIn::RateUs_Btn() {
-    return shell::clickThen(*this, [this] { engine().urls().open(shell::AppLinks::storePage()); });
+    return shell::clickThen(*this, [this] { shell::openOutside(engine(), shell::AppLinks::storePage()); });
 }
 eng::Sequence StepStandIn::EatAgain_Btn() {
     return shell::clickThen(*this, [this] { ++eatAgainCount; });

@@ -35,6 +35,7 @@ TEST(InformationProvider, RateLinkIsTheStoreEntryOfTheRunningAppAndTheLaterProvi
     testsupport::SceneFolder dir(Scenes{{"A", provider("https://more.example/a")}, {"B", provider("https://more.example/b")}});
     testsupport::TestEngine t(dir.path());
     ASSERT_TRUE(t.open("A"));
+    t->prefs().setInt("parentalGate", 0);  // the gate has tests of its own
     t.step();
     InformationProvider::OpenRateUs();
     InformationProvider::OpenMoreFun();

@@ -1,0 +1,42 @@
+// The grown-ups' gate: before any address leaves the game (store and rate, more games, privacy), a card asks a
+// question a pre-reader cannot answer by chance: three digits written as words ("tap seven, then two, then nine")
+// on a shuffled number pad. A wrong key or a tap beside the card closes it, and nothing opens. The child sees a
+// padlock on a friendly card, no alarm.
+//
+//   shell::openOutside(engine, address)   the one way game code opens an address
+// Preference "parentalGate": 1 when absent (the gate is up); 0 opens addresses at once.
+// Objects, for sessions: "ParentalGate" (fields answer, entered, address), "Gate_Key0" .. "Gate_Key9" (by the
+// digit they show, wherever the shuffle put them), "Gate_Shade" (beside the card: closes it), "Gate_Card".
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/engine.h"
+
+namespace shell {
+
+// Every word the gate shows, in one table, so that it can be translated.
+struct GateText {
+    std::string_view prompt;  // {0}, {1}, {2}: the three digits, as words
+    std::array<std::string_view, 10> digits;
+};
+const GateText& gateText();
+
+void openOutside(eng::Engine& e, const std::string& address);
+
+class ParentalGate : public eng::Behaviour {
+    DC_BEHAVIOUR(ParentalGate)
+public:
+    std::string address;
+    std::array<int, 3> answer{};
+    int entered = 0;  // digits right so far
+
+    void Key(int item);  // a key's release: item is its digit + 1 (0 would mean "no argument")
+    void Close();        // a press beside the card
+    const eng::MessageTable& messages() const override;
+    const eng::FieldTable& fields() const override;
+};
+
+}  // namespace shell

@@ -805,6 +805,14 @@ void Engine::frame(Flicks dt, Flicks realDt) {
 
 void Engine::tick(double realSeconds) {
     for (auto* o : std::vector<Overlay*>(overlays_)) o->tick(realSeconds);
+    // Whatever a banner covers now (shown, hidden, the window resized) the design area keeps clear of.
+    Insets in;
+    for (auto* o : overlays_) {
+        Insets c = o->covers(camera_.screenWidth(), camera_.screenHeight(), config_.dpi);
+        in = {std::max(in.top, c.top), std::max(in.bottom, c.bottom), std::max(in.left, c.left),
+              std::max(in.right, c.right)};
+    }
+    camera_.setInsets(in);
     // The game under a full-screen ad gets no frames, as on a phone.
     if (gameBlocked()) return;
     Flicks dt = toFlicks(realSeconds);

@@ -70,8 +70,15 @@ private:
 
 // ---- camera ----------------------------------------------------------------------------------------------------
 
-// Orthographic, landscape: the 12.8 x 7.2 design area centred on the origin is always fully visible; extra
-// screen area shows more of the scene. The camera sits at z = -10 looking towards +z (smaller z is nearer).
+// Screen edges something else covers (a banner), in pixels.
+struct Insets {
+    float top = 0, bottom = 0, left = 0, right = 0;
+    bool operator==(const Insets&) const = default;
+};
+
+// Orthographic, landscape: the 12.8 x 7.2 design area centred on the origin is always fully visible, laid out in
+// the part of the screen the insets leave free; extra screen area shows more of the scene. The camera sits at
+// z = -10 looking towards +z (smaller z is nearer).
 class Camera {
 public:
     static constexpr float kDesignWidth = 12.8f;
@@ -86,6 +93,10 @@ public:
     void setScreen(int widthPx, int heightPx) { w_ = widthPx; h_ = heightPx; }
     int screenWidth() const { return w_; }
     int screenHeight() const { return h_; }
+    // The engine sets these every frame from its overlays (a shown banner), so nothing of the design area lies
+    // under them.
+    void setInsets(Insets i) { insets_ = i; }
+    const Insets& insets() const { return insets_; }
     float pixelsPerUnit() const;
     Vec3 screenToWorld(Vec2 px, float depth = 0) const;  // depth: world z of the result
     Vec2 worldToScreen(Vec3 w) const;
@@ -93,7 +104,9 @@ public:
     Vec2 visibleSize() const;                            // world units shown (at least the design area)
 
 private:
+    Vec2 centrePx() const;  // where the world's origin is on the screen
     int w_ = 1280, h_ = 720;
+    Insets insets_;
 };
 
 // ---- stored preferences ----------------------------------------------------------------------------------------
@@ -242,6 +255,8 @@ public:
     virtual bool press(Vec2 /*screenPx*/) { return false; }
     // Real time passing while the overlay is up (even when game frames are stopped).
     virtual void tick(double /*realSeconds*/) {}
+    // The screen edges it covers while the game runs (a banner along the bottom), on a w x h screen at dpi.
+    virtual Insets covers(int /*w*/, int /*h*/, float /*dpi*/) const { return {}; }
 };
 
 }  // namespace eng

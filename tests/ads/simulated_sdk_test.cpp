@@ -122,6 +122,40 @@ TEST_F(SimulatedAds, BannerDrawnAtItsRealSizeAndTapCountsAsAVisit) {
     EXPECT_FALSE(sim->isVisible(AdManager::arrayOfBanners[0]->bannerView.get()));
 }
 
+// While a banner is up the camera lays the design area out in the rest of the screen, on every shape and after a
+// resize, so nothing a child can press lies under the ad; hidden, the whole screen is the game's again.
+TEST_F(SimulatedAds, ABannerLeavesTheDesignAreaClear) {
+    startSimulated();
+    framesUntil([] { return AdManager::IsBannerAvailable(BannerAdType::SMARTBANNER); });
+    struct Shape { const char* what; int w, h; float bannerPx; };
+    const Shape shapes[] = {{"16:9", 1280, 720, 50}, {"20:9", 2400, 1080, 90}, {"4:3", 1024, 768, 90},
+                            {"2048 x 1536 tablet", 2048, 1536, 90}};
+    AdManager::ShowBanner(BannerAdType::SMARTBANNER, BannerAdPosition::BOTTOM_CENTER);
+    for (const Shape& sh : shapes) {
+        engine->camera().setScreen(sh.w, sh.h);  // the window changes size
+        hostStep();
+        const eng::Camera& cam = engine->camera();
+        EXPECT_FLOAT_EQ(cam.insets().bottom, sh.bannerPx) << sh.what;
+        float bannerTop = float(sh.h) - sh.bannerPx;
+        // Every corner of the design area is on the screen and clear of the banner.
+        for (float x : {-6.4f, 6.4f})
+            for (float y : {-3.6f, 3.6f}) {
+                eng::Vec2 p = cam.worldToScreen({x, y, 0});
+                EXPECT_TRUE(p.x >= -0.01f && p.x <= float(sh.w) + 0.01f && p.y >= -0.01f && p.y <= bannerTop + 0.01f)
+                    << sh.what << ": corner " << x << " " << y << " at " << p.x << " " << p.y;
+            }
+        eng::Vec2 nextBtnEdge = cam.worldToScreen({5.2f, -3.35f, 0});  // the lower edge of a Next button
+        EXPECT_FALSE(sim->press(nextBtnEdge)) << sh.what << ": the game gets it, not the ad";
+        EXPECT_TRUE(sim->press({float(sh.w) / 2, float(sh.h) - 2})) << sh.what << ": the banner gets its own";
+        hostStep();
+        framesUntil([] { return AdManager::arrayOfBanners[0]->IsLoaded(); });
+        AdManager::ShowBanner(BannerAdType::SMARTBANNER, BannerAdPosition::BOTTOM_CENTER);
+    }
+    AdManager::HideBanner(BannerAdType::SMARTBANNER);
+    hostStep();
+    EXPECT_EQ(engine->camera().insets(), eng::Insets{}) << "hidden: the whole screen is the game's";
+}
+
 TEST_F(SimulatedAds, InterstitialPausesTheGameUntilClosed) {
     startSimulated();
     framesUntil([] { return AdManager::isInterstitialAvailable(); });

@@ -466,6 +466,29 @@ void SimulatedAdsSdk::tick(double realSeconds) {
     core_->advance(toFlicks(realSeconds));
 }
 
+Insets SimulatedAdsSdk::covers(int w, int h, float dpi) const {
+    // A banner anchored to the top or the bottom takes that whole strip; one placed at a point or in the middle is
+    // the scene's own business (none of the game's).
+    Insets in;
+    std::lock_guard lk(core_->m);
+    for (auto& wb : core_->banners) {
+        auto b = wb.lock();
+        if (!b || !b->visibleLocked() || b->point) continue;
+        std::pair<int, int> dp;
+        Rect r = bannerRect(*b, w, h, dpi, dp);
+        switch (b->anchor) {
+            case AdPosition::top: case AdPosition::topLeft: case AdPosition::topRight:
+                in.top = std::max(in.top, r.y + r.h);
+                break;
+            case AdPosition::bottom: case AdPosition::bottomLeft: case AdPosition::bottomRight:
+                in.bottom = std::max(in.bottom, float(h) - r.y);
+                break;
+            case AdPosition::center: break;
+        }
+    }
+    return in;
+}
+
 bool SimulatedAdsSdk::press(Vec2 p) {
     int w = engine_->camera().screenWidth(), h = engine_->camera().screenHeight();
     float dpi = engine_->dpi();

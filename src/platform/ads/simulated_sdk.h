@@ -56,6 +56,7 @@ public:
     void draw(Canvas& c) override;
     bool press(Vec2 screenPx) override;
     void tick(double realSeconds) override;
+    Insets covers(int w, int h, float dpi) const override;
 
     struct Core;
 

@@ -813,10 +813,23 @@ void Engine::tick(double realSeconds) {
               std::max(in.right, c.right)};
     }
     camera_.setInsets(in);
+    holdAudio(AudioHold::fullScreenAd, gameBlocked());
     // The game under a full-screen ad gets no frames, as on a phone.
     if (gameBlocked()) return;
     Flicks dt = toFlicks(realSeconds);
     frame(dt, dt);
+}
+
+void Engine::setAudioBackend(AudioBackend* a) {
+    audio_ = a;
+    if (audio_) audio_->setPaused(audioHeld());
+}
+
+void Engine::holdAudio(AudioHold why, bool on) {
+    unsigned before = audioHold_;
+    if (on) audioHold_ |= unsigned(why);
+    else audioHold_ &= ~unsigned(why);
+    if (audio_ && (before != 0) != (audioHold_ != 0)) audio_->setPaused(audioHold_ != 0);
 }
 
 void Engine::pointerDown(Vec2 px, bool touch, int finger) {

@@ -148,7 +148,12 @@ public:
     Assets& assets() { return *assets_; }
     bool artMissing() const { return artMissing_; }  // no sprite collection in any asset folder
     AudioBackend* audio() const { return audio_; }
-    void setAudioBackend(AudioBackend* a) { audio_ = a; }
+    void setAudioBackend(AudioBackend* a);
+    // Music and sounds wait while the app is in the background or a full-screen ad is up (tick() sees to the
+    // latter); they go on when no reason is left.
+    enum class AudioHold : unsigned { background = 1, fullScreenAd = 2 };
+    void holdAudio(AudioHold why, bool on);
+    bool audioHeld() const { return audioHold_ != 0; }
     float dpi() const { return config_.dpi; }
     float refreshRate() const { return config_.refreshRate; }
     void setTargetFrameRate(float fps) { targetFps_ = fps; }
@@ -240,6 +245,7 @@ private:
     UrlOpener urls_;
     std::unique_ptr<Assets> assets_;
     AudioBackend* audio_ = nullptr;
+    unsigned audioHold_ = 0;
     float targetFps_ = 60;
     bool neverSleep_ = false;
     std::vector<Overlay*> overlays_;

@@ -225,7 +225,7 @@ public:
     virtual void play(const void* source, const std::string& clip, bool loop, float volume) = 0;
     virtual void stop(const void* source) = 0;
     virtual void oneShot(const std::string& clip, float volume) = 0;
-    virtual void setPaused(bool paused) = 0;  // the app went to the background
+    virtual void setPaused(bool paused) = 0;  // the app went to the background, or a full-screen ad is up
 };
 
 // ---- overlays --------------------------------------------------------------------------------------------------

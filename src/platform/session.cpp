@@ -689,7 +689,7 @@ private:
         if (k == "playing") {
             what = "playing " + name + " " + w[f + 2];
             bool p;
-            if (o->audio()) p = o->audio()->isPlaying();
+            if (o->audio()) p = o->audio()->isPlaying() && !e.audioHeld();  // held under a full-screen ad
             else if (o->particles()) p = o->particles()->isPlaying();
             else if (o->animator()) p = o->animator()->isPlaying() && !o->animator()->isPaused();
             else return "nothing that plays";

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/ads/simulated_sdk.h"
+#include "platform/sdl/audio.h"
 
 namespace {
 
@@ -179,6 +180,50 @@ TEST_F(SimulatedAds, InterstitialPausesTheGameUntilClosed) {
     EXPECT_EQ(logCount("HandleAdClosed event received"), 1);
     EXPECT_FALSE(AdManager::isInterstitialAvailable());
     EXPECT_EQ(framesUntil([] { return AdManager::isInterstitialAvailable(); }), 30);
+}
+
+// As families expect a full-screen ad: the game's music and sounds wait under it and go on after; its close button
+// is at least as big as the game's own big buttons on every screen shape and works from the ad's first frame.
+TEST_F(SimulatedAds, FullScreenAdHoldsTheSoundAndHasABigCloseButton) {
+    eng::sdl::SilentAudio audio;
+    startSimulated();
+    engine->setAudioBackend(&audio);
+    framesUntil([] { return AdManager::isInterstitialAvailable(); });
+    struct Shape { const char* what; int w, h; };
+    for (Shape sh : {Shape{"16:9", 1280, 720}, Shape{"20:9", 2400, 1080}, Shape{"4:3", 1024, 768},
+                     Shape{"2048 x 1536 tablet", 2048, 1536}, Shape{"portrait", 1080, 1920}}) {
+        engine->camera().setScreen(sh.w, sh.h);
+        hostStep();
+        ASSERT_TRUE(AdManager::isInterstitialAvailable()) << sh.what;
+        EXPECT_FALSE(audio.paused()) << sh.what;
+        AdManager::ShowInterstitial();
+        hostStep();
+        EXPECT_TRUE(audio.paused()) << sh.what << ": the music waits under the ad";
+        EXPECT_TRUE(engine->audioHeld()) << sh.what;
+        auto [x, y, w, h] = sim->closeButtonArea();
+        const float ppu = engine->camera().pixelsPerUnit();
+        for (auto [frame, size] : {std::pair{"next", engine->assets().frameSize("ui", "next")},
+                                   std::pair{"pause", engine->assets().frameSize("ui", "pause")}}) {
+            float side = std::max(size.x, size.y) * ppu;
+            EXPECT_GE(std::min(w, h), side) << sh.what << ": not smaller than the game's " << frame << " button";
+        }
+        EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= float(sh.w) && y + h <= float(sh.h)) << sh.what;
+        EXPECT_TRUE(sim->press({x + w * 0.1f, y + h * 0.9f})) << sh.what << ": a press near its corner closes it";
+        EXPECT_EQ(sim->fullScreen(), "none") << sh.what;
+        hostStep();
+        EXPECT_FALSE(audio.paused()) << sh.what << ": the music goes on after the ad";
+        framesUntil([] { return AdManager::isInterstitialAvailable(); });
+    }
+    // The app sent to the background during an ad: the sound waits for both to end.
+    AdManager::ShowInterstitial();
+    hostStep();
+    engine->holdAudio(eng::Engine::AudioHold::background, true);
+    sim->closeFullScreen();
+    hostStep();
+    EXPECT_TRUE(audio.paused()) << "still in the background";
+    engine->holdAudio(eng::Engine::AudioHold::background, false);
+    EXPECT_FALSE(audio.paused());
+    engine->setAudioBackend(nullptr);
 }
 
 TEST_F(SimulatedAds, RewardAfterTheCountdownRunsTheActionOnceTheGameResumes) {

@@ -300,9 +300,11 @@ Rect bannerRect(const SimBanner& b, int w, int h, float dpi, std::pair<int, int>
     return {cx, 0, bw, bh};
 }
 
-Rect closeButton(int w, float dpi) {
+// At least as big as the game's own biggest step button (Next, 1.6 world units at the camera's scale), so a small
+// hand can manage the test ads; never under 48 dp.
+Rect closeButton(int w, float dpi, float pixelsPerUnit) {
     float s = scaleOf(dpi);
-    float size = 48 * s;
+    float size = std::max(48 * s, 1.6f * pixelsPerUnit);
     return {float(w) - size - 16 * s, 16 * s, size, size};
 }
 
@@ -489,13 +491,20 @@ Insets SimulatedAdsSdk::covers(int w, int h, float dpi) const {
     return in;
 }
 
+std::array<float, 4> SimulatedAdsSdk::closeButtonArea() const {
+    const Camera& cam = engine_->camera();
+    Rect r = closeButton(cam.screenWidth(), engine_->dpi(), cam.pixelsPerUnit());
+    return {r.x, r.y, r.w, r.h};
+}
+
 bool SimulatedAdsSdk::press(Vec2 p) {
     int w = engine_->camera().screenWidth(), h = engine_->camera().screenHeight();
     float dpi = engine_->dpi();
     {
         std::lock_guard lk(core_->m);
         if (core_->screen) {
-            if (!closeButton(w, dpi).contains(p)) return true;  // a full-screen ad takes every touch
+            if (!closeButton(w, dpi, engine_->camera().pixelsPerUnit()).contains(p))
+                return true;  // a full-screen ad takes every touch
         } else {
             for (auto it = core_->banners.rbegin(); it != core_->banners.rend(); ++it) {
                 auto b = it->lock();
@@ -554,7 +563,7 @@ void SimulatedAdsSdk::draw(Canvas& c) {
                                            : "Reward in " + std::to_string(int(std::ceil(std::max(0.0, screen->left)))) + " s";
         c.text(line, float(w) / 2, cy + ch * 0.78f, 22 * s, ink);
     }
-    Rect x = closeButton(w, dpi);
+    Rect x = closeButton(w, dpi, engine_->camera().pixelsPerUnit());
     c.fillCircle(x.x + x.w / 2, x.y + x.h / 2, x.w / 2, Color{1, 1, 1, 1});
     c.text("X", x.x + x.w / 2, x.y + x.h / 2, x.h * 0.55f, ink);
 }

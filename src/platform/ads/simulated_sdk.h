@@ -8,6 +8,7 @@
 // waits for it, so a session replays exactly. All other calls are made on the main thread.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,7 @@ public:
     // What is on screen.
     std::string fullScreen() const;  // "interstitial", "rewarded" or "none"
     bool isVisible(const BannerView* view) const;  // loaded, shown and not destroyed
+    std::array<float, 4> closeButtonArea() const;  // a full-screen ad's close button: x, y, w, h in pixels
     std::optional<RequestConfiguration> requestConfiguration() const;
     std::optional<bool> mediationConsent(const std::string& key) const;
 

@@ -17,7 +17,7 @@ void EventRouter::updateBackground() {
     bool bg = inBackground();
     if (bg == background_) return;
     background_ = bg;
-    if (AudioBackend* a = e_.audio()) a->setPaused(bg);
+    e_.holdAudio(Engine::AudioHold::background, bg);
 }
 
 void EventRouter::handle(const SDL_Event& ev) {

@@ -379,6 +379,7 @@ void AdManager::resetClassState() {
 namespace {
 std::string isAdInitField(const eng::Behaviour&) { return AdManager::isAdInit ? "true" : "false"; }
 std::string appIdField(const eng::Behaviour&) { return AdManager::appID; }
+std::string consentField(const eng::Behaviour&) { return AdManager::IsGDPRConsentGiven() ? "true" : "false"; }
 }  // namespace
 
 const eng::FieldTable& AdManager::fields() const {
@@ -388,6 +389,7 @@ const eng::FieldTable& AdManager::fields() const {
         eng::field<&AdManager::isAutoInitialize>("isAutoInitialize"),
         eng::field<&AdManager::isDirectedForChildren>("isDirectedForChildren"),
         eng::computedField<&appIdField>("appID"),
+        eng::computedField<&consentField>("IsGDPRConsentGiven"),
     };
     return t;
 }

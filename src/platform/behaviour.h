@@ -145,6 +145,9 @@ public:
     virtual void onPress() {}
     virtual void onDrag() {}
     virtual void onRelease() {}
+    // An object held by one finger ignores the others (a drag is the first finger's), unless one of its
+    // behaviours takes every finger on its own (each press a bite).
+    virtual bool takesEveryFinger() const { return false; }
     virtual const MessageTable& messages() const;
     virtual const FieldTable& fields() const;
 

@@ -869,8 +869,10 @@ void Engine::dispatchPointer() {
     };
     // Every touch is delivered on its own, with the pointer focused on it. An object already held by one finger
     // ignores a second one, so a second finger can neither steal nor end the first one's drag.
-    auto held = [&](ObjectId id) {
-        return std::any_of(pressed_.begin(), pressed_.end(), [&](auto& f) { return f.second == id; });
+    auto held = [&](const Object& o) {
+        for (auto& b : o.behaviours_)
+            if (b->takesEveryFinger()) return false;
+        return std::any_of(pressed_.begin(), pressed_.end(), [&](auto& f) { return f.second == o.id(); });
     };
     const std::vector<Touch> touches = input_.touches();
     for (const Touch& t : touches) {
@@ -878,7 +880,7 @@ void Engine::dispatchPointer() {
         auto it = std::find_if(pressed_.begin(), pressed_.end(), [&](auto& f) { return f.first == t.finger; });
         if (t.began) {
             Object* o = pick(camera_.screenToWorld(t.screen).xy());
-            if (o && !held(o->id())) {
+            if (o && !held(*o)) {
                 pressed_.push_back({t.finger, o->id()});
                 deliver(o, &Behaviour::onPress);
             }

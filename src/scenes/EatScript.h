@@ -27,6 +27,7 @@ public:
     void unsubscribeUp(int key) { drop(up_, key); }
 
     void onPress() override;
+    bool takesEveryFinger() const override { return true; }  // a palm on the table must not stop a bite
 
     const eng::FieldTable& fields() const override;
 

@@ -53,7 +53,8 @@ void Paused_Menu::Social_Buttons(int button) {
     }
 }
 
-// The social and more buttons open nothing yet: the studio has no such pages.
+// The social and more buttons open nothing yet: the studio has no such pages. When they do, they open them through
+// shell::openOutside, behind the grown-ups' gate.
 eng::Sequence Paused_Menu::Facebook_Page() { co_await eng::seconds(0.5); }
 eng::Sequence Paused_Menu::G_Plus_Page() { co_await eng::seconds(0.5); }
 eng::Sequence Paused_Menu::More_Page() { co_await eng::seconds(0.5); }

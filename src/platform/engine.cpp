@@ -924,6 +924,10 @@ std::vector<Engine::Hit> Engine::raycast(Vec2 p) const {
     return hits;
 }
 
+bool Engine::isHeld(const Object* o) const {
+    return o && std::any_of(pressed_.begin(), pressed_.end(), [&](auto& f) { return f.second == o->id(); });
+}
+
 Object* Engine::pick(Vec2 p) const {
     auto hits = raycast(p);
     return hits.empty() ? nullptr : hits.front().object;

@@ -132,6 +132,7 @@ public:
     // none outside the design area, where nothing may be touched.
     std::vector<Hit> raycast(Vec2 worldPoint) const;
     Object* pick(Vec2 worldPoint) const;  // the nearest, or null
+    bool isHeld(const Object* o) const;   // a finger went down on it and is still down
     // Host pointer input in screen pixels. A press goes to the overlays first, the top one first; a press one of
     // them takes, or one made while the game is stopped, never reaches the game, nor do that finger's moves and
     // lift.

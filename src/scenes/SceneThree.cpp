@@ -115,7 +115,7 @@ void SceneThree::AddDrag() {
     if (waterTilted_) return;
     // Held at 4.1 s: a second handler (with no grab offset) would make it jump under the finger, and a wobble
     // would keep turning it while it pours.
-    if (engine().pressedObject() == bottle) return;
+    if (engine().isHeld(bottle)) return;
     bottle->add<Drag>();
     Drag::wobble(bottle, 5);
 }

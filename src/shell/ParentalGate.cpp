@@ -122,7 +122,8 @@ void ParentalGate::Key(int item) {
         return;
     }
     ++entered;
-    if (auto* dot = find("Gate_Dot" + std::to_string(entered)); dot && dot->sprite()) dot->sprite()->setFrame("dot-full");
+    if (auto* dot = find("Gate_Dot" + std::to_string(entered)); dot && dot->sprite())
+        dot->sprite()->setFrame("dot-full");
     if (entered < 3) return;
     eng::log("Gate passed");
     engine().urls().open(address);

@@ -219,7 +219,8 @@ TEST(Content, NoTwoButtonsShareASpot) {
             }
         // What a finger can reach: the screen, and on it only the design area.
         eng::Vec2 seen = e.camera().visibleSize();
-        float hw = std::min(seen.x, eng::Camera::kDesignWidth) / 2, hh = std::min(seen.y, eng::Camera::kDesignHeight) / 2;
+        float hw = std::min(seen.x, eng::Camera::kDesignWidth) / 2;
+        float hh = std::min(seen.y, eng::Camera::kDesignHeight) / 2;
         r = {std::max(r.x0, -hw), std::max(r.y0, -hh), std::min(r.x1, hw), std::min(r.y1, hh)};
         if (r.x0 >= r.x1 || r.y0 >= r.y1) return std::nullopt;
         return r;

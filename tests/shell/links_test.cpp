@@ -71,6 +71,7 @@ TEST(InformationProvider, OnlyWebPagesAndTheStoreOpenWhateverTheDataSays) {
         std::vector<std::string> handed;
         t->urls().setHandler([&handed](const std::string& a) { handed.push_back(a); });
         ASSERT_TRUE(t.open("Main"));
+        t->prefs().setInt("parentalGate", 0);  // the gate has tests of its own
         InformationProvider::OpenMoreFun();
         EXPECT_EQ(handed.size(), c.opens ? 1u : 0u) << c.address;
         EXPECT_EQ(t->urls().opened().size(), c.opens ? 1u : 0u) << c.address;

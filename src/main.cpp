@@ -67,7 +67,9 @@ const char* kNoDisplay =
     "session script headless (dollcake --session FILE)";
 
 int runSessionCommand(const Args& a, bool window, const fs::path& script, bool shotsHereByDefault) {
+    auto pictures = eng::sdl::makePictureTaker();
     eng::SessionOptions opt;
+    opt.pictures = pictures.get();
     opt.script = script;
     if (a.shots) opt.shotsDir = *a.shots;
     else if (!shotsHereByDefault) opt.shotsDir.reset();
@@ -113,6 +115,16 @@ int play(const Args& a) {
         return 1;
     }
     engine.urls().setLimit(kPlayOpenedAddresses);
+    auto pictures = eng::sdl::makePictureTaker();
+    std::unique_ptr<eng::FolderPhotoStore> photos;
+    if (auto folder = eng::FolderPhotoStore::defaultFolder()) {
+        photos = std::make_unique<eng::FolderPhotoStore>(
+            *folder, [&pictures](const fs::path& png, std::string& err) { return pictures->thumbnail(png, err); });
+    } else {
+        eng::Log::error("photos are not kept: no home folder");
+    }
+    engine.setPictureTaker(pictures.get());
+    engine.setPhotoStore(photos.get());
     game::install(engine);
     auto audio = eng::sdl::makeAudio();
     engine.setAudioBackend(audio.get());

@@ -4,6 +4,7 @@
 #include "platform/session.h"
 #include "shell/BackKey.h"
 #include "shell/GameManager.h"
+#include "shell/GrownUpSettings.h"
 
 #if __has_include("game/ads_setup.h")
 #include "game/ads_setup.h"
@@ -18,6 +19,7 @@ void install(eng::Engine& engine) {
     engine.gameState().set = [](std::string_view f, std::string_view v) { return GameManager::Instance().set(f, v); };
     shell::installBackKeyGuard(engine);
     engine.setRefusedLoadScene("MainMenu");
+    shell::settings::install(engine);
 #ifdef DOLLCAKE_HAS_ADS
     installAds(engine);
 #endif

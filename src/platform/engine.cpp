@@ -524,12 +524,13 @@ Object* Engine::build(const json& node, Object* parent, const std::shared_ptr<Sc
     if (node.contains("audio")) {
         const json& a = node["audio"];
         std::string ap = path + ".audio";
-        onlyKeys(a, {"clip", "loop", "volume", "playOnStart"}, b, ap);
+        onlyKeys(a, {"clip", "loop", "volume", "playOnStart", "music"}, b, ap);
         AudioSource& au = o.addAudio();
         if (a.contains("clip")) au.clip = plainName(a["clip"], b, ap + ".clip");
         if (a.contains("loop")) au.loop = boolean(a["loop"], b, ap + ".loop");
         if (a.contains("volume")) au.volume = num(a["volume"], b, ap + ".volume");
         if (a.contains("playOnStart")) au.playOnStart = boolean(a["playOnStart"], b, ap + ".playOnStart");
+        if (a.contains("music")) au.music = boolean(a["music"], b, ap + ".music");
     }
     if (node.contains("particles")) {
         const json& p = node["particles"];
@@ -1038,6 +1039,20 @@ void Engine::endOfFrame() {
 }
 
 // ---- services ----------------------------------------------------------------------------------------------------
+
+void Engine::setMusicOn(bool on) {
+    if (on == musicOn_) return;
+    musicOn_ = on;
+    for (Object* o : allObjects())
+        if (auto* a = o->audio(); a && a->music) a->switchChanged(on);
+}
+
+void Engine::setEffectsOn(bool on) {
+    if (on == effectsOn_) return;
+    effectsOn_ = on;
+    for (Object* o : allObjects())
+        if (auto* a = o->audio(); a && !a->music) a->switchChanged(on);
+}
 
 void Engine::addOverlay(Overlay* o) {
     if (std::find(overlays_.begin(), overlays_.end(), o) == overlays_.end()) overlays_.push_back(o);

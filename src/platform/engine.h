@@ -22,6 +22,7 @@
 #include "platform/behaviour.h"
 #include "platform/core.h"
 #include "platform/object.h"
+#include "platform/photos.h"
 #include "platform/sequence.h"
 #include "platform/services.h"
 
@@ -163,6 +164,20 @@ public:
     bool neverSleep() const { return neverSleep_; }
     static std::string appIdentifier();  // the running app's package identifier
 
+    // Photos: a picture taker and a photo store when the host supplies them (not owned; null: none).
+    PictureTaker* pictures() const { return pictures_; }
+    void setPictureTaker(PictureTaker* p) { pictures_ = p; }
+    PhotoStore* photos() const { return photos_; }
+    void setPhotoStore(PhotoStore* s) { photos_ = s; }
+
+    // Sound switches. Music off stops every music source and keeps any from starting (a track asked for is
+    // remembered and starts when music is on again); effects off silences every other sound, which otherwise
+    // runs its course as usual, so nothing in the game waits differently.
+    void setMusicOn(bool on);
+    void setEffectsOn(bool on);
+    bool musicOn() const { return musicOn_; }
+    bool effectsOn() const { return effectsOn_; }
+
     void addOverlay(Overlay* o);
     void removeOverlay(Overlay* o);
     const std::vector<Overlay*>& overlays() const { return overlays_; }
@@ -247,6 +262,9 @@ private:
     std::unique_ptr<Assets> assets_;
     AudioBackend* audio_ = nullptr;
     unsigned audioHold_ = 0;
+    PictureTaker* pictures_ = nullptr;
+    PhotoStore* photos_ = nullptr;
+    bool musicOn_ = true, effectsOn_ = true;
     float targetFps_ = 60;
     bool neverSleep_ = false;
     std::vector<Overlay*> overlays_;

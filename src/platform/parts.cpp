@@ -101,8 +101,16 @@ void Animator::advance(Flicks dt) {
 
 // ---- AudioSource -------------------------------------------------------------------------------------------------
 
+namespace {
+bool switchedOn(const Engine* e, bool music) { return !e || (music ? e->musicOn() : e->effectsOn()); }
+}  // namespace
+
 void AudioSource::play() {
     auto* e = Engine::currentOrNull();
+    if (music && !switchedOn(e, true)) {
+        wanted_ = true;
+        return;
+    }
     if (e && playing_ && e->frameCount() <= lastPlayFrame_ + 1) {
         lastPlayFrame_ = e->frameCount();
         return;
@@ -114,10 +122,11 @@ void AudioSource::play() {
     }
     playing_ = !clip.empty() && (len > 0 || loop);
     remaining_ = toFlicks(len);
-    if (playing_ && e && e->audio()) e->audio()->play(this, clip, loop, volume);
+    if (playing_ && e && e->audio() && switchedOn(e, music)) e->audio()->play(this, clip, loop, volume);
 }
 
 void AudioSource::stop() {
+    wanted_ = false;
     if (playing_) {
         auto* e = Engine::currentOrNull();
         if (e && e->audio()) e->audio()->stop(this);
@@ -132,7 +141,27 @@ void AudioSource::halt() {
 
 void AudioSource::playOneShot(const std::string& clipName, float vol) {
     auto* e = Engine::currentOrNull();
-    if (e && e->audio()) e->audio()->oneShot(clipName, vol * volume);
+    if (e && e->audio() && switchedOn(e, music)) e->audio()->oneShot(clipName, vol * volume);
+}
+
+bool AudioSource::audible() const { return playing_ && switchedOn(Engine::currentOrNull(), music); }
+
+void AudioSource::switchChanged(bool on) {
+    auto* e = Engine::currentOrNull();
+    if (music) {
+        if (on && wanted_) {
+            wanted_ = false;
+            play();
+        } else if (!on && playing_) {
+            stop();
+            wanted_ = true;
+        }
+        return;
+    }
+    // An effect keeps its own time; only what comes out of the speaker changes. A loop is picked up again.
+    if (!playing_ || !e || !e->audio()) return;
+    if (!on) e->audio()->stop(this);
+    else if (loop) e->audio()->play(this, clip, loop, volume);
 }
 
 void AudioSource::advance(Flicks dt) {

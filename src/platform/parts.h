@@ -86,6 +86,7 @@ public:
     bool loop = false;
     float volume = 1;
     bool playOnStart = false;
+    bool music = false;  // a music track (the music switch), not a sound effect
 
     // Starts the clip from the beginning. Asked again on the very next frame while it plays (a rule that plays
     // it on every drag step), it keeps playing instead, so the sound does not stutter; it starts over when it ends.
@@ -93,6 +94,10 @@ public:
     void stop();
     bool isPlaying() const { return playing_; }  // false once a non-looping clip has ended
     void playOneShot(const std::string& clipName, float vol = 1);
+    // Playing and heard: its switch (music or effects) is on.
+    bool audible() const;
+    // Engine: the switch for this kind of sound changed.
+    void switchChanged(bool on);
 
     // Engine: counts the clip's remaining time (game clock, so headless and windowed agree).
     void advance(Flicks dt);
@@ -102,6 +107,7 @@ public:
 
 private:
     bool playing_ = false;
+    bool wanted_ = false;  // music asked for while music is off
     Flicks remaining_ = 0;
     std::uint64_t lastPlayFrame_ = 0;
 };

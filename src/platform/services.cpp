@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/engine.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -249,41 +250,10 @@ void Prefs::save() {
         fs::create_directories(dir.parent_path(), ec);
         ::mkdir(dir.c_str(), 0700);
     }
-    // Write a temporary file, flush it to disk, then rename it over the old one: a crash at any moment leaves
-    // either the old or the new file, never a torn one.
-    fs::path tmp = *file_;
-    tmp += ".tmp" + std::to_string(::getpid());
-    std::string data = serialise(values_);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log::error("cannot write stored preferences: " + tmp.string() + ": " + std::strerror(errno));
-        return;
-    }
-    const char* p = data.data();
-    std::size_t left = data.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= std::size_t(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), file_->c_str()) != 0) {
-        Log::error("cannot write stored preferences: " + file_->string() + ": " + std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return;
-    }
-    int dfd = ::open(file_->parent_path().empty() ? "." : file_->parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    // A temporary file, flushed, renamed over the old one: a crash at any moment leaves the old or the new file.
+    std::string error;
+    if (!writeFileAtomically(*file_, serialise(values_), error, nullptr, 0600, 0700))
+        Log::error("cannot write stored preferences: " + error);
 }
 
 // ---- Network -----------------------------------------------------------------------------------------------------
@@ -377,6 +347,17 @@ std::optional<fs::path> Assets::framePath(const std::string& coll, const std::st
     auto it = c->frames.find(frame);
     if (it == c->frames.end()) return std::nullopt;
     return it->second.path;
+}
+
+void Assets::addFrame(const std::string& coll, const std::string& frame, const fs::path& file, Vec2 size) {
+    auto& slot = collections_[coll];
+    if (!slot) slot.emplace();
+    slot->frames[frame] = FrameInfo{file, size};
+}
+
+void Assets::removeFrame(const std::string& coll, const std::string& frame) {
+    auto it = collections_.find(coll);
+    if (it != collections_.end() && it->second) it->second->frames.erase(frame);
 }
 
 std::vector<std::string> Assets::collections() const {

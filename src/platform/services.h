@@ -196,6 +196,12 @@ public:
     std::vector<std::string> collections() const;
     std::vector<std::string> frames(const std::string& collection) const;
 
+    // Frames made while the game runs (photos): a PNG or SVG file shown as a frame of `collection`, `size` in
+    // world units. Such a collection holds only frames added this way.
+    void addFrame(const std::string& collection, const std::string& frame, const std::filesystem::path& file,
+                  Vec2 size);
+    void removeFrame(const std::string& collection, const std::string& frame);
+
     bool hasSound(const std::string& clip) const;
     double soundLength(const std::string& clip) const;  // seconds; 0 when unknown
     std::optional<std::filesystem::path> soundPath(const std::string& clip) const;

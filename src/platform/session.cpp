@@ -6,9 +6,12 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include <stdlib.h>
 
 #include "platform/tween.h"
 
@@ -98,7 +101,7 @@ std::string checkExpectation(const std::vector<std::string>& w, std::size_t from
         if (k == "quit") return need(0, 0);
         return need(1, 1);
     }
-    if (k == "active" || k == "playing" || k == "draggable") {
+    if (k == "active" || k == "playing" || k == "audible" || k == "draggable") {
         if (auto e = need(2, 2); !e.empty()) return e;
         if (!isBool(w[from + 2])) return "expected true or false, got \"" + w[from + 2] + "\"";
         return "";
@@ -142,6 +145,12 @@ std::string checkExpectation(const std::vector<std::string>& w, std::size_t from
         if (auto e = need(2, 2); !e.empty()) return e;
         long long v;
         if (!toInt(w[from + 2], v)) return "bad whole number \"" + w[from + 2] + "\"";
+        return "";
+    }
+    if (k == "photos") {
+        if (auto e = need(1, 1); !e.empty()) return e;
+        long long v;
+        if (!toInt(w[from + 1], v) || v < 0) return "bad whole number \"" + w[from + 1] + "\"";
         return "";
     }
     if (k == "opened-count") {
@@ -280,6 +289,12 @@ std::string checkCommand(const std::vector<std::string>& w) {
         if (s == "close" || s == "tap-banner" || s == "reward") return n == 1 ? "" : "too many words";
         return "unknown ads command \"" + s + "\"";
     }
+    if (c == "photos") {
+        if (!(e = count(1, 1)).empty()) return e;
+        if (w[1] != "full" && w[1] != "read-only" && w[1] != "writable") return "expected full, read-only or writable";
+        return "";
+    }
+    if (c == "restart") return count(0, 1);
     if (c == "expect") return checkExpectation(w, 1);
     if (c == "screenshot") {
         if (!(e = count(1, 1)).empty()) return e;
@@ -299,7 +314,7 @@ bool isSetup(const std::string& c) {
 // from frame 0. (Expectations too, while a `start` line still follows.)
 bool isDeviceSetup(const std::vector<std::string>& w) {
     const auto& c = w[0];
-    return c == "network" || (c == "ads" && w.size() > 1 && (w[1] == "fill" || w[1] == "latency"));
+    return c == "network" || c == "photos" || (c == "ads" && w.size() > 1 && (w[1] == "fill" || w[1] == "latency"));
 }
 
 }  // namespace
@@ -415,25 +430,19 @@ public:
             else deferred.push_back(&c);
         }
         cfg.refreshRate = float(fps_);
+        cfg_ = cfg;
         Log::clear();
-        engine_ = std::make_unique<Engine>(cfg);
-        Engine& e = *engine_;
-        e.network().setOverride(Reachability::localNetwork);
-        if (opt_.setupGame) opt_.setupGame(e);
-        if (opt_.adsControl) ads_ = opt_.adsControl(e);
-        for (auto* c : deferred) runCommand(*c);
-        frameDt_ = toFlicks(1.0 / fps_);
-        bool loaded;
-        if (!startGiven) loaded = !e.buildList().empty() && e.loadSceneNow(e.buildList()[0]);
-        else {
-            long long idx;
-            if (toInt(startScene, idx) && idx >= 0 && idx < (long long)e.buildList().size())
-                loaded = e.loadSceneNow(e.buildList()[std::size_t(idx)]);
-            else
-                loaded = e.loadSceneNow(startScene);
-        }
+        // The session's photos live in a folder of its own, gone when it ends: never the player's.
+        photoDir_ = makeTempFolder();
+        if (!photoDir_.empty())
+            photos_ = std::make_unique<FolderPhotoStore>(
+                photoDir_, [this](const fs::path& png, std::string& err) -> std::optional<std::vector<std::uint8_t>> {
+                    if (!opt_.pictures) return std::nullopt;
+                    return opt_.pictures->thumbnail(png, err);
+                });
+        bool loaded = startEngine(startGiven ? std::optional<std::string>(startScene) : std::nullopt, deferred, {});
         if (!loaded) {
-            std::string why = e.lastLoadError() ? e.lastLoadError()->what() : std::string("no such scene");
+            std::string why = eng().lastLoadError() ? eng().lastLoadError()->what() : std::string("no such scene");
             out_ << opt_.script.string() << ":0: expected the first scene to open, got " << why << "\n";
             ++failed_;
         }
@@ -441,10 +450,45 @@ public:
         out_ << passed_ << " passed, " << failed_ << " failed\n";
         // Tweens and sequences belong to this engine: end them before the next run.
         engine_.reset();
+        photos_.reset();
+        if (!photoDir_.empty()) {
+            std::error_code ec;
+            fs::remove_all(photoDir_, ec);
+        }
         return failed_ == 0 ? 0 : 1;
     }
 
 private:
+    static fs::path makeTempFolder() {
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "dollcake-session-XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (!::mkdtemp(buf.data())) return {};
+        return fs::path(buf.data());
+    }
+
+    // A new engine for the game (the first one, or after `restart`), the stored preferences given, then the
+    // first scene (a name or a build position; build position 0 when none).
+    bool startEngine(const std::optional<std::string>& startScene, const std::vector<const SessionCommand*>& deferred,
+                     const std::map<std::string, int>& prefs) {
+        engine_ = std::make_unique<Engine>(cfg_);
+        Engine& e = *engine_;
+        e.network().setOverride(network_);
+        e.setPictureTaker(opt_.pictures);
+        e.setPhotoStore(photos_.get());
+        for (auto& [k, v] : prefs) e.prefs().setInt(k, v);
+        if (opt_.setupGame) opt_.setupGame(e);
+        if (opt_.adsControl) ads_ = opt_.adsControl(e);
+        for (auto* c : deferred) runCommand(*c);
+        frameDt_ = toFlicks(1.0 / fps_);
+        if (!startScene) return !e.buildList().empty() && e.loadSceneNow(e.buildList()[0]);
+        long long idx;
+        if (toInt(*startScene, idx) && idx >= 0 && idx < (long long)e.buildList().size())
+            return e.loadSceneNow(e.buildList()[std::size_t(idx)]);
+        return e.loadSceneNow(*startScene);
+    }
+
     Engine& eng() { return *engine_; }
 
     void fail(const SessionCommand& c, const std::string& expected, const std::string& got) {
@@ -562,6 +606,11 @@ private:
             what = (want ? "an active object \"" : "no active object \"") + w[f + 1] + "\"";
             bool has = e.find(w[f + 1]) != nullptr;
             return has == want ? "" : (has ? "one" : "none");
+        }
+        if (k == "photos") {
+            std::size_t n = e.photos() ? e.photos()->count() : 0;
+            what = "photos " + w[f + 1];
+            return n == std::size_t(std::llround(num(w[f + 1]))) ? "" : std::to_string(n);
         }
         if (k == "quit") {
             what = "the game to ask to quit";
@@ -694,6 +743,12 @@ private:
             else if (o->animator()) p = o->animator()->isPlaying() && !o->animator()->isPaused();
             else return "nothing that plays";
             return (p ? "true" : "false") == w[f + 2] ? "" : (p ? "true" : "false");
+        }
+        if (k == "audible") {
+            what = "audible " + name + " " + w[f + 2];
+            if (!o->audio()) return "no audio source";
+            bool a = o->audio()->audible();
+            return (a ? "true" : "false") == w[f + 2] ? "" : (a ? "true" : "false");
         }
         if (k == "parent") {
             what = "parent " + name + " " + w[f + 2];
@@ -845,7 +900,25 @@ private:
                 e.input().setBackKey(w[1] == "down");
             }
         } else if (k == "network") {
-            e.network().setOverride(w[1] == "on" ? Reachability::localNetwork : Reachability::notReachable);
+            network_ = w[1] == "on" ? Reachability::localNetwork : Reachability::notReachable;
+            e.network().setOverride(network_);
+        } else if (k == "photos") {
+            if (!photos_) {
+                fail(c, "a photo folder", "none");
+                return;
+            }
+            WriteFaults f;
+            if (w[1] == "full") f.spaceLeft = 0;
+            if (w[1] == "read-only") f.readOnly = true;
+            photos_->setFaults(f);
+        } else if (k == "restart") {
+            // The player closes the game and opens it again: stored preferences and photos stay, nothing else.
+            auto prefs = e.prefs().all();
+            pointerUp();
+            engine_.reset();
+            std::optional<std::string> scene;
+            if (w.size() > 1) scene = w[1];
+            if (!startEngine(scene, {}, prefs)) fail(c, "the game to open again", "the first scene did not open");
         } else if (k == "ads") {
             adsCommand(c);
         } else if (k == "expect") {
@@ -887,6 +960,10 @@ private:
     std::ostream& out_;
     const SessionScript& script_;
     std::unique_ptr<Engine> engine_;
+    EngineConfig cfg_;
+    fs::path photoDir_;
+    std::unique_ptr<FolderPhotoStore> photos_;
+    Reachability network_ = Reachability::localNetwork;
     AdsControl* ads_ = nullptr;
     double fps_ = 60;
     Flicks frameDt_ = 0;

@@ -51,6 +51,8 @@ struct SessionOptions {
     std::function<AdsControl*(Engine&)> adsControl;
     // Renders the current frame to a PNG of the engine's screen size; null when pictures are not available.
     std::function<bool(Engine&, const std::filesystem::path&, std::string& error)> screenshot;
+    // Takes photos (and makes thumbnails) for the game; null: the game keeps none. Not owned.
+    PictureTaker* pictures = nullptr;
     // Window mode: shows the frame and paces real time; returns false when the window was closed.
     std::function<bool(Engine&)> present;
 };

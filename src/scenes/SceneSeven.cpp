@@ -1,5 +1,8 @@
 #include "scenes/SceneSeven.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/tween.h"
@@ -32,6 +35,38 @@ eng::Axes xy(float x, float y) {
 
 const char* const kEndButtons[] = {"Eat_Btn", "Home_Btn", "Replay_Btn", "RateUs_Btn"};
 
+// What a photo shows: the cake, the doll and her skirt on the background (with any bites, under "Mask").
+const std::string_view kInPhoto[] = {"Bg", "Board", "Doll", "Skirt", "Mask"};
+
+constexpr float kFlyScale = 0.6f;       // the picture starts this big (of the whole screen) ...
+constexpr double kFlyTime = 0.7;        // ... and shrinks into the frame icon in this time
+constexpr double kFlashTime = 0.35;
+constexpr double kNoShownFor = 1.6;
+
+bool cakeIsWhole(eng::Engine& e) {
+    auto* mask = e.find("Mask");
+    if (!mask) return true;
+    for (auto* bite : mask->children())
+        if (!bite->destroyed()) return false;
+    return true;
+}
+
+// Keeps a picture of the cake; the photo, or none (and one line saying why).
+std::optional<eng::Photo> keepPhoto(eng::Engine& e) {
+    std::string error = "pictures are not available";
+    std::optional<eng::Picture> picture;
+    if (e.pictures())
+        picture = e.pictures()->take(e, [](const eng::Object& o) {
+            return std::find(std::begin(kInPhoto), std::end(kInPhoto), o.name()) != std::end(kInPhoto);
+        }, error);
+    std::optional<eng::Photo> photo;
+    if (!e.photos()) error = "there is no photo folder";
+    else if (picture) photo = e.photos()->keep(*picture, error);
+    if (photo) eng::log("photo kept: " + photo->name);
+    else eng::Log::error("photo not kept: " + error);
+    return photo;
+}
+
 }  // namespace
 
 void SceneSeven::start() {
@@ -47,6 +82,7 @@ void SceneSeven::start() {
 }
 
 void SceneSeven::update() {
+    if (auto* camera = engine().findAny("Camera_Btn")) camera->setActive(cakeIsWhole(engine()));
     if (GameManager::Instance().EatCount < kBitesForFinale) return;
     // Asked again every frame; an equal request is dropped, so each button glides in once and stays. The rows
     // stand 1.6 apart: the buttons are 1.3 tall (1.43 while held), so no edge of one lies on another.
@@ -54,6 +90,48 @@ void SceneSeven::update() {
     eng::moveTo(find("Home_Btn"), xy(3.18f, 2.4f), options(1, 0.6, eng::Ease::easeInBack));
     eng::moveTo(find("RateUs_Btn"), xy(-3.18f, 0.8f), options(1, 0.6, eng::Ease::easeInBack));
     eng::moveTo(find("Eat_Btn"), xy(-3.18f, 2.4f), options(1, 0.7, eng::Ease::easeInBack));
+}
+
+eng::Sequence SceneSeven::TakePhoto() {
+    if (auto* shutter = find("Shutter_S"); shutter && shutter->audio()) shutter->audio()->play();
+    // Taken before the flash shows, so the flash is never in the picture.
+    auto photo = keepPhoto(engine());
+    if (auto* flash = engine().findAny("Photo_Flash"); flash && flash->sprite()) {
+        flash->setActive(true);
+        flash->sprite()->color.a = 1;
+        eng::fadeAlpha(flash, 0, kFlashTime).setEase(eng::Ease::easeOutQuad);
+    }
+    auto* icon = find("Photo_Icon");
+    if (!photo) {
+        if (auto* no = engine().findAny("Photo_No")) {
+            no->setActive(true);
+            no->setLocalScale({0.2f, 0.2f, 1});
+            eng::scaleTo(no, {.x = 1, .y = 1}, {.time = 0.4, .ease = eng::Ease::easeOutBack});
+            co_await eng::seconds(kNoShownFor);
+            no->setActive(false);
+        }
+        co_return;
+    }
+    auto* fly = engine().findAny("Photo_Fly");
+    if (!fly || !fly->sprite() || !icon) co_return;
+    // The picture itself flies, so the child sees where it went.
+    engine().assets().addFrame("photo-taken", photo->name, photo->image,
+                               {eng::Camera::kDesignWidth, eng::Camera::kDesignHeight});
+    fly->sprite()->collection = "photo-taken";
+    fly->sprite()->setFrame(photo->name);
+    fly->setActive(true);
+    fly->setPosition({0, 0, fly->position().z});
+    fly->setLocalScale({kFlyScale, kFlyScale, 1});
+    eng::Vec3 to = icon->position();
+    co_await eng::seconds(kFlashTime / 2);
+    eng::moveTo(fly, {.x = to.x, .y = to.y}, {.time = kFlyTime, .ease = eng::Ease::easeInCubic});
+    eng::scaleTo(fly, {.x = 0.06f, .y = 0.06f}, {.time = kFlyTime, .ease = eng::Ease::easeInCubic});
+    co_await eng::seconds(kFlyTime);
+    fly->setActive(false);
+    engine().assets().removeFrame("photo-taken", photo->name);
+    eng::scaleTo(icon, {.x = 1.25f, .y = 1.25f}, {.time = 0.3, .ease = eng::Ease::easeOutBack, .loop = eng::Loop::none});
+    co_await eng::seconds(0.3);
+    eng::scaleTo(icon, {.x = 1, .y = 1}, {.time = 0.25, .ease = eng::Ease::easeInOutQuad});
 }
 
 eng::Sequence SceneSeven::TapToEat() {
@@ -79,6 +157,7 @@ eng::Sequence SceneSeven::RateUs_Btn() {
 
 const eng::MessageTable& SceneSeven::messages() const {
     static const eng::MessageTable t{
+        eng::method<&SceneSeven::TakePhoto>("TakePhoto"),
         eng::method<&SceneSeven::TapToEat>("TapToEat"),
         eng::method<&SceneSeven::EatAgain_Btn>("EatAgain_Btn"),
         eng::method<&SceneSeven::Home_Btn>("Home_Btn"),

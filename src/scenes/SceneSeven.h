@@ -1,4 +1,8 @@
 // Scene Seven: the finished doll cake is eaten bite by bite; after eight bites the end buttons come in.
+// While the cake is whole (before the first bite, again after Eat Again) the camera button "Camera_Btn" sits
+// beside it: TakePhoto keeps a picture of the cake, the doll and her skirt on the background (nothing else) in
+// the photo store, flashes the screen and flies the picture into the frame icon "Photo_Icon"; when it cannot be
+// kept, the gentle "no" picture "Photo_No" shows instead and one line says why.
 #pragma once
 
 #include "platform/engine.h"
@@ -11,6 +15,7 @@ public:
     void start() override;
     void update() override;
 
+    eng::Sequence TakePhoto();
     eng::Sequence TapToEat();
     eng::Sequence EatAgain_Btn();
     eng::Sequence Home_Btn();

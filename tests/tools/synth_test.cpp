@@ -43,7 +43,7 @@ const Expect kExpected[] = {
     {"salt_S", 1.0, 2.0, false},        {"Egg_S", 0.25, 0.6, false},       {"Particle_S", 0.5, 1.0, false},
     {"Particle_Sound", 0.5, 1.0, false}, {"Mixing", 1.5, 2.5, true},       {"Mixing_S", 1.5, 2.5, true},
     {"Blender_S", 1.5, 2.5, true},      {"cream_S", 1.5, 2.5, false},      {"oven_open", 0.5, 1.1, false},
-    {"Timer_S", 3.0, 4.0, true},        {"welldone_S", 1.0, 2.0, false},   {"Eatingsound", 0.25, 0.6, false},
+    {"Timer_S", 3.0, 4.0, true},        {"welldone_S", 1.0, 2.0, false},   {"Eatingsound", 0.25, 0.6, false}, {"Shutter_S", 0.15, 0.4, false},
     {"Bg_Sound1", 30.0, 90.0, true},    {"Bg_Sound2", 30.0, 90.0, true},
 };
 

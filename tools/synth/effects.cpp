@@ -395,6 +395,26 @@ Clip eatingsound() {
     return finish("Eatingsound", std::move(s), 0.0, 0.06, -14.0);
 }
 
+// A camera's shutter, soft: two small clicks a moment apart over a brief breath of noise, like a toy camera.
+Clip shutterS() {
+    PinkNoise pink(23);
+    Samples s = blank(0.25);
+    Biquad band;
+    band.set(Biquad::Kind::BandPass, kRate, 2200, 0.9);
+    std::vector<Ping> p{{0.004, 1800, 0.004, 0.7}, {0.012, 900, 0.006, 0.5}, {0.105, 1500, 0.004, 0.6},
+                        {0.112, 700, 0.007, 0.45}};
+    addPings(s, kRate, p);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double env = std::min(1.0, t / 0.002) * (std::exp(-t / 0.03) + 0.6 * (t > 0.1 ? std::exp(-(t - 0.1) / 0.025) : 0));
+        s[i] += static_cast<float>(0.35 * env * band.process(pink.next()));
+    }
+    OnePoleLowPass soft;
+    soft.set(kRate, 6000);
+    for (float& v : s) v = static_cast<float>(soft.process(v));
+    return finish("Shutter_S", std::move(s), 0.0, 0.04, -14.0);
+}
+
 }  // namespace
 
 Clip renderEffect(const std::string& name) {
@@ -404,6 +424,7 @@ Clip renderEffect(const std::string& name) {
         {"Particle_Sound", particleSound}, {"Mixing", mixing}, {"Mixing_S", mixingS},
         {"Blender_S", blenderS},   {"cream_S", creamS},       {"oven_open", ovenOpen},
         {"Timer_S", timerS},       {"welldone_S", welldoneS}, {"Eatingsound", eatingsound},
+        {"Shutter_S", shutterS},
     };
     const auto it = recipes.find(name);
     if (it == recipes.end()) throw std::invalid_argument("no effect named " + name);

@@ -32,7 +32,35 @@ void initLibraries() {
 
 // ---- SVG ---------------------------------------------------------------------------------------------------------
 
+namespace {
+
+// A photo shown as a sprite frame: decoded and scaled to the size asked for.
+SDL_Surface* loadPng(const std::string& path, int w, int h, std::string& error) {
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) {
+        error = IMG_GetError();
+        return nullptr;
+    }
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    if (!s || w <= 0 || h <= 0 || (s->w == w && s->h == h)) {
+        if (!s) error = SDL_GetError();
+        return s;
+    }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out && SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
+        SDL_FreeSurface(out);
+        out = nullptr;
+    }
+    if (!out) error = SDL_GetError();
+    SDL_FreeSurface(s);
+    return out;
+}
+
+}  // namespace
+
 SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error, bool argb) {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) return loadPng(path, w, h, error);
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) {
         error = "cannot open";
@@ -451,8 +479,9 @@ bool FrameRenderer::supportsGpuMasks(SDL_Renderer* r) {
     return ok;
 }
 
-void FrameRenderer::prewarm(Engine& e) {
-    float scale = e.camera().pixelsPerUnit() / 100;
+void FrameRenderer::prewarm(Engine& e, const View& view) {
+    const Camera& cam = view.camera ? *view.camera : e.camera();
+    float scale = cam.pixelsPerUnit() / 100;
     bool newScale = scale != scale_;
     if (&e == engine_ && e.sceneGeneration() == generation_ && !newScale) return;
     // Textures are about to go: no transformed copy may outlive its source (pointers get reused).
@@ -463,6 +492,10 @@ void FrameRenderer::prewarm(Engine& e) {
     generation_ = e.sceneGeneration();
     scale_ = scale;
     const Assets& a = e.assets();
+    if (!view.prewarm) {
+        sprites_.retainOnly(a, {}, scale);
+        return;
+    }
     std::vector<std::pair<std::string, std::string>> wanted;
     for (Object* o : e.allObjects()) {
         if (auto* s = o->sprite(); s && !s->frame.empty()) wanted.emplace_back(s->collection, s->frame);
@@ -492,10 +525,15 @@ void FrameRenderer::prewarm(Engine& e) {
         if (auto* p = o->particles()) sprites_.get(a, p->settings.collection, p->settings.frame, scale, true);
 }
 
-void FrameRenderer::collect(Engine& e) {
+void FrameRenderer::collect(Engine& e, const View& view) {
     items_.clear();
     for (auto& [g, v] : maskItems_) v.clear();
-    const Camera& cam = e.camera();
+    const Camera& cam = view.camera ? *view.camera : e.camera();
+    auto included = [&](const Object* o) {
+        for (; o; o = o->parent())
+            if (view.include(*o)) return true;
+        return false;
+    };
     const Assets& assets = e.assets();
     const float ppu = cam.pixelsPerUnit();
     const float scale = ppu / 100;
@@ -510,6 +548,7 @@ void FrameRenderer::collect(Engine& e) {
     };
     for (Object* o : e.allObjects()) {
         if (o->destroyed() || !o->activeInHierarchy()) continue;
+        if (view.include && !included(o)) continue;
         Sprite* s = o->sprite();
         Text* tx = o->text();
         ParticleSystem* ps = o->particles();
@@ -800,16 +839,16 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
     SDL_RenderCopy(r_, stream_, &box, &box);
 }
 
-void FrameRenderer::draw(Engine& e, float canvasDpi) {
-    prewarm(e);
+void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
+    prewarm(e, view);
     texts_.trim();
     ++drawCount_;
     Color bg = e.background();
     SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
     SDL_RenderClear(r_);
-    collect(e);
+    collect(e, view);
     // Off stage only the backdrops show: whatever waits outside the design area stays unseen on any screen shape.
-    const Camera& cam = e.camera();
+    const Camera& cam = view.camera ? *view.camera : e.camera();
     Vec2 tl = cam.worldToScreen({-Camera::kDesignWidth / 2, Camera::kDesignHeight / 2, 0});
     Vec2 br = cam.worldToScreen({Camera::kDesignWidth / 2, -Camera::kDesignHeight / 2, 0});
     const SDL_Rect stage{int(std::lround(tl.x)), int(std::lround(tl.y)), int(std::lround(br.x - tl.x)),
@@ -836,7 +875,7 @@ void FrameRenderer::draw(Engine& e, float canvasDpi) {
     }
     clip(false);
     trimTransformed();
-    if (!e.overlays().empty()) {
+    if (view.overlays && !e.overlays().empty()) {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(r_, &ow, &oh);
         SdlCanvas canvas(r_, texts_, ow, oh, canvasDpi);

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,6 +107,14 @@ private:
 
 enum class MaskPath { gpu, cpu };
 
+// What a draw shows. The default: the whole frame through the engine's camera, overlays on top.
+struct DrawView {
+    const Camera* camera = nullptr;                   // another camera (a photo at its own size)
+    std::function<bool(const Object&)> include;       // only these objects and their children
+    bool overlays = true;
+    bool prewarm = true;                              // false: rasterise only what is drawn (one picture)
+};
+
 // Draws frames of one engine (or of several, one after the other) onto one renderer.
 class FrameRenderer {
 public:
@@ -114,10 +123,11 @@ public:
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
+    using View = DrawView;
     // Rasterises every frame the current scene can show, when the scene or the screen density changed.
-    void prewarm(Engine& e);
-    // Background, scene and overlays onto the renderer's current target, at the engine camera's screen size.
-    void draw(Engine& e, float canvasDpi);
+    void prewarm(Engine& e, const View& view = {});
+    // Background, scene and overlays onto the renderer's current target, at the camera's screen size.
+    void draw(Engine& e, float canvasDpi, const View& view = {});
     MaskPath maskPath() const { return masks_; }
     // Drops every sprite texture (another engine, perhaps with other art, draws next); keeps the screen buffers.
     void forgetArt();
@@ -130,7 +140,7 @@ public:
 
 private:
     struct Item;
-    void collect(Engine& e);
+    void collect(Engine& e, const View& view);
     void drawItem(const Item& it, SDL_Texture* tex);
     // Software renderer: a sprite already scaled and turned to this frame's size, so that drawing it is a plain
     // blit (the software renderer's own scaling and rotation cost tens of milliseconds a frame).

@@ -49,6 +49,9 @@ private:
 // Sound through SDL_mixer, or a silent backend (same engine-side state) when no audio device opens.
 std::unique_ptr<AudioBackend> makeAudio();
 
+// Photos of the frame (drawn by the software renderer, no display needed) and their thumbnails.
+std::unique_ptr<PictureTaker> makePictureTaker();
+
 // Every frame of every sprite collection in a labelled grid.
 bool contactSheet(const std::filesystem::path& png, std::string& error);
 

@@ -1,0 +1,118 @@
+// Photos: the frame drawn off screen by the software renderer at a fixed size, PNG-encoded in memory.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/object.h"
+#include "platform/sdl/render.h"
+#include "platform/sdl/sdl_app.h"
+
+namespace fs = std::filesystem;
+
+namespace eng::sdl {
+
+namespace {
+
+struct Surface {
+    SDL_Surface* s = nullptr;
+    explicit Surface(SDL_Surface* p) : s(p) {}
+    ~Surface() { if (s) SDL_FreeSurface(s); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+};
+
+// An SDL stream that appends to a byte vector (the PNG writer wants a stream).
+std::optional<std::vector<std::uint8_t>> encodePng(SDL_Surface* s, std::string& error) {
+    std::vector<std::uint8_t> out;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        error = SDL_GetError();
+        return std::nullopt;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* c) -> Sint64 { return Sint64(static_cast<std::vector<std::uint8_t>*>(c->hidden.unknown.data1)->size()); };
+    rw->seek = [](SDL_RWops* c, Sint64, int whence) -> Sint64 {
+        auto* v = static_cast<std::vector<std::uint8_t>*>(c->hidden.unknown.data1);
+        return whence == RW_SEEK_CUR || whence == RW_SEEK_END ? Sint64(v->size()) : -1;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
+        auto* v = static_cast<std::vector<std::uint8_t>*>(c->hidden.unknown.data1);
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        v->insert(v->end(), b, b + size * n);
+        return n;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    if (IMG_SavePNG_RW(s, rw, 1) != 0) {
+        error = std::string("cannot encode the picture: ") + IMG_GetError();
+        return std::nullopt;
+    }
+    return out;
+}
+
+SDL_Surface* shrink(SDL_Surface* src, int w, int h) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out && SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) {
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    return out;
+}
+
+class SdlPictureTaker : public PictureTaker {
+public:
+    std::optional<Picture> take(Engine& e, const std::function<bool(const Object&)>& include,
+                                std::string& error) override {
+        initLibraries();
+        Surface target(SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
+        SDL_Renderer* r = target.s ? SDL_CreateSoftwareRenderer(target.s) : nullptr;
+        if (!r) {
+            error = std::string("no renderer for the picture: ") + SDL_GetError();
+            return std::nullopt;
+        }
+        Camera cam;
+        cam.setScreen(kWidth, kHeight);
+        {
+            // One picture: its own renderer, only the art it draws, gone when it is done.
+            FrameRenderer frames(r, MaskPath::cpu);
+            frames.draw(e, 160, FrameRenderer::View{&cam, include, false, false});
+            SDL_RenderFlush(r);
+        }
+        SDL_DestroyRenderer(r);
+        Picture p;
+        p.width = kWidth;
+        p.height = kHeight;
+        auto png = encodePng(target.s, error);
+        if (!png) return std::nullopt;
+        p.png = std::move(*png);
+        Surface small(shrink(target.s, kThumbWidth, kThumbHeight));
+        if (small.s)
+            if (auto t = encodePng(small.s, error)) p.thumbnail = std::move(*t);
+        return p;
+    }
+
+    std::optional<std::vector<std::uint8_t>> thumbnail(const fs::path& png, std::string& error) override {
+        initLibraries();
+        Surface raw(IMG_Load(png.c_str()));
+        if (!raw.s) {
+            error = png.string() + ": " + IMG_GetError();
+            return std::nullopt;
+        }
+        Surface argb(SDL_ConvertSurfaceFormat(raw.s, SDL_PIXELFORMAT_ARGB8888, 0));
+        Surface small(argb.s ? shrink(argb.s, kThumbWidth, kThumbHeight) : nullptr);
+        if (!small.s) {
+            error = SDL_GetError();
+            return std::nullopt;
+        }
+        return encodePng(small.s, error);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<PictureTaker> makePictureTaker() { return std::make_unique<SdlPictureTaker>(); }
+
+}  // namespace eng::sdl

@@ -17,6 +17,14 @@ const eng::MessageTable& ExitDialog::messages() const {
     return t;
 }
 
+namespace {
+// The menu's buttons under the dialog: none takes a finger while it is up.
+const char* const kCovered[] = {"Play", "more", "Gallery_Btn", "GrownUps_Btn"};
+void setCoveredEnabled(bool on) {
+    for (const char* name : kCovered) shell::setButtonEnabled(name, on);
+}
+}  // namespace
+
 void ExitDialog::slideTo(float x) {
     eng::Axes to;
     to.x = x;
@@ -29,8 +37,7 @@ void ExitDialog::slideTo(float x) {
 void ExitDialog::update() {
     if (!shell::backKeyHeld()) return;
     slideTo(0);
-    shell::setButtonEnabled("Play", false);
-    shell::setButtonEnabled("more", false);
+    setCoveredEnabled(false);
 }
 
 void ExitDialog::YesBtn() {
@@ -42,6 +49,5 @@ void ExitDialog::NoBtn() { engine().quit(); }
 
 void ExitDialog::XBtn() {
     slideTo(-10);
-    shell::setButtonEnabled("Play", true);
-    shell::setButtonEnabled("more", true);
+    setCoveredEnabled(true);
 }

@@ -15,6 +15,8 @@ const eng::MessageTable& MainMenu::messages() const {
         eng::method<&MainMenu::Play_Btn>("Play_Btn"),
         eng::method<&MainMenu::policy>("policy"),
         eng::method<&MainMenu::Quitbtn>("Quitbtn"),
+        eng::method<&MainMenu::Gallery_Btn>("Gallery_Btn"),
+        eng::method<&MainMenu::GrownUps_Btn>("GrownUps_Btn"),
     };
     return t;
 }
@@ -59,5 +61,9 @@ eng::Sequence MainMenu::Play_Btn() { return shell::leaveScene(*this, "loadingScr
 void MainMenu::policy() { shell::openOutside(engine(), shell::AppLinks::privacyPage()); }
 
 void MainMenu::Quitbtn() { engine().quit(); }
+
+eng::Sequence MainMenu::Gallery_Btn() { return shell::leaveScene(*this, "Gallery"); }
+
+eng::Sequence MainMenu::GrownUps_Btn() { return shell::leaveScene(*this, "Corner"); }
 
 void BgSoundScript::awake() { object().keepAcrossLoads(); }

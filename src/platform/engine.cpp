@@ -560,9 +560,14 @@ Object* Engine::build(const json& node, Object* parent, const std::shared_ptr<Sc
     if (node.contains("text")) {
         const json& t = node["text"];
         std::string tp = path + ".text";
-        onlyKeys(t, {"text", "size", "color", "order"}, b, tp);
+        onlyKeys(t, {"text", "size", "color", "order", "align"}, b, tp);
         Text& tx = o.addText();
         if (t.contains("text")) tx.text = str(t["text"], b, tp + ".text");
+        if (t.contains("align")) {
+            std::string a = str(t["align"], b, tp + ".align");
+            if (a != "left" && a != "center") bad(b, tp + ".align", "expected \"left\" or \"center\"");
+            tx.alignLeft = a == "left";
+        }
         if (t.contains("size")) tx.size = num(t["size"], b, tp + ".size");
         if (t.contains("color")) tx.color = color(t["color"], b, tp + ".color");
         if (t.contains("order")) tx.order = integer(t["order"], b, tp + ".order");

@@ -166,6 +166,7 @@ struct Text {
     float size = 0.4f;  // world units
     Color color{0, 0, 0, 1};
     int order = 0;
+    bool alignLeft = false;  // the text starts at its position instead of being centred on it
 };
 
 struct UiParts {

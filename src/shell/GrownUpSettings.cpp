@@ -24,7 +24,8 @@ constexpr std::pair<std::string_view, std::string_view> kText[] = {
     {"gate", "Grown-ups' gate before links"},
     {"photos", "Photos kept: "},
     {"delete", "Delete all photos"},
-    {"confirm", "Delete every photo? They cannot be brought back."},
+    {"confirm", "Delete every photo?"},
+    {"confirm2", "They cannot be brought back."},
     {"privacy", "Privacy policy"},
     {"version", "Version "},
 };

@@ -603,6 +603,7 @@ void FrameRenderer::collect(Engine& e, const View& view) {
                 it.cy = c.y;
                 it.w = float(w) * std::fabs(ws.x) / std::fabs(ws.y);
                 it.h = float(h);
+                if (tx->alignLeft) it.cx += it.w / 2;
                 it.angle = -rot;
                 it.flipX = ws.x < 0;
                 it.flipY = ws.y < 0;

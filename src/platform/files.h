@@ -13,7 +13,7 @@ namespace eng {
 // Faults a test can make the writer meet, reported exactly as the device would report them (sessions use it
 // for a full disk or a read-only photo folder; running as root, a folder's mode bits would not stop a write).
 struct WriteFaults {
-    std::optional<std::uintmax_t> spaceLeft;  // bytes that still fit; past them a write fails with "no space"
+    std::optional<std::uintmax_t> spaceLeft{};  // bytes that still fit in one file; past them its write fails with "no space"
     bool readOnly = false;                    // creating a file fails with "permission denied"
 };
 

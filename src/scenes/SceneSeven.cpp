@@ -51,17 +51,19 @@ bool cakeIsWhole(eng::Engine& e) {
     return true;
 }
 
-// Keeps a picture of the cake; the photo, or none (and one line saying why).
+// Keeps a picture of the cake; the photo, or none (and one line saying why: an error when a store failed, plain
+// information when this build or run keeps no photos at all).
 std::optional<eng::Photo> keepPhoto(eng::Engine& e) {
-    std::string error = "pictures are not available";
-    std::optional<eng::Picture> picture;
-    if (e.pictures())
-        picture = e.pictures()->take(e, [](const eng::Object& o) {
-            return std::find(std::begin(kInPhoto), std::end(kInPhoto), o.name()) != std::end(kInPhoto);
-        }, error);
+    if (!e.pictures() || !e.photos()) {
+        eng::log(std::string("photo not kept: ") + (e.photos() ? "pictures are not available" : "there is no photo folder"));
+        return std::nullopt;
+    }
+    std::string error;
     std::optional<eng::Photo> photo;
-    if (!e.photos()) error = "there is no photo folder";
-    else if (picture) photo = e.photos()->keep(*picture, error);
+    auto picture = e.pictures()->take(e, [](const eng::Object& o) {
+        return std::find(std::begin(kInPhoto), std::end(kInPhoto), o.name()) != std::end(kInPhoto);
+    }, error);
+    if (picture) photo = e.photos()->keep(*picture, error);
     if (photo) eng::log("photo kept: " + photo->name);
     else eng::Log::error("photo not kept: " + error);
     return photo;

@@ -148,7 +148,8 @@ void Gallery::open(int photo) {
     if (auto* from = find("Photo" + std::to_string(photo))) full->setPosition({from->position().x, from->position().y, full->position().z});
     full->setLocalScale({0.25f, 0.25f, 1});
     eng::moveTo(full, {.x = 0, .y = 0}, {.time = 0.3, .ease = eng::Ease::easeOutCubic});
-    eng::scaleTo(full, {.x = 1, .y = 1}, {.time = 0.3, .ease = eng::Ease::easeOutBack});
+    // a little under the whole screen, on the dimmed room, so it reads as a photo
+    eng::scaleTo(full, {.x = kFullScale, .y = kFullScale}, {.time = 0.3, .ease = eng::Ease::easeOutBack});
     if (auto* dim = e.findAny("Photo_Dim")) dim->setActive(true);
     shown = photo;
 }

@@ -23,6 +23,7 @@ public:
     static constexpr float kStopSpeed = 0.05f;
     static constexpr float kSpringBack = 10.0f; // past an end, the row comes back this briskly
     static constexpr int kShownAtOnce = 3;
+    static constexpr float kFullScale = 0.82f;  // of the design area
 
     int photoCount = 0;
     float offset = 0, velocity = 0;

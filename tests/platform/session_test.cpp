@@ -84,6 +84,9 @@ TEST(SessionScripts, UnreadableScriptsExitWithTwoAndNameTheLine) {
              {"screenshot ..\n", "t:1: expected a plain file name"},
              // Junk is shown escaped, never as raw bytes on the terminal.
              {"\x1b[2J\x01\xff\n", "t:1: unknown command \"\\x1b[2J\\x01\\xff\""},
+             {"photos broken\n", "t:1: expected full, read-only or writable"},
+             {"expect photos -1\n", "t:1: bad whole number"},
+             {"restart Main Other\n", "t:1: wrong number of words for \"restart\""},
          }) {
         Result r = run(c.script);
         EXPECT_EQ(r.status, 2) << c.script;
@@ -250,4 +253,21 @@ TEST(SessionScripts, DeviceSetUpAndExpectationsMayStandBeforeStart) {
                    "expect scene Main\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("4 passed, 0 failed"), std::string::npos) << r.out;
+}
+
+TEST(SessionScripts, RestartKeepsStoredPreferencesAndNothingElse) {
+    Result r = run("start Main\n"
+                   "pref ads 7\n"
+                   "drag Free 0 0\n"
+                   "expect position Free 0 0\n"
+                   "restart Other\n"
+                   "expect scene Other\n"
+                   "expect pref ads 7\n"
+                   "expect photos 0\n"
+                   "restart\n"
+                   "expect scene Main\n"
+                   "expect position Free -3 -2\n"
+                   "expect pref ads 7\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("7 passed, 0 failed"), std::string::npos) << r.out;
 }

@@ -18,7 +18,6 @@ constexpr const char* kFull = "photo-full";
 const eng::MessageTable& Gallery::messages() const {
     static const eng::MessageTable t{
         eng::method<&Gallery::Back_Btn>("Back_Btn"),
-        eng::method<&Gallery::Close_Full>("Close_Full"),
     };
     return t;
 }
@@ -99,7 +98,10 @@ void Gallery::update() {
 }
 
 void Gallery::press(int photo) {
-    if (shown) return;
+    if (shown) {
+        closing_ = photo == kFullView;
+        return;
+    }
     held_ = true;
     dragging_ = false;
     pressedPhoto_ = photo;
@@ -125,6 +127,11 @@ void Gallery::drag() {
 }
 
 void Gallery::release() {
+    if (closing_) {
+        closing_ = false;
+        Close_Full();
+        return;
+    }
     if (!held_) return;
     held_ = false;
     if (!dragging_) {
@@ -155,6 +162,7 @@ void Gallery::open(int photo) {
 }
 
 void Gallery::Close_Full() {
+    shell::playClick();
     if (!shown) return;
     auto& e = engine();
     if (auto* full = e.findAny("Photo_Full")) {
@@ -171,6 +179,8 @@ eng::Sequence Gallery::Back_Btn() {
 }
 
 // ---- GallerySwipe -------------------------------------------------------------------------------------------------
+
+void GallerySwipe::configure(const eng::Settings& s) { photo = s.getInt("photo", photo); }
 
 const eng::FieldTable& GallerySwipe::fields() const {
     static const eng::FieldTable t{eng::field<&GallerySwipe::photo>("photo")};

@@ -4,8 +4,9 @@
 // Objects: "Gallery_Row" (parent of the thumbnails), the template "Thumb" (a frame with a "Picture" child) copied
 // once per photo as "Photo1" (newest) ... "PhotoN", "Gallery_Empty" (the empty frame and the camera, shown when
 // there is no photo), "Photo_Full" and "Photo_Dim" (the full-screen view), "Click_S". The background and every
-// thumbnail carry a GallerySwipe, which hands presses to the gallery.
-// Messages: Back_Btn, Close_Full. Fields (for sessions): photoCount, offset, velocity, shown (1-based, 0 = none).
+// thumbnail carry a GallerySwipe, which hands presses to the gallery; so does the full-screen photo (photo -1: a
+// tap on it closes it).
+// Messages: Back_Btn. Fields (for sessions): photoCount, offset, velocity, shown (1-based, 0 = none).
 #pragma once
 
 #include <string>
@@ -23,6 +24,7 @@ public:
     static constexpr float kStopSpeed = 0.05f;
     static constexpr float kSpringBack = 10.0f; // past an end, the row comes back this briskly
     static constexpr int kShownAtOnce = 3;
+    static constexpr int kFullView = -1;  // GallerySwipe's photo on the full-screen view
     static constexpr float kFullScale = 0.82f;  // of the design area
 
     int photoCount = 0;
@@ -35,7 +37,6 @@ public:
     void start() override;
     void update() override;
     eng::Sequence Back_Btn();
-    void Close_Full();
 
     // From GallerySwipe: photo is 1-based, 0 for the background.
     void press(int photo);
@@ -43,13 +44,14 @@ public:
     void release();
 
 private:
+    void Close_Full();
     float pointerX() const;
     float minOffset() const;
     void open(int photo);
     eng::TemplateRef thumb_;
     std::vector<std::string> names_;
     std::vector<std::string> images_;
-    bool held_ = false, dragging_ = false, backWasDown_ = false, leaving_ = false;
+    bool held_ = false, dragging_ = false, backWasDown_ = false, leaving_ = false, closing_ = false;
     int pressedPhoto_ = 0;
     float pressX_ = 0, pressOffset_ = 0, lastX_ = 0;
 };
@@ -59,6 +61,7 @@ class GallerySwipe : public eng::Behaviour {
     DC_BEHAVIOUR(GallerySwipe)
 public:
     int photo = 0;
+    void configure(const eng::Settings& s) override;
     const eng::FieldTable& fields() const override;
     void onPress() override;
     void onDrag() override;

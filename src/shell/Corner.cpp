@@ -7,6 +7,7 @@
 #include "shell/BackKey.h"
 #include "shell/GrownUpSettings.h"
 #include "shell/Leaving.h"
+#include "shell/ParentalGate.h"
 
 DC_REGISTER_BEHAVIOUR(Corner);
 
@@ -119,7 +120,7 @@ void Corner::Confirm_No() {
 void Corner::Privacy_Btn() {
     if (confirming_) return;
     click();
-    engine().urls().open(shell::AppLinks::privacyPage());
+    shell::openOutside(engine(), shell::AppLinks::privacyPage());
 }
 
 eng::Sequence Corner::Back_Btn() {

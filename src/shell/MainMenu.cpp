@@ -64,6 +64,10 @@ void MainMenu::Quitbtn() { engine().quit(); }
 
 eng::Sequence MainMenu::Gallery_Btn() { return shell::leaveScene(*this, "Gallery"); }
 
-eng::Sequence MainMenu::GrownUps_Btn() { return shell::leaveScene(*this, "Corner"); }
+// Only a grown-up gets past the gate into the corner.
+void MainMenu::GrownUps_Btn() {
+    shell::playClick();
+    shell::askGrownUp(engine(), [](eng::Engine& e) { e.loadScene("Corner"); });
+}
 
 void BgSoundScript::awake() { object().keepAcrossLoads(); }

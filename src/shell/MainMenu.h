@@ -1,7 +1,7 @@
 // MainMenu: when the menu opens it asks for the bottom banner, sets LevelValue to 0, switches the music between
 // "Bg_Sound1" and "Bg_Sound2" (objects kept from the splash, see BgSoundScript) and makes "Play" bounce and wobble.
 // Messages: Play_Btn, policy, Quitbtn; Gallery_Btn (the photos, scene "Gallery") and GrownUps_Btn (the grown-ups'
-// corner, scene "Corner").
+// corner, scene "Corner", behind the grown-ups' gate).
 //
 // BgSoundScript: marks its object to survive scene loads (the music plays on through every scene). The music
 // objects live in the splash, which is entered once, so no copies pile up.
@@ -17,7 +17,7 @@ public:
     void policy();
     void Quitbtn();
     eng::Sequence Gallery_Btn();
-    eng::Sequence GrownUps_Btn();
+    void GrownUps_Btn();
     const eng::MessageTable& messages() const override;
 };
 

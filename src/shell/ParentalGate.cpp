@@ -63,12 +63,13 @@ SceneButton& button(eng::Object& o, eng::Object& gate) {
     return b;
 }
 
-void build(eng::Engine& e, const std::string& address) {
+void build(eng::Engine& e, const std::string& address, std::function<void(eng::Engine&)> onPass) {
     if (auto* old = e.find("ParentalGate")) e.destroy(old);
     eng::Object& root = e.create("ParentalGate");
     root.setLocalPosition({0, 0, kGateZ});
     auto& gate = root.add<ParentalGate>();
     gate.address = address;
+    gate.onPass = std::move(onPass);
     std::array<int, 10> digits{};
     std::iota(digits.begin(), digits.end(), 0);
     std::shuffle(digits.begin(), digits.end(), e.random().generator());
@@ -112,7 +113,15 @@ void openOutside(eng::Engine& e, const std::string& address) {
         e.urls().open(address);
         return;
     }
-    build(e, address);
+    build(e, address, [address](eng::Engine& en) { en.urls().open(address); });
+}
+
+void askGrownUp(eng::Engine& e, std::function<void(eng::Engine&)> then) {
+    if (e.prefs().getInt("parentalGate", 1) == 0) {
+        if (then) then(e);
+        return;
+    }
+    build(e, "", std::move(then));
 }
 
 void ParentalGate::Key(int item) {
@@ -126,8 +135,10 @@ void ParentalGate::Key(int item) {
         dot->sprite()->setFrame("dot-full");
     if (entered < 3) return;
     eng::log("Gate passed");
-    engine().urls().open(address);
-    engine().destroy(&object());
+    auto then = std::move(onPass);
+    auto& e = engine();
+    e.destroy(&object());
+    if (then) then(e);
 }
 
 void ParentalGate::Close() {

@@ -4,12 +4,15 @@
 // padlock on a friendly card, no alarm.
 //
 //   shell::openOutside(engine, address)   the one way game code opens an address
+//   shell::askGrownUp(engine, then)       the gate before anything else only a grown-up should reach (the
+//                                         grown-ups' corner): `then` runs once the gate is passed
 // Preference "parentalGate": 1 when absent (the gate is up); 0 opens addresses at once.
 // Objects, for sessions: "ParentalGate" (fields answer, entered, address), "Gate_Key0" .. "Gate_Key9" (by the
 // digit they show, wherever the shuffle put them), "Gate_Shade" (beside the card: closes it), "Gate_Card".
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,11 +28,14 @@ struct GateText {
 const GateText& gateText();
 
 void openOutside(eng::Engine& e, const std::string& address);
+// With the gate switched off, `then` runs at once.
+void askGrownUp(eng::Engine& e, std::function<void(eng::Engine&)> then);
 
 class ParentalGate : public eng::Behaviour {
     DC_BEHAVIOUR(ParentalGate)
 public:
-    std::string address;
+    std::string address;  // where passing leads, when it leads out of the game
+    std::function<void(eng::Engine&)> onPass;
     std::array<int, 3> answer{};
     int entered = 0;  // digits right so far
 

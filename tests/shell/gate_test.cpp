@@ -100,3 +100,31 @@ TEST_F(GateTest, NothingUnderTheGateTakesAPressAndTheSettingSwitchesItOff) {
 }
 
 }  // namespace
+
+TEST_F(GateTest, TheGrownUpsCornerOpensOnlyPastTheGate) {
+    ASSERT_TRUE(t->send("Menu", "GrownUps_Btn"));
+    t.step();
+    ASSERT_TRUE(gate());
+    auto answer = gate()->answer;
+    tapKey((answer[0] + 1) % 10);  // a child's guess
+    t.seconds(1);
+    EXPECT_FALSE(gate());
+    EXPECT_EQ(t->currentSceneName(), "MainMenu");
+
+    ASSERT_TRUE(t->send("Menu", "GrownUps_Btn"));
+    t.step();
+    ASSERT_TRUE(gate());
+    answer = gate()->answer;
+    for (int d : answer) tapKey(d);  // the grown-up
+    t.step(2);
+    EXPECT_EQ(t->currentSceneName(), "Corner");
+    EXPECT_TRUE(t->urls().opened().empty());
+
+    // switched off, the corner opens at once
+    t->prefs().setInt("parentalGate", 0);
+    ASSERT_TRUE(t.open("MainMenu"));
+    ASSERT_TRUE(t->send("Menu", "GrownUps_Btn"));
+    t.step(2);
+    EXPECT_FALSE(gate());
+    EXPECT_EQ(t->currentSceneName(), "Corner");
+}

@@ -76,12 +76,12 @@ void BM_SoftwareFrame100Sprites(benchmark::State& state) {
     }
     std::string err;
     for (int i = 0; i < 30; ++i) e->frame(eng::toFlicks(1.0 / 60));
-    eng::sdl::renderHeadless(*e, err);  // rasterising the art belongs to entering the scene, not to a frame
+    eng::sdl::renderHeadless(*e, err, eng::sdl::ArtLoading::eager);  // rasterising the art belongs to entering the scene, not to a frame
     for (auto _ : state) {
         state.PauseTiming();  // the game moves on (particles fly), but only the drawing is timed
         e->frame(eng::toFlicks(1.0 / 60));
         state.ResumeTiming();
-        SDL_Surface* s = eng::sdl::renderHeadless(*e, err);
+        SDL_Surface* s = eng::sdl::renderHeadless(*e, err, eng::sdl::ArtLoading::eager);
         benchmark::DoNotOptimize(s);
     }
     eng::sdl::releaseHeadless();

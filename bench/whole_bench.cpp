@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +19,7 @@
 #include "game/install.h"
 #include "platform/engine.h"
 #include "platform/sdl/render.h"
+#include "platform/sdl/sdl_app.h"
 #include "platform/session.h"
 
 namespace fs = std::filesystem;
@@ -85,7 +88,7 @@ std::vector<Sample> playthrough(bool render, std::string& error) {
             s.update = std::chrono::duration<double, std::milli>(now - last).count();
             if (render) {
                 auto t = Clock::now();
-                if (!eng::sdl::renderHeadless(*ep, error)) error = "cannot draw: " + error;
+                if (!eng::sdl::renderHeadless(*ep, error, eng::sdl::ArtLoading::eager)) error = "cannot draw: " + error;
                 s.render = msSince(t);
             }
             samples.push_back(std::move(s));
@@ -153,9 +156,91 @@ void BM_WholePlaythroughFrames(benchmark::State& state) {
         state.counters[name + ".update_p99_ms"] = percentile(update[name], 0.99);
         state.counters[name + ".render_max_ms"] = maxOf(v);
         state.counters[name + ".render_p99_ms"] = percentile(v, 0.99);
+        state.counters[name + ".render_p50_ms"] = percentile(v, 0.5);
         state.counters[name + ".first_picture_ms"] = firstPicture[name];
         state.counters[name + ".frames"] = double(v.size());
     }
+    state.counters["game_seconds"] = double(best.size()) / 60.0;
+}
+
+double residentMb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field) + 1) / 1024;
+    return 0;
+}
+
+// The full playthrough in a window (its GPU renderer when it has one), without vsync and without waiting for
+// real time: each frame from the end of one present to the end of the next (game update, drawing, presenting),
+// per scene, the frames that change scenes on their own; the process's resident memory as each scene is entered
+// (first and last visit) and at its peak. Run it alone (--benchmark_filter) for the peak to be the playthrough's.
+void BM_WholeWindowPlaythrough(benchmark::State& state) {
+    if (!eng::sdl::hasDisplay()) {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return;
+    }
+    std::ifstream in(fs::path(DOLLCAKE_SOURCE_DIR) / "sessions" / "full-playthrough.session");
+    std::stringstream script;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("screenshot", 0) != 0) script << line << "\n";
+    fs::path file = fs::temp_directory_path() / ("dollcake-bench-window-" + std::to_string(::getpid()) + ".session");
+    std::ofstream(file) << script.str();
+    std::map<std::string, std::vector<double>> frames;
+    std::map<std::string, double> change;
+    std::map<std::string, std::vector<double>> entryRss;  // per scene, at each visit
+    std::string renderer, error;
+    for (auto _ : state) {
+        std::unique_ptr<eng::sdl::Window> win;
+        std::uint32_t generation = 0;
+        Clock::time_point last = Clock::now();
+        eng::SessionOptions opt;
+        opt.script = file;
+        opt.window = true;
+        opt.paced = false;
+        opt.setupGame = [&](eng::Engine& e) {
+            game::install(e);
+            win = std::make_unique<eng::sdl::Window>(e, eng::sdl::WindowOptions{false, false, false});
+            if (!win->ok()) throw std::runtime_error(win->error());
+        };
+        opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
+        opt.present = [&](eng::Engine& e) {
+            bool ok = win->pumpAndPresent();
+            auto now = Clock::now();
+            double ms = std::chrono::duration<double, std::milli>(now - last).count();
+            last = now;
+            const std::string& scene = e.currentSceneName();
+            if (e.sceneGeneration() != generation) {
+                if (generation != 0) change[scene] = std::max(change[scene], ms);
+                entryRss[scene].push_back(residentMb("VmRSS:"));
+                generation = e.sceneGeneration();
+            } else {
+                frames[scene].push_back(ms);
+            }
+            return ok;
+        };
+        std::ostringstream out;
+        if (eng::runSession(opt, out) != 0) error = "the playthrough failed:\n" + out.str();
+    }
+    fs::remove(file);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto& [name, v] : frames) {
+        if (name.empty()) continue;
+        state.counters[name + ".frame_p50_ms"] = percentile(v, 0.5);
+        state.counters[name + ".frame_p99_ms"] = percentile(v, 0.99);
+        state.counters[name + ".frame_max_ms"] = maxOf(v);
+        state.counters[name + ".change_ms"] = change[name];
+    }
+    state.counters["peak_rss_mb"] = residentMb("VmHWM:");
+    // Flat: a scene visited again (the second cake) finds the process no larger than on its first visit.
+    double rise = 0;
+    for (auto& [name, v] : entryRss) {
+        rise = std::max(rise, v.back() - v.front());
+        state.counters[name + ".entry_rss_mb"] = v.back();
+    }
+    state.counters["revisit_rss_rise_mb"] = rise;
 }
 
 [[maybe_unused]] const bool registered = [] {
@@ -163,6 +248,9 @@ void BM_WholePlaythroughFrames(benchmark::State& state) {
         benchmark::RegisterBenchmark(("BM_WholeSceneLoad/" + scene).c_str(), BM_WholeSceneLoad, scene)
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_WholePlaythroughFrames", BM_WholePlaythroughFrames)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("BM_WholeWindowPlaythrough", BM_WholeWindowPlaythrough)
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
     return true;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -91,6 +92,7 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
             e.setAudioBackend(audio.get());
             // A session only records the addresses it asks to open.
             win = std::make_unique<eng::sdl::Window>(e, eng::sdl::WindowOptions{a.fullscreen, true, false});
+            if (!win->ok()) throw std::runtime_error(win->error());
         };
         opt.present = [&win](eng::Engine&) { return win && win->ok() && win->pumpAndPresent(); };
     }
@@ -128,13 +130,14 @@ int play(const Args& a) {
     game::install(engine);
     auto audio = eng::sdl::makeAudio();
     engine.setAudioBackend(audio.get());
+    // The first scene opens before the window, so its art is rasterised while the window is made.
+    if (engine.buildList().empty() || !engine.loadSceneNow(engine.buildList()[0])) {
+        std::cerr << "dollcake: the first scene could not be opened\n";
+        return 1;
+    }
     eng::sdl::Window window(engine, eng::sdl::WindowOptions{a.fullscreen, true});
     if (!window.ok()) {
         std::cerr << "dollcake: " << window.error() << "\n";
-        return 1;
-    }
-    if (engine.buildList().empty() || !engine.loadSceneNow(engine.buildList()[0])) {
-        std::cerr << "dollcake: the first scene could not be opened\n";
         return 1;
     }
     double last = window.realSeconds();

@@ -763,6 +763,8 @@ bool Engine::loadSceneFile(const std::string& name) {
         return false;
     }
     unloadScene(b.built);
+    if (audio_) audio_->sceneEnded();
+    preparing_.clear();  // a hint for one load
     scene_ = scene;
     currentIndex_ = index;
     currentName_ = scene->name;
@@ -770,6 +772,42 @@ bool Engine::loadSceneFile(const std::string& name) {
     pressed_.clear();
     wake(b.built);
     return true;
+}
+
+std::vector<std::pair<std::string, std::string>> Engine::framesNamedBy(std::string_view name) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    int index = buildIndexOf(name);
+    if (index < 0) return out;
+    std::ifstream in(config_.sceneDir / (buildList_[std::size_t(index)] + ".json"));
+    json doc = json::parse(in, nullptr, false);
+    if (doc.is_discarded()) return out;
+    // Any node with a "collection" names art: its "frame", and the frames of an animator beside it.
+    auto walk = [&](auto& self, const json& n, const std::string* collection) -> void {
+        if (n.is_array()) {
+            for (const json& v : n) self(self, v, collection);
+            return;
+        }
+        if (!n.is_object()) return;
+        const std::string* here = collection;
+        std::string own;
+        if (auto c = n.find("collection"); c != n.end() && c->is_string()) {
+            own = c->get<std::string>();
+            here = &own;
+            if (auto f = n.find("frame"); f != n.end() && f->is_string()) out.emplace_back(own, f->get<std::string>());
+        }
+        if (auto sp = n.find("sprite"); sp != n.end() && sp->is_object())
+            if (auto c = sp->find("collection"); c != sp->end() && c->is_string()) {
+                own = c->get<std::string>();
+                here = &own;
+            }
+        if (auto f = n.find("frames"); f != n.end() && f->is_array() && here)
+            for (const json& v : *f)
+                if (v.is_string()) out.emplace_back(*here, v.get<std::string>());
+        for (auto& [k, v] : n.items())
+            if (k != "frames") self(self, v, here);
+    };
+    walk(walk, doc, nullptr);
+    return out;
 }
 
 // ---- the frame ---------------------------------------------------------------------------------------------------

@@ -86,6 +86,13 @@ public:
     bool quitRequested() const { return quit_; }
     // The last scene load error (file, path, reason), for tests.
     const std::optional<DataError>& lastLoadError() const { return lastError_; }
+    // A hint: this scene is likely to be loaded next (a loading screen knows). A window's renderer gets its art
+    // ready in the background. Nothing else changes; a load of another scene simply finds nothing prepared.
+    void prepareScene(std::string_view name) { preparing_ = std::string(name); }
+    const std::string& sceneToPrepare() const { return preparing_; }
+    // The sprite frames a scene's file names (sprites, animator clips, particles, templates included), as
+    // (collection, frame), without building it; empty when it cannot be read.
+    std::vector<std::pair<std::string, std::string>> framesNamedBy(std::string_view scene) const;
 
     // ---- objects ----------------------------------------------------------------------------------------------
     Object* find(std::string_view name) const;     // an active object of that exact name, or null
@@ -240,6 +247,7 @@ private:
     int pendingFrames_ = 0;  // a background load waits this many more frames
     int currentIndex_ = -1;
     std::string currentName_;
+    std::string preparing_;
     std::uint32_t sceneGeneration_ = 0;
     bool quit_ = false;
     std::optional<DataError> lastError_;

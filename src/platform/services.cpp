@@ -387,10 +387,10 @@ std::optional<fs::path> Assets::soundPath(const std::string& clip) const {
     if (it == sounds_.end()) {
         std::optional<std::pair<fs::path, double>> found;
         for (auto& root : roots_) {
-            fs::path p = root / "sounds" / (clip + ".wav");
+            fs::path p = root / "sounds" / (clip + ".ogg");
             std::error_code ec;
             if (fs::exists(p, ec)) {
-                found = std::make_pair(p, readWavLength(p).value_or(0));
+                found = std::make_pair(p, readOggLength(p).value_or(0));
                 break;
             }
         }
@@ -449,29 +449,42 @@ std::optional<Vec2> readSvgSize(const fs::path& file) {
     return std::nullopt;
 }
 
-std::optional<double> readWavLength(const fs::path& file) {
+std::optional<double> readOggLength(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    char riff[12];
-    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
-        return std::nullopt;
-    std::uint32_t rate = 0, byteRate = 0;
-    while (in) {
-        char hdr[8];
-        if (!in.read(hdr, 8)) break;
-        std::uint32_t size;
-        std::memcpy(&size, hdr + 4, 4);
-        if (std::memcmp(hdr, "fmt ", 4) == 0) {
-            std::vector<char> fmt(size);
-            if (!in.read(fmt.data(), size) || size < 16) return std::nullopt;
-            std::memcpy(&rate, fmt.data() + 4, 4);
-            std::memcpy(&byteRate, fmt.data() + 8, 4);
-        } else if (std::memcmp(hdr, "data", 4) == 0) {
-            if (byteRate == 0) return std::nullopt;
-            return double(size) / double(byteRate);
-        } else {
-            in.seekg(size + (size & 1), std::ios::cur);
+    auto le = [](const unsigned char* p, int n) {
+        std::uint64_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+        return v;
+    };
+    // The first page holds the identification header: "\x01vorbis", version, channels, rate.
+    unsigned char head[58];
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::memcmp(head, "OggS", 4) != 0) return std::nullopt;
+    const unsigned segments = head[26];
+    if (segments != 1 || std::memcmp(head + 28, "\x01vorbis", 7) != 0) return std::nullopt;
+    const std::uint64_t serial = le(head + 14, 4);
+    const std::uint64_t rate = le(head + 40, 4);
+    if (rate == 0) return std::nullopt;
+    // The last whole page of the stream carries the number of samples in its granule position.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    const std::streamoff tail = std::min<std::streamoff>(size, 65536);
+    std::vector<unsigned char> t(static_cast<std::size_t>(tail));
+    in.seekg(size - tail);
+    if (!in.read(reinterpret_cast<char*>(t.data()), tail)) return std::nullopt;
+    for (std::size_t at = t.size() >= 27 ? t.size() - 27 : 0; at + 27 <= t.size(); --at) {
+        const unsigned char* p = t.data() + at;
+        if (std::memcmp(p, "OggS", 4) == 0 && p[4] == 0 && le(p + 14, 4) == serial) {
+            std::size_t length = 27 + p[26];
+            if (at + length <= t.size())
+                for (unsigned i = 0; i < p[26]; ++i) length += p[27 + i];
+            if (at + length == t.size()) {
+                const std::uint64_t granule = le(p + 6, 8);
+                if (granule == ~std::uint64_t(0)) return std::nullopt;
+                return double(granule) / double(rate);
+            }
         }
+        if (at == 0) break;
     }
     return std::nullopt;
 }

@@ -219,8 +219,8 @@ private:
 
 // Reads width/height of an SVG file (100 SVG px = 1 world unit). Exposed for tests.
 std::optional<Vec2> readSvgSize(const std::filesystem::path& file);
-// Length in seconds of a PCM WAV file.
-std::optional<double> readWavLength(const std::filesystem::path& file);
+// Length in seconds of an Ogg Vorbis file, from its headers and its last page (nothing is decoded).
+std::optional<double> readOggLength(const std::filesystem::path& file);
 
 // ---- audio output ----------------------------------------------------------------------------------------------
 
@@ -232,6 +232,8 @@ public:
     virtual void stop(const void* source) = 0;
     virtual void oneShot(const std::string& clip, float volume) = 0;
     virtual void setPaused(bool paused) = 0;  // the app went to the background, or a full-screen ad is up
+    // The last scene's objects are gone: clips that nothing plays any more may be let go.
+    virtual void sceneEnded() {}
 };
 
 // ---- overlays --------------------------------------------------------------------------------------------------

@@ -440,14 +440,23 @@ public:
                     if (!opt_.pictures) return std::nullopt;
                     return opt_.pictures->thumbnail(png, err);
                 });
-        bool loaded = startEngine(startGiven ? std::optional<std::string>(startScene) : std::nullopt, deferred, {});
-        if (!loaded) {
-            std::string why = eng().lastLoadError() ? eng().lastLoadError()->what() : std::string("no such scene");
-            out_ << opt_.script.string() << ":0: expected the first scene to open, got " << why << "\n";
-            ++failed_;
+        bool loaded = false, started = true;
+        try {
+            loaded = startEngine(startGiven ? std::optional<std::string>(startScene) : std::nullopt, deferred, {});
+        } catch (const std::exception& ex) {
+            // Nothing of the script ran: that is no pass.
+            out_ << opt_.script.string() << ":0: the session cannot start: " << ex.what() << "\n";
+            started = false;
         }
-        for (; i < script_.commands.size() && !closed_; ++i) runCommand(script_.commands[i]);
-        out_ << passed_ << " passed, " << failed_ << " failed\n";
+        if (started) {
+            if (!loaded) {
+                std::string why = eng().lastLoadError() ? eng().lastLoadError()->what() : std::string("no such scene");
+                out_ << opt_.script.string() << ":0: expected the first scene to open, got " << why << "\n";
+                ++failed_;
+            }
+            for (; i < script_.commands.size() && !closed_; ++i) runCommand(script_.commands[i]);
+            out_ << passed_ << " passed, " << failed_ << " failed\n";
+        }
         // Tweens and sequences belong to this engine: end them before the next run.
         engine_.reset();
         photos_.reset();
@@ -455,6 +464,7 @@ public:
             std::error_code ec;
             fs::remove_all(photoDir_, ec);
         }
+        if (!started) return 2;
         return failed_ == 0 ? 0 : 1;
     }
 
@@ -502,6 +512,7 @@ private:
         e.tick(toSeconds(frameDt_));
         if (opt_.window && opt_.present) {
             if (!opt_.present(e)) closed_ = true;
+            if (!opt_.paced) return;
             auto target = std::chrono::duration<double>(1.0 / fps_);
             auto now = std::chrono::steady_clock::now();
             if (lastPresent_ && now - *lastPresent_ < target) std::this_thread::sleep_for(target - (now - *lastPresent_));
@@ -918,7 +929,12 @@ private:
             engine_.reset();
             std::optional<std::string> scene;
             if (w.size() > 1) scene = w[1];
-            if (!startEngine(scene, {}, prefs)) fail(c, "the game to open again", "the first scene did not open");
+            try {
+                if (!startEngine(scene, {}, prefs)) fail(c, "the game to open again", "the first scene did not open");
+            } catch (const std::exception& ex) {
+                fail(c, "the game to open again", ex.what());
+                closed_ = true;  // no game to go on with
+            }
         } else if (k == "ads") {
             adsCommand(c);
         } else if (k == "expect") {

@@ -45,7 +45,7 @@ struct SessionOptions {
     std::optional<std::filesystem::path> dataDir;
     bool window = false;
     // Makes the engine ready for the game (game state access, ads); called after the engine is created and
-    // before the first scene opens.
+    // before the first scene opens. Throws std::exception when the session cannot run (no window, say).
     std::function<void(Engine&)> setupGame;
     // Called after setupGame: the ads control, when the game has one.
     std::function<AdsControl*(Engine&)> adsControl;
@@ -55,10 +55,11 @@ struct SessionOptions {
     PictureTaker* pictures = nullptr;
     // Window mode: shows the frame and paces real time; returns false when the window was closed.
     std::function<bool(Engine&)> present;
+    bool paced = true;  // off: frames follow each other as fast as they are drawn (benchmarks)
 };
 
 // Runs a script; writes failures and the closing "N passed, M failed" line to `out`. Returns the exit status:
-// 0 all held, 1 some failed, 2 the script cannot be read.
+// 0 all held, 1 some failed, 2 the script cannot be read or the session cannot start.
 int runSession(const SessionOptions& options, std::ostream& out);
 
 }  // namespace eng

@@ -12,6 +12,7 @@ void playClick() {
 eng::Sequence leaveScene(eng::Behaviour& self, std::string scene, std::optional<int> levelValue) {
     playClick();
     if (levelValue) GameManager::Instance().LevelValue = *levelValue;
+    self.engine().prepareScene(scene);  // its art gets ready during the wait
     co_await eng::seconds(kLeaveWait);
     self.engine().loadScene(scene);
 }

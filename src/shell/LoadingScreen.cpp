@@ -1,5 +1,6 @@
 #include "shell/LoadingScreen.h"
 
+#include <map>
 #include <string>
 
 #include "platform/tween.h"
@@ -43,9 +44,20 @@ void LoadingScreen::start() {
 
 eng::Sequence LoadingScreen::adJump() { return babyFacePulse(*this); }
 
+namespace {
+// The scene each LevelValue leads to (as waitToLoad's tests below); only a hint for getting its art ready.
+const char* nextSceneOf(int level) {
+    static const std::map<int, const char*> next{{0, "MainMenu"}, {2, "Scene1"}, {3, "Scene2"}, {4, "Scene3"},
+                                                 {5, "Scene4"},   {6, "Scene5"}, {7, "Scene6"}, {8, "Scene7"}};
+    auto it = next.find(level);
+    return it == next.end() ? "" : it->second;
+}
+}  // namespace
+
 eng::Sequence LoadingScreen::waitToLoad() {
     auto& gm = GameManager::Instance();
     eng::log("GameManager value  " + std::to_string(gm.LevelValue));
+    engine().prepareScene(nextSceneOf(gm.LevelValue));
 
     auto& prefs = engine().prefs();
     int ads = prefs.getInt("ads", 0);

@@ -12,6 +12,7 @@ void loadZero::start() {
 }
 
 eng::Sequence loadZero::Loading11() {
+    engine().prepareScene("MainMenu");  // its art gets ready while the splash shows
     co_await eng::seconds(4);
     engine().loadSceneAsync("MainMenu");
 }

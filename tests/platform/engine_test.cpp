@@ -2,6 +2,7 @@
 // messages, pointer delivery, scene loads and bad scene files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -712,4 +713,26 @@ TEST(Prefs, ThePlayersFileIsUnderAnAbsoluteHomeOrNowhere) {
     }
     if (home) ::setenv("HOME", home->c_str(), 1); else ::unsetenv("HOME");
     if (xdg) ::setenv("XDG_DATA_HOME", xdg->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+}
+
+// What a renderer rasterises ahead for a scene not yet loaded: every frame its file names, wherever it is named.
+TEST(Engine, FramesNamedByASceneFile) {
+    testsupport::SceneFolder dir({{"Main", R"({"objects": []})"},
+                                  {"Next", R"({
+      "objects": [
+        {"name": "Bowl", "sprite": {"collection": "scene1", "frame": "bowl"},
+         "animator": {"clips": {"mix": {"frames": ["bowl-mix-01", "bowl-mix-02"], "fps": 6}}},
+         "children": [{"name": "Spark", "particles": {"collection": "particles", "frame": "star"}}]}
+      ],
+      "templates": [{"name": "Egg", "sprite": {"collection": "ingredients", "frame": "egg"}}]
+    })"}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    using Frames = std::vector<std::pair<std::string, std::string>>;
+    Frames got = t->framesNamedBy("next");
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (Frames{{"ingredients", "egg"}, {"particles", "star"}, {"scene1", "bowl"}, {"scene1", "bowl-mix-01"},
+                           {"scene1", "bowl-mix-02"}}));
+    EXPECT_TRUE(t->framesNamedBy("NoSuchScene").empty());
+    dir.write("Main.json", "{ not json");
+    EXPECT_TRUE(t->framesNamedBy("Main").empty());
 }

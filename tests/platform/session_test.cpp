@@ -131,6 +131,26 @@ TEST(SessionScripts, ScreenshotsGoIntoTheShotsFolderOrNowhere) {
     }
 }
 
+// A window that does not open (the video driver failing to start) once ended as "0 passed, 0 failed", exit 0.
+TEST(SessionScripts, ASessionThatCannotStartIsAnErrorNotAPass) {
+    testsupport::SceneFolder dir({{"Main", kScene}});
+    fs::path file = dir.path() / "t.session";
+    std::ofstream(file) << "start Main\nexpect exists Box\n";
+    eng::SessionOptions opt;
+    opt.script = file;
+    opt.dataDir = dir.path();
+    opt.window = true;
+    opt.setupGame = [](eng::Engine&) { throw std::runtime_error("no display: x11,kmsdrm not available"); };
+    bool presented = false;
+    opt.present = [&](eng::Engine&) { return presented = true; };
+    std::ostringstream out;
+    EXPECT_EQ(eng::runSession(opt, out), 2);
+    EXPECT_NE(out.str().find(":0: the session cannot start: no display: x11,kmsdrm not available"), std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("passed"), std::string::npos) << out.str();
+    EXPECT_FALSE(presented);
+}
+
 TEST(SessionScripts, FailuresAreReportedAndCountedWithoutStoppingTheRun) {
     Result r = run("start Main\n"
                    "expect exists Box   # a comment\n"

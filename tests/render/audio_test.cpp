@@ -14,7 +14,8 @@ namespace {
 const char* kScene = R"({"objects": [
     {"name": "Click", "audio": {"clip": "Click_S"}},
     {"name": "Music", "audio": {"clip": "Bg_Sound1", "loop": true}},
-    {"name": "Nothing", "audio": {"clip": "no-such-clip"}}
+    {"name": "Nothing", "audio": {"clip": "no-such-clip"}},
+    {"name": "Tick", "audio": {"clip": "Timer_S", "loop": true}}
 ]})";
 
 TEST(SilentAudio, KeepsTheSameStateAsSound) {
@@ -64,42 +65,81 @@ protected:
     std::unique_ptr<eng::sdl::MixerAudio> audio_;
 };
 
-TEST_F(Mixer, SourcesOnTheirOwnChannels) {
+TEST_F(Mixer, SourcesOnTheirOwnChannelsAndMusicStreamed) {
     testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
     testsupport::TestEngine t(dir.path(), 60, false);
     t->setAudioBackend(audio_.get());
     ASSERT_TRUE(t.open("Main"));
     eng::AudioSource* music = t->findAny("Music")->audio();
     eng::AudioSource* click = t->findAny("Click")->audio();
+    eng::AudioSource* tick = t->findAny("Tick")->audio();
     music->play();
-    int ch = audio_->channelOf(music);
+    EXPECT_TRUE(audio_->streaming(music)) << "music streams from its file";
+    EXPECT_EQ(audio_->channelOf(music), -1);
+    tick->play();
+    int ch = audio_->channelOf(tick);
     ASSERT_GE(ch, 0);
     EXPECT_TRUE(Mix_Playing(ch));
     click->play();
     EXPECT_GE(audio_->channelOf(click), 0);
     EXPECT_NE(audio_->channelOf(click), ch);
+    for (const auto& clip : audio_->loadedClips()) EXPECT_NE(clip, "Bg_Sound1") << "music is never decoded whole";
 
     audio_->setPaused(true);
-    EXPECT_TRUE(Mix_Paused(ch)) << "music waits while the app is in the background";
+    EXPECT_TRUE(Mix_Paused(ch)) << "sound waits while the app is in the background";
+    EXPECT_TRUE(Mix_PausedMusic());
     click->playOneShot("Egg_S");
     audio_->setPaused(false);
     EXPECT_FALSE(Mix_Paused(ch));
+    EXPECT_FALSE(Mix_PausedMusic());
 
-    // more one-shots than channels: the looping music keeps its channel
+    // more one-shots than channels: the looping source keeps its channel
     for (int i = 0; i < eng::sdl::MixerAudio::kChannels + 4; ++i) click->playOneShot("Timer_S");
-    EXPECT_EQ(audio_->channelOf(music), ch);
+    EXPECT_EQ(audio_->channelOf(tick), ch);
 
-    music->play();  // again: one channel still
+    tick->play();  // again: one channel still
     int count = 0;
-    for (int i = 0; i < eng::sdl::MixerAudio::kChannels; ++i) count += audio_->channelOf(music) == i;
+    for (int i = 0; i < eng::sdl::MixerAudio::kChannels; ++i) count += audio_->channelOf(tick) == i;
     EXPECT_EQ(count, 1);
+    tick->stop();
+    EXPECT_EQ(audio_->channelOf(tick), -1);
+
+    // another source's stop leaves the music alone; its own stop ends it
+    click->stop();
+    EXPECT_TRUE(audio_->streaming(music));
     music->stop();
-    EXPECT_EQ(audio_->channelOf(music), -1);
+    EXPECT_FALSE(audio_->streaming(music));
+    EXPECT_FALSE(Mix_PlayingMusic());
 
     eng::Log::clear();
     t->findAny("Nothing")->audio()->playOneShot("no-such-clip");
     t->findAny("Nothing")->audio()->playOneShot("no-such-clip");
     EXPECT_EQ(testsupport::loggedCount("no sound clip \"no-such-clip\""), 1) << "a missing clip is reported once";
+    t->setAudioBackend(nullptr);
+}
+
+// Clips decoded for one scene go when the next one comes, unless they still sound; the music plays on.
+TEST_F(Mixer, ASceneEndingLetsItsSilentClipsGo) {
+    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)},
+                                  {std::string("Next"), std::string(R"({"objects": []})")}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    t->setAudioBackend(audio_.get());
+    ASSERT_TRUE(t.open("Main"));
+    eng::AudioSource* music = t->findAny("Music")->audio();
+    music->play();
+    t->findAny("Tick")->audio()->play();
+    t->findAny("Click")->audio()->play();
+    t->findAny("Click")->audio()->stop();
+    using Clips = std::vector<std::string>;
+    EXPECT_EQ(audio_->loadedClips(), (Clips{"Click_S", "Timer_S"}));
+    audio_->sceneEnded();
+    EXPECT_EQ(audio_->loadedClips(), (Clips{"Timer_S"})) << "the ticking clip still sounds";
+    t->findAny("Music")->keepAcrossLoads();
+    t->loadScene("Next");
+    t.step();
+    EXPECT_EQ(t->currentSceneName(), "Next");
+    EXPECT_EQ(audio_->loadedClips(), Clips{}) << "loading a scene lets the last one's clips go";
+    EXPECT_TRUE(audio_->streaming(music));
     t->setAudioBackend(nullptr);
 }
 

@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <numbers>
 #include <stdexcept>
 
 #include "clips.hpp"
-#include "wav.hpp"
+#include "ogg.hpp"
+#include "platform/services.h"
 
 namespace {
 
@@ -148,29 +151,57 @@ TEST(SynthClips, RenderingIsRepeatable) {
     }
 }
 
-TEST(SynthWav, RoundTripsAndClampsOutOfRangeSamples) {
-    const std::vector<float> in{0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.7f, -3.0f, 1.0f / 32767.0f};
-    const auto bytes = synth::encodeWav(in, 22050);
-    EXPECT_EQ(bytes.size(), 44 + 2 * in.size());
-    const synth::DecodedWav w = synth::decodeWav(bytes);
-    EXPECT_EQ(w.rate, 22050);
-    EXPECT_EQ(w.channels, 1);
-    EXPECT_EQ(w.bitsPerSample, 16);
-    const std::vector<std::int16_t> expected{0, 16384, -16384, 32767, -32767, 32767, -32767, 1};
-    EXPECT_EQ(w.samples, expected);
+// The shipped clips are lossy: what comes back is the same length and rate, and close to what went in.
+TEST(SynthOgg, RoundTripsAtTheSameLengthAndCloseToTheSource) {
+    for (const char* name : {"Egg_S", "Timer_S", "Bg_Sound2"}) {
+        SCOPED_TRACE(name);
+        const Clip& c = clip(name);
+        const auto bytes = synth::encodeOgg(c.samples, c.rate);
+        EXPECT_LT(bytes.size(), c.samples.size() * 2 / 5) << "well under a fifth of 16-bit PCM";
+        EXPECT_EQ(synth::encodeOgg(c.samples, c.rate), bytes) << "the same samples give the same bytes";
+        const synth::DecodedOgg d = synth::decodeOgg(bytes);
+        EXPECT_EQ(d.rate, c.rate);
+        EXPECT_EQ(d.channels, 1);
+        ASSERT_EQ(d.samples.size(), c.samples.size()) << "a loop keeps its exact length";
+        double err = 0, sig = 0;
+        for (std::size_t i = 0; i < c.samples.size(); ++i) {
+            err += (d.samples[i] - c.samples[i]) * (d.samples[i] - c.samples[i]);
+            sig += c.samples[i] * c.samples[i];
+        }
+        EXPECT_GT(10 * std::log10(sig / err), 12.0) << "signal to noise in dB";
+    }
+    // out of range samples are clamped, not wrapped
+    const std::vector<float> loud(4410, 3.0f);
+    for (float v : synth::decodeOgg(synth::encodeOgg(loud, 44100)).samples) ASSERT_LT(std::fabs(v), 1.2f);
 }
 
-TEST(SynthWav, RejectsWhatIsNotPcmWav) {
-    auto good = synth::encodeWav({0.1f, 0.2f}, 44100);
+TEST(SynthOgg, RejectsWhatIsNotOggVorbis) {
+    const auto good = synth::encodeOgg(std::vector<float>(2000, 0.1f), 44100);
     const std::vector<std::vector<std::uint8_t>> bad{
         {},
-        std::vector<std::uint8_t>(good.begin(), good.begin() + 30),  // cut inside the format chunk
-        std::vector<std::uint8_t>(good.begin(), good.end() - 1),     // data chunk runs past the end
+        std::vector<std::uint8_t>(good.begin(), good.begin() + 40),  // cut inside the first header
+        std::vector<std::uint8_t>(100, 0x4f),
     };
-    for (const auto& b : bad) EXPECT_THROW(synth::decodeWav(b), std::runtime_error);
-    auto notPcm = good;
-    notPcm[20] = 3;  // float format tag
-    EXPECT_THROW(synth::decodeWav(notPcm), std::runtime_error);
+    for (const auto& b : bad) EXPECT_THROW(synth::decodeOgg(b), std::runtime_error);
+}
+
+// The game knows each clip's length (a source stops "playing" when it has ended) without decoding it.
+TEST(SynthOgg, TheGameReadsEachShippedClipsLengthFromItsFile) {
+    const std::filesystem::path dir = std::filesystem::path(DOLLCAKE_GEN_DIR) / "sounds";
+    for (const auto& name : synth::clipNames()) {
+        SCOPED_TRACE(name);
+        const auto length = eng::readOggLength(dir / (name + ".ogg"));
+        ASSERT_TRUE(length.has_value());
+        EXPECT_NEAR(*length, seconds(clip(name)), 1e-9);
+    }
+    const auto bytes = synth::encodeOgg(clip("Egg_S").samples, clip("Egg_S").rate);
+    const auto file = std::filesystem::temp_directory_path() / "dollcake-cut-short.ogg";
+    for (std::size_t keep : {bytes.size() - 7, std::size_t(30), std::size_t(0)}) {
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(keep));
+        EXPECT_FALSE(eng::readOggLength(file).has_value()) << keep << " bytes";
+    }
+    std::filesystem::remove(file);
+    EXPECT_FALSE(eng::readOggLength(dir / "no-such-clip.ogg").has_value());
 }
 
 }  // namespace

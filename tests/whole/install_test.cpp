@@ -85,7 +85,7 @@ TEST_F(wholeInstall, PutsGameDataDesktopEntryAndIconInTheStandardPlaces) {
         EXPECT_TRUE(fs::is_regular_file(data() / "scenes-data" / (scene.get<std::string>() + ".json"))) << scene;
     int sounds = 0;
     for (auto& clip : fs::directory_iterator(fs::path(DOLLCAKE_GEN_DIR) / "sounds")) {
-        if (clip.path().extension() != ".wav") continue;
+        if (clip.path().extension() != ".ogg") continue;
         ++sounds;
         EXPECT_TRUE(fs::is_regular_file(data() / "assets" / "sounds" / clip.path().filename())) << clip.path();
     }

@@ -1,11 +1,11 @@
-// Writes the game's sound clips as WAV files: `synth OUT_DIR [NAME...]` (all clips when no name is given).
+// Writes the game's sound clips as Ogg Vorbis files: `synth OUT_DIR [NAME...]` (all clips when no name is given).
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 
 #include "clips.hpp"
-#include "wav.hpp"
+#include "ogg.hpp"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -19,9 +19,9 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dir);
         for (const std::string& name : names) {
             const synth::Clip clip = synth::renderClip(name);
-            const auto bytes = synth::encodeWav(clip.samples, clip.rate);
-            const auto path = dir / (name + ".wav");
-            const auto tmp = dir / (name + ".wav.tmp");  // never leave a half-written clip behind
+            const auto bytes = synth::encodeOgg(clip.samples, clip.rate);
+            const auto path = dir / (name + ".ogg");
+            const auto tmp = dir / (name + ".ogg.tmp");  // never leave a half-written clip behind
             {
                 std::ofstream out(tmp, std::ios::binary);
                 out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -38,15 +38,18 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    Mix_Init(MIX_INIT_OGG);
     Mix_AllocateChannels(kChannels);
     return std::unique_ptr<MixerAudio>(new MixerAudio());
 }
 
 MixerAudio::~MixerAudio() {
+    stopMusic();
     Mix_HaltChannel(-1);
     for (auto& [k, c] : chunks_)
         if (c) Mix_FreeChunk(c);
     Mix_CloseAudio();
+    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -57,7 +60,7 @@ Mix_Chunk* MixerAudio::load(const std::string& clip) {
     auto path = e ? e->assets().soundPath(clip) : std::nullopt;
     if (!path) {
         Log::error("no sound clip \"" + clip + "\" to play");
-    } else if (!(c = Mix_LoadWAV(path->string().c_str()))) {
+    } else if (!(c = Mix_LoadWAV(path->string().c_str()))) {  // any format the mixer reads, Ogg Vorbis here
         Log::error("sound clip \"" + clip + "\" cannot be played: " + path->string() + ": " + Mix_GetError());
     }
     chunks_[clip] = c;
@@ -83,13 +86,43 @@ int MixerAudio::start(Mix_Chunk* chunk, const void* owner, bool loop, float volu
     return ch;
 }
 
+bool MixerAudio::playMusic(const void* source, const std::string& clip, float volume) {
+    Engine* e = Engine::currentOrNull();
+    if (!e || e->assets().soundLength(clip) < kMusicSeconds) return false;
+    auto path = e->assets().soundPath(clip);
+    stopMusic();
+    music_ = path ? Mix_LoadMUS(path->string().c_str()) : nullptr;
+    if (!music_) {
+        Log::error("music \"" + clip + "\" cannot be played: " + Mix_GetError());
+        return true;
+    }
+    Mix_VolumeMusic(int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (Mix_PlayMusic(music_, -1) != 0) {
+        stopMusic();
+        return true;
+    }
+    if (paused_) Mix_PauseMusic();
+    musicOwner_ = source;
+    return true;
+}
+
+void MixerAudio::stopMusic() {
+    if (!music_) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(music_);
+    music_ = nullptr;
+    musicOwner_ = nullptr;
+}
+
 void MixerAudio::play(const void* source, const std::string& clip, bool loop, float volume) {
     stop(source);
+    if (loop && playMusic(source, clip, volume)) return;
     if (Mix_Chunk* c = load(clip)) start(c, source, loop, volume);
 }
 
 void MixerAudio::stop(const void* source) {
     if (!source) return;
+    if (source == musicOwner_) stopMusic();
     for (int i = 0; i < kChannels; ++i)
         if (owners_[std::size_t(i)] == source) {
             if (Mix_Playing(i)) Mix_HaltChannel(i);
@@ -111,6 +144,32 @@ void MixerAudio::setPaused(bool paused) {
         Mix_Resume(-1);
         Mix_ResumeMusic();
     }
+}
+
+void MixerAudio::sceneEnded() {
+    std::set<Mix_Chunk*> sounding;
+    for (int i = 0; i < kChannels; ++i)
+        if (Mix_Playing(i)) sounding.insert(Mix_GetChunk(i));
+    for (auto it = chunks_.begin(); it != chunks_.end();) {
+        // a clip that failed to load stays known as such, so it is reported once
+        if (it->second && !sounding.count(it->second)) {
+            Mix_FreeChunk(it->second);
+            it = chunks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::vector<std::string> MixerAudio::loadedClips() const {
+    std::vector<std::string> out;
+    for (auto& [clip, c] : chunks_)
+        if (c) out.push_back(clip);
+    return out;
+}
+
+bool MixerAudio::streaming(const void* source) const {
+    return source && source == musicOwner_ && Mix_PlayingMusic();
 }
 
 int MixerAudio::channelOf(const void* source) const {

@@ -10,6 +10,7 @@
 #include "platform/services.h"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace eng::sdl {
 
@@ -34,7 +35,9 @@ private:
     bool paused_ = false;
 };
 
-// SDL_mixer: every source and one-shot on a channel of its own; clips loaded on first use and kept.
+// SDL_mixer: every source and one-shot on a channel of its own, clips loaded on first use and let go when a scene
+// ends and nothing plays them. Music (a looping clip of kMusicSeconds or more) is streamed from its file instead:
+// decoded whole it would take tens of megabytes and a long pause; one piece of music plays at a time.
 class MixerAudio : public AudioBackend {
 public:
     static std::unique_ptr<MixerAudio> open(std::string& error);
@@ -43,16 +46,24 @@ public:
     void stop(const void* source) override;
     void oneShot(const std::string& clip, float volume) override;
     void setPaused(bool paused) override;
+    void sceneEnded() override;
 
     int channelOf(const void* source) const;  // -1 when the source sounds nowhere
+    bool streaming(const void* source) const;  // the source's music is what streams now
+    std::vector<std::string> loadedClips() const;  // clips held decoded in memory
     bool paused() const { return paused_; }
     static constexpr int kChannels = 24;
+    static constexpr double kMusicSeconds = 20;
 
 private:
     MixerAudio() = default;
     Mix_Chunk* load(const std::string& clip);
     int start(Mix_Chunk* chunk, const void* owner, bool loop, float volume);
+    bool playMusic(const void* source, const std::string& clip, float volume);
+    void stopMusic();
     std::map<std::string, Mix_Chunk*> chunks_;
+    Mix_Music* music_ = nullptr;
+    const void* musicOwner_ = nullptr;
     std::vector<const void*> owners_ = std::vector<const void*>(kChannels, nullptr);
     bool paused_ = false;
 };

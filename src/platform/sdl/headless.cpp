@@ -24,6 +24,7 @@ struct Headless {
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<FrameRenderer> frames;
     const Engine* engine = nullptr;
+    ArtLoading art = ArtLoading::lazy;
     ~Headless() { reset(); }
     void reset() {
         bool had = surface != nullptr;
@@ -64,7 +65,7 @@ void releaseHeadless() { headless().reset(); }
 
 std::uint64_t headlessMaskStamps() { return headless().frames ? headless().frames->maskStamps() : 0; }
 
-SDL_Surface* renderHeadless(Engine& e, std::string& error) {
+SDL_Surface* renderHeadless(Engine& e, std::string& error, ArtLoading art) {
     initLibraries();
     Headless& h = headless();
     int w = e.camera().screenWidth(), hgt = e.camera().screenHeight();
@@ -72,6 +73,7 @@ SDL_Surface* renderHeadless(Engine& e, std::string& error) {
         error = "the screen has no size";
         return nullptr;
     }
+    if (h.frames && h.art != art) h.reset();
     if (h.surface && h.surface->w == w && h.surface->h == hgt && h.engine != &e) {
         // Another engine at the same size (sessions one after another): keep the screen buffers, so the
         // allocator is not left with their holes, and start the art afresh.
@@ -90,7 +92,8 @@ SDL_Surface* renderHeadless(Engine& e, std::string& error) {
             h.reset();
             return nullptr;
         }
-        h.frames = std::make_unique<FrameRenderer>(h.renderer, MaskPath::cpu);
+        h.frames = std::make_unique<FrameRenderer>(h.renderer, MaskPath::cpu, art);
+        h.art = art;
         h.engine = &e;
     }
     SDL_SetRenderTarget(h.renderer, nullptr);

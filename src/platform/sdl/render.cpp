@@ -8,6 +8,7 @@
 #include <malloc.h>
 #endif
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <atomic>
 #include <mutex>
@@ -24,6 +25,12 @@ namespace eng::sdl {
 void initLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
+#ifdef __GLIBC__
+        // Pictures are big and short-lived: a fixed threshold keeps each in pages of its own, handed back to the
+        // system when freed (the allocator's moving threshold would put them on the heap, where freed art stays
+        // resident and the process grows from scene to scene).
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
         SDL_SetMainReady();
         if (TTF_WasInit() == 0 && TTF_Init() != 0) Log::error(std::string("text unavailable: ") + TTF_GetError());
         IMG_Init(IMG_INIT_PNG);
@@ -87,6 +94,12 @@ namespace {
 int scaleKey(float scale) { return int(std::lround(scale * 1000)); }
 }
 
+SpriteCache::SpriteCache(SDL_Renderer* r, bool keepSurfaces) : r_(r), keepSurfaces_(keepSurfaces) {
+    SDL_RendererInfo info{};
+    shareWithTexture_ = keepSurfaces && r && SDL_GetRendererInfo(r, &info) == 0 && info.name &&
+                        std::string(info.name) == "software";
+}
+
 SpriteCache::~SpriteCache() { clear(); }
 
 std::string SpriteCache::keyOf(const std::string& path, float scale) {
@@ -103,7 +116,40 @@ SpriteCache::Entry SpriteCache::finish(SDL_Surface* s, const std::string& err, c
         Log::error("sprite frame \"" + collection + "/" + frame + "\" cannot be drawn: " + path + ": " + err);
         return e;
     }
-    e.texture = SDL_CreateTextureFromSurface(r_, s);
+    if (keepSurfaces_ && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        // rasterised before it was known that the software renderer reads the pixels
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        if (!c) {
+            Log::error("sprite frame \"" + collection + "/" + frame + "\": " + SDL_GetError());
+            return e;
+        }
+        s = c;
+    }
+    if (shareWithTexture_) {
+        // A streaming texture of the software renderer is a plain surface whose pixels stay where they are (no
+        // RLE): the transform cache reads them through a view instead of keeping a second copy.
+        e.texture = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (e.texture && SDL_LockTexture(e.texture, nullptr, &pixels, &pitch) == 0) {
+            for (int y = 0; y < s->h; ++y)
+                std::memcpy(static_cast<Uint8*>(pixels) + std::size_t(y) * std::size_t(pitch),
+                            static_cast<const Uint8*>(s->pixels) + std::size_t(y) * std::size_t(s->pitch),
+                            std::size_t(s->w) * 4);
+            SDL_UnlockTexture(e.texture);
+            SDL_Surface* view =
+                SDL_CreateRGBSurfaceWithFormatFrom(pixels, s->w, s->h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+            if (view) {
+                SDL_FreeSurface(s);
+                s = view;
+            }
+        } else if (e.texture) {
+            SDL_DestroyTexture(e.texture);
+            e.texture = nullptr;
+        }
+    }
+    if (!e.texture) e.texture = SDL_CreateTextureFromSurface(r_, s);
     e.w = s->w;
     e.h = s->h;
     e.opaque = true;
@@ -123,16 +169,39 @@ SpriteCache::Entry SpriteCache::finish(SDL_Surface* s, const std::string& err, c
     return e;
 }
 
-void SpriteCache::prefetch(const Assets& assets, const std::vector<std::pair<std::string, std::string>>& frames,
-                           float scale) {
-    struct Job {
-        std::string key, path, collection, frame;
-        int w, h;
-        SDL_Surface* surface = nullptr;
-        std::string err;
-        std::atomic<bool> done{false};
+RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb) : jobs_(std::move(jobs)) {
+    if (jobs_.empty()) return;
+    // Each rasterising thread would otherwise get an allocator arena of its own, and freed art kept in those
+    // arenas makes the resident size wander from scene to scene. Two arenas are plenty for this game.
+#ifdef __GLIBC__
+    static const bool arenasCapped = [] { return mallopt(M_ARENA_MAX, 2) == 1; }();
+    (void)arenasCapped;
+#endif
+    auto work = [this, argb] {
+        for (std::size_t i; (i = next_++) < jobs_.size();) {
+            Job& j = *jobs_[i];
+            j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb);
+            j.done.store(true, std::memory_order_release);
+        }
     };
-    std::vector<std::unique_ptr<Job>> jobs;
+    unsigned n = std::min<unsigned>(std::max(2u, std::thread::hardware_concurrency()) - 1, 8);
+    n = std::min<unsigned>(n, unsigned(jobs_.size()));
+    for (unsigned i = 0; i < n; ++i) threads_.emplace_back(work);
+}
+
+RasterJobs::~RasterJobs() {
+    for (auto& t : threads_) t.join();
+    for (auto& j : jobs_)
+        if (j->surface) SDL_FreeSurface(j->surface);
+}
+
+void RasterJobs::waitFor(const Job& j) {
+    while (!j.done.load(std::memory_order_acquire)) std::this_thread::yield();
+}
+
+std::vector<std::unique_ptr<RasterJobs::Job>> SpriteCache::plan(const Assets& assets, const FrameList& frames,
+                                                                 float scale) const {
+    std::vector<std::unique_ptr<RasterJobs::Job>> jobs;
     std::set<std::string> queued;
     for (auto& [c, f] : frames) {
         auto path = assets.framePath(c, f);
@@ -141,7 +210,7 @@ void SpriteCache::prefetch(const Assets& assets, const std::vector<std::pair<std
         if (entries_.count(key) || !queued.insert(key).second) continue;
         Vec2 size = assets.frameSize(c, f);
         int w = int(std::lround(size.x * 100 * scale)), h = int(std::lround(size.y * 100 * scale));
-        auto j = std::make_unique<Job>();
+        auto j = std::make_unique<RasterJobs::Job>();
         j->key = key;
         j->path = path->string();
         j->collection = c;
@@ -150,36 +219,36 @@ void SpriteCache::prefetch(const Assets& assets, const std::vector<std::pair<std
         j->h = std::max(h, size.y > 0 ? 1 : 0);
         jobs.push_back(std::move(j));
     }
-    if (jobs.empty()) return;
-    std::atomic<std::size_t> next{0};
-    const bool argb = keepSurfaces_;
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < jobs.size();) {
-            Job& j = *jobs[i];
-            j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb);
-            j.done.store(true, std::memory_order_release);
-        }
-    };
-    // Each rasterising thread would otherwise get an allocator arena of its own, and freed art kept in those
-    // arenas makes the resident size wander from scene to scene. Two arenas are plenty for this game.
-    static const bool arenasCapped = [] { return mallopt(M_ARENA_MAX, 2) == 1; }();
-    (void)arenasCapped;
-    unsigned n = std::min<unsigned>(std::max(2u, std::thread::hardware_concurrency()) - 1, 8);
-    n = std::min<unsigned>(n, unsigned(jobs.size()));
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < n; ++i) threads.emplace_back(work);
+    return jobs;
+}
+
+bool SpriteCache::adopt(RasterJobs& jobs, double budgetMs) {
     // Textures are made here, in order, as the pixels arrive, so that few rasterised surfaces live at once.
-    for (auto& j : jobs) {
-        while (!j->done.load(std::memory_order_acquire)) std::this_thread::yield();
-        entries_.emplace(j->key, finish(j->surface, j->err, j->collection, j->frame, j->path));
-        j->surface = nullptr;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double perMs = double(SDL_GetPerformanceFrequency()) / 1000;
+    auto& all = jobs.jobs();
+    for (; jobs.taken < all.size(); ++jobs.taken) {
+        RasterJobs::Job& j = *all[jobs.taken];
+        if (budgetMs >= 0) {
+            if (!j.done.load(std::memory_order_acquire) || double(SDL_GetPerformanceCounter() - start) > budgetMs * perMs)
+                return false;
+        }
+        RasterJobs::waitFor(j);
+        if (!entries_.count(j.key)) entries_.emplace(j.key, finish(j.surface, j.err, j.collection, j.frame, j.path));
+        else if (j.surface) SDL_FreeSurface(j.surface);
+        j.surface = nullptr;
     }
-    for (auto& t : threads) t.join();
+    return true;
+}
+
+void SpriteCache::prefetch(const Assets& assets, const FrameList& frames, float scale) {
+    RasterJobs jobs(plan(assets, frames, scale), keepSurfaces_);
+    adopt(jobs);
 }
 
 void SpriteCache::destroy(Entry& e) {
+    if (e.surface) SDL_FreeSurface(e.surface);  // a view first, then the texture it looks into
     if (e.texture) SDL_DestroyTexture(e.texture);
-    if (e.surface) SDL_FreeSurface(e.surface);
     e = Entry{};
 }
 
@@ -213,20 +282,32 @@ const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::stri
     return entries_.emplace(key, e).first->second;
 }
 
-void SpriteCache::retainOnly(const Assets& assets, const std::vector<std::pair<std::string, std::string>>& frames,
-                             float scale) {
+void SpriteCache::retainOnly(const Assets& assets, const FrameList& frames, float scale, std::size_t recentPixels) {
+    ++retains_;
     std::set<std::string> keep;
     for (auto& [c, f] : frames)
         if (auto path = assets.framePath(c, f)) keep.insert(keyOf(path->string(), scale));
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        // unreadable files stay known as such: reported once, not again on every scene
-        bool scaled = it->first.find('@') != std::string::npos && it->second.texture;
-        if (scaled && !keep.count(it->first)) {
-            destroy(it->second);
-            it = entries_.erase(it);
-        } else {
-            ++it;
+    // unreadable files stay known as such: reported once, not again on every scene
+    auto scaled = [](const auto& kv) { return kv.first.find('@') != std::string::npos && kv.second.texture; };
+    std::vector<std::pair<std::uint64_t, std::string>> others;  // (last shown, key)
+    for (auto& kv : entries_) {
+        if (!scaled(kv)) continue;
+        if (keep.count(kv.first)) kv.second.shown = retains_;
+        else others.emplace_back(kv.second.shown, kv.first);
+    }
+    std::sort(others.begin(), others.end(), std::greater<>());
+    const std::string suffix = "@" + std::to_string(scaleKey(scale));
+    std::size_t kept = 0;
+    for (auto& [shown, key] : others) {
+        Entry& e = entries_.at(key);
+        std::size_t px = std::size_t(e.w) * std::size_t(e.h);
+        bool sameScale = key.size() > suffix.size() && key.ends_with(suffix);
+        if (sameScale && kept + px <= recentPixels) {
+            kept += px;
+            continue;
         }
+        destroy(e);
+        entries_.erase(key);
     }
 }
 
@@ -443,22 +524,27 @@ struct FrameRenderer::Item {
     bool backdrop = false;  // covers the whole design area: may show beyond it
 };
 
-FrameRenderer::FrameRenderer(SDL_Renderer* r, MaskPath masks)
-    : r_(r), masks_(masks), sprites_(r, masks == MaskPath::cpu), texts_(r) {
+FrameRenderer::FrameRenderer(SDL_Renderer* r, MaskPath masks, ArtLoading art)
+    : r_(r), masks_(masks), art_(art), sprites_(r, masks == MaskPath::cpu), texts_(r) {
     initLibraries();
 }
 
 FrameRenderer::~FrameRenderer() {
-    for (auto& [k, t] : transformed_) SDL_DestroyTexture(t.texture);
-    if (groupTarget_) SDL_DestroyTexture(groupTarget_);
-    if (maskTarget_) SDL_DestroyTexture(maskTarget_);
-    if (stream_) SDL_DestroyTexture(stream_);
+    dropTransformed();
+    dropTargets();
+}
+
+void FrameRenderer::dropTargets() {
+    for (SDL_Texture** t : {&groupTarget_, &maskTarget_, &stream_})
+        if (*t) { SDL_DestroyTexture(*t); *t = nullptr; }
+    targetW_ = targetH_ = 0;
+    groupPixels_ = {};
+    maskPixels_ = {};
+    stampsValid_ = false;  // the mask picture went with its target
 }
 
 void FrameRenderer::forgetArt() {
-    for (auto& [k, t] : transformed_) SDL_DestroyTexture(t.texture);
-    transformed_.clear();
-    transformedPixels_ = 0;
+    dropTransformed();
     items_.clear();
     maskItems_.clear();
     sprites_.clear();
@@ -479,15 +565,45 @@ bool FrameRenderer::supportsGpuMasks(SDL_Renderer* r) {
     return ok;
 }
 
+FrameList FrameRenderer::sceneFrames(Engine& e) {
+    FrameList wanted;
+    for (Object* o : e.allObjects()) {
+        if (auto* s = o->sprite(); s && !s->frame.empty()) wanted.emplace_back(s->collection, s->frame);
+        if (auto* an = o->animator(); an && o->sprite())
+            for (auto& [name, clip] : an->clips)
+                for (auto& f : clip.frames) wanted.emplace_back(o->sprite()->collection, f);
+        if (auto* p = o->particles()) wanted.emplace_back(p->settings.collection, p->settings.frame);
+    }
+    return withOwnCollections(e.assets(), std::move(wanted));
+}
+
+FrameList FrameRenderer::withOwnCollections(const Assets& a, FrameList wanted) {
+    // Code swaps in frames the scene data never names ("water-bottle-after", "d3", "f-m2", the fruit pieces):
+    // take every frame of the scene's own collections, so none is rasterised mid-step. The shared collections
+    // hold the big backgrounds, every button and the menu's pictures (the loading screen shows one of them);
+    // only their named frames are taken.
+    std::set<std::string> own;
+    for (auto& [c, f] : wanted) own.insert(c);
+    for (const char* shared : {"backgrounds", "ui", "particles", "menu"}) own.erase(shared);
+    for (auto& c : own)
+        for (auto& f : a.frames(c)) wanted.emplace_back(c, f);
+    return wanted;
+}
+
+std::unique_ptr<RasterJobs> FrameRenderer::rasteriseAhead(Engine& e) {
+    const SpriteCache none(nullptr, false);
+    return std::make_unique<RasterJobs>(none.plan(e.assets(), sceneFrames(e), e.camera().pixelsPerUnit() / 100), false);
+}
+
 void FrameRenderer::prewarm(Engine& e, const View& view) {
     const Camera& cam = view.camera ? *view.camera : e.camera();
     float scale = cam.pixelsPerUnit() / 100;
     bool newScale = scale != scale_;
     if (&e == engine_ && e.sceneGeneration() == generation_ && !newScale) return;
     // Textures are about to go: no transformed copy may outlive its source (pointers get reused).
-    for (auto& [k, t] : transformed_) SDL_DestroyTexture(t.texture);
-    transformed_.clear();
-    transformedPixels_ = 0;
+    dropTransformed();
+    // Only scenes with masks need the screen-sized mask buffers: made again when a mask is drawn.
+    dropTargets();
     engine_ = &e;
     generation_ = e.sceneGeneration();
     scale_ = scale;
@@ -496,33 +612,46 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
         sprites_.retainOnly(a, {}, scale);
         return;
     }
-    std::vector<std::pair<std::string, std::string>> wanted;
-    for (Object* o : e.allObjects()) {
-        if (auto* s = o->sprite(); s && !s->frame.empty()) wanted.emplace_back(s->collection, s->frame);
-        if (auto* an = o->animator(); an && o->sprite())
-            for (auto& [name, clip] : an->clips)
-                for (auto& f : clip.frames) wanted.emplace_back(o->sprite()->collection, f);
-        if (auto* p = o->particles()) wanted.emplace_back(p->settings.collection, p->settings.frame);
-    }
-    // Code swaps in frames the scene data never names ("water-bottle-after", "d3", "f-m2", the fruit pieces):
-    // take every frame of the scene's own collections, so none is rasterised mid-step. The shared collections
-    // hold the big backgrounds and every button; only their named frames are taken.
-    std::set<std::string> own;
-    for (auto& [c, f] : wanted) own.insert(c);
-    for (const char* shared : {"backgrounds", "ui", "particles"}) own.erase(shared);
-    for (auto& c : own)
-        for (auto& f : a.frames(c)) wanted.emplace_back(c, f);
-    std::size_t before = sprites_.size();
+    FrameList wanted = sceneFrames(e);
+    for (auto* jobs : {&ahead_, &next_})
+        if (*jobs) {
+            sprites_.adopt(**jobs);  // what does not match this scene or scale goes just below
+            jobs->reset();
+        }
+    nextName_.clear();
     stampsValid_ = false;  // textures may be freed here, and their addresses reused
-    sprites_.retainOnly(a, wanted, scale);
+    // A window keeps the art of recent scenes too (in a few screens' worth of pixels): the loading screen comes
+    // between every two steps, and going back a step shows the last scene again.
+    constexpr std::size_t kRecentPixels = 4u << 20;
+    sprites_.retainOnly(a, wanted, scale, art_ == ArtLoading::eager ? kRecentPixels : 0);
 #ifdef __GLIBC__
-    if (sprites_.size() < before) malloc_trim(0);  // the last scene's art is gone: give its pages back
-#else
-    (void)before;
+    malloc_trim(0);  // the last scene's art and copies are gone: give their pages back
 #endif
+    if (art_ == ArtLoading::lazy) return;
     sprites_.prefetch(a, wanted, scale);
     for (Object* o : e.allObjects())
         if (auto* p = o->particles()) sprites_.get(a, p->settings.collection, p->settings.frame, scale, true);
+}
+
+void FrameRenderer::prepareNext(Engine& e) {
+    const std::string& name = e.sceneToPrepare();
+    if (art_ != ArtLoading::eager || name.empty()) return;
+    if (name != nextName_ || scale_ != nextScale_) {
+        next_.reset();
+        nextName_ = name;
+        nextScale_ = scale_;
+        auto frames = withOwnCollections(e.assets(), e.framesNamedBy(name));
+        // Room for the next scene: the art kept from earlier scenes goes unless this scene or the next shows it.
+        FrameList both = sceneFrames(e);
+        both.insert(both.end(), frames.begin(), frames.end());
+        dropTransformed();
+        stampsValid_ = false;  // textures may be freed here, and their addresses reused
+        sprites_.retainOnly(e.assets(), both, scale_);
+        next_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), frames, scale_), masks_ == MaskPath::cpu);
+    }
+    // Textures of what is ready, a little each frame, so the scene change has little left to do.
+    constexpr double kUploadMsPerFrame = 2;
+    if (next_ && sprites_.adopt(*next_, kUploadMsPerFrame)) next_.reset();
 }
 
 void FrameRenderer::collect(Engine& e, const View& view) {
@@ -677,24 +806,36 @@ SDL_Texture* FrameRenderer::transformed(const Item& it, int angleStep, int& w, i
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     transformed_[key] = Transformed{t, w, h, drawCount_};
+    transformedOrder_.push_back(key);
     transformedPixels_ += std::size_t(w) * std::size_t(h);
     return t;
 }
 
 void FrameRenderer::trimTransformed() {
-    // Sprites that stand still reuse their copy every frame; a tweened one makes a new copy each frame, and
-    // copies not drawn in the last frame go once the cache grows large.
-    constexpr std::size_t kMaxPixels = 6u << 20;
-    if (transformedPixels_ <= kMaxPixels) return;
-    for (auto it = transformed_.begin(); it != transformed_.end();) {
-        if (it->second.used + 1 < drawCount_) {
-            transformedPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
-            SDL_DestroyTexture(it->second.texture);
-            it = transformed_.erase(it);
-        } else {
-            ++it;
+    // Sprites that stand still reuse their copy every frame; a tweened one makes a new copy each frame. Past the
+    // budget, copies not drawn in the last frame go, oldest first, a few each frame: letting thousands go at
+    // once made single frames of 130-220 ms.
+    constexpr std::size_t kMaxPixels = 3u << 20, kLookedAtPerFrame = 256;
+    for (std::size_t n = 0; n < kLookedAtPerFrame && transformedPixels_ > kMaxPixels && !transformedOrder_.empty(); ++n) {
+        auto key = transformedOrder_.front();
+        transformedOrder_.pop_front();
+        auto it = transformed_.find(key);
+        if (it == transformed_.end()) continue;
+        if (it->second.used + 1 >= drawCount_) {
+            transformedOrder_.push_back(key);  // still in use: look again later
+            continue;
         }
+        transformedPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
+        SDL_DestroyTexture(it->second.texture);
+        transformed_.erase(it);
     }
+}
+
+void FrameRenderer::dropTransformed() {
+    for (auto& [k, t] : transformed_) SDL_DestroyTexture(t.texture);
+    transformed_.clear();
+    transformedOrder_.clear();
+    transformedPixels_ = 0;
 }
 
 void FrameRenderer::drawItem(const Item& it, SDL_Texture* tex) {
@@ -723,6 +864,13 @@ void FrameRenderer::drawItem(const Item& it, SDL_Texture* tex) {
     }
     SDL_SetTextureColorMod(tex, byte(it.color.r), byte(it.color.g), byte(it.color.b));
     SDL_SetTextureAlphaMod(tex, alpha);
+    if (tex == it.texture) {
+        // Opaque art at full alpha needs no blending (a mask pass sets modes of its own: left alone).
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(tex, &mode);
+        if (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_NONE)
+            SDL_SetTextureBlendMode(tex, it.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
     SDL_FRect d{it.cx - it.w / 2, it.cy - it.h / 2, it.w, it.h};
     int flip = (it.flipX ? SDL_FLIP_HORIZONTAL : 0) | (it.flipY ? SDL_FLIP_VERTICAL : 0);
     if (it.angle == 0 && flip == 0) SDL_RenderCopyF(r_, tex, nullptr, &d);
@@ -731,8 +879,7 @@ void FrameRenderer::drawItem(const Item& it, SDL_Texture* tex) {
 
 bool FrameRenderer::ensureTargets(int w, int h) {
     if (groupTarget_ && targetW_ == w && targetH_ == h) return true;
-    for (SDL_Texture** t : {&groupTarget_, &maskTarget_, &stream_})
-        if (*t) { SDL_DestroyTexture(*t); *t = nullptr; }
+    dropTargets();
     targetW_ = w;
     targetH_ = h;
     stampsValid_ = false;
@@ -842,6 +989,19 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
 
 void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
     prewarm(e, view);
+    if (view.prewarm) prepareNext(e);
+    if (art_ == ArtLoading::lazy && view.prewarm && !view.include) {
+        // What this picture shows and is not rasterised yet: on several threads at once.
+        FrameList shown;
+        for (Object* o : e.allObjects()) {
+            if (o->destroyed() || !o->activeInHierarchy()) continue;
+            if (Sprite* sp = o->sprite(); sp && !sp->frame.empty() && sp->color.a > 0)
+                shown.emplace_back(sp->collection, sp->frame);
+            if (ParticleSystem* ps = o->particles(); ps && !ps->particles.empty())
+                shown.emplace_back(ps->settings.collection, ps->settings.frame);
+        }
+        sprites_.prefetch(e.assets(), shown, scale_);
+    }
     texts_.trim();
     ++drawCount_;
     Color bg = e.background();

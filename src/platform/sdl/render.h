@@ -4,11 +4,14 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -18,16 +21,47 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace eng::sdl {
 
+using FrameList = std::vector<std::pair<std::string, std::string>>;  // (collection, frame)
+
+// Sprite frames being rasterised on worker threads (entering a scene, or ahead of need while the window opens);
+// a SpriteCache makes their textures, in order, as the pixels arrive.
+class RasterJobs {
+public:
+    struct Job {
+        std::string key, path, collection, frame;
+        int w = 0, h = 0;
+        SDL_Surface* surface = nullptr;
+        std::string err;
+        std::atomic<bool> done{false};
+    };
+    // Starts rasterising at once. `argb`: ARGB8888 surfaces (the software renderer reads them) rather than the
+    // rasteriser's own layout.
+    RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb);
+    ~RasterJobs();  // waits for the workers; frees what nobody took
+    RasterJobs(const RasterJobs&) = delete;
+    RasterJobs& operator=(const RasterJobs&) = delete;
+    std::vector<std::unique_ptr<Job>>& jobs() { return jobs_; }
+    static void waitFor(const Job& j);
+    std::size_t taken = 0;  // jobs whose result a SpriteCache has taken, from the front
+
+private:
+    std::vector<std::unique_ptr<Job>> jobs_;
+    std::atomic<std::size_t> next_{0};
+    std::vector<std::thread> threads_;
+};
+
 // Sprite frames rasterised from SVG, per file and pixel size; textures belong to one renderer.
 class SpriteCache {
 public:
     struct Entry {
         SDL_Texture* texture = nullptr;  // null: missing or broken (reported once)
-        SDL_Surface* surface = nullptr;  // the pixels, kept for the software renderer's transform cache
+        SDL_Surface* surface = nullptr;  // the pixels, kept for the software renderer's transform cache (on the
+                                         // software renderer itself a view of the texture's pixels: one copy)
         bool opaque = false;             // no transparent pixel at all (drawn without blending when it can)
         int w = 0, h = 0;
+        std::uint64_t shown = 0;         // the last retainOnly() that wanted it
     };
-    SpriteCache(SDL_Renderer* r, bool keepSurfaces) : r_(r), keepSurfaces_(keepSurfaces) {}
+    SpriteCache(SDL_Renderer* r, bool keepSurfaces);
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
@@ -38,9 +72,15 @@ public:
                      bool reportMissing);
     // Rasterises the frames not cached yet on several threads at once (entering a scene); textures are made
     // on the calling thread.
-    void prefetch(const Assets& assets, const std::vector<std::pair<std::string, std::string>>& frames, float scale);
-    // Forgets every texture but those of these frames at this scale (a new scene: the last one's art goes).
-    void retainOnly(const Assets& assets, const std::vector<std::pair<std::string, std::string>>& frames, float scale);
+    void prefetch(const Assets& assets, const FrameList& frames, float scale);
+    // The jobs that would rasterise these frames (those not cached, once each), not started.
+    std::vector<std::unique_ptr<RasterJobs::Job>> plan(const Assets& assets, const FrameList& frames, float scale) const;
+    // Makes the textures of jobs started earlier, in order, waiting for each in turn; with a budget, only those
+    // already done and only for about that long. True once every job is taken.
+    bool adopt(RasterJobs& jobs, double budgetMs = -1);
+    // A new scene: keeps the textures of these frames at this scale, and of the most recently shown others up
+    // to `recentPixels` (a scene visited again, the loading screen above all, is then ready at once).
+    void retainOnly(const Assets& assets, const FrameList& frames, float scale, std::size_t recentPixels = 0);
     // Forgets textures made at any other scale (the screen changed size).
     void keepOnly(float scale);
     std::size_t size() const { return entries_.size(); }
@@ -53,6 +93,8 @@ private:
     static std::string keyOf(const std::string& path, float scale);
     SDL_Renderer* r_;
     bool keepSurfaces_;
+    bool shareWithTexture_ = false;  // the software renderer: the surface is a view of the texture's own pixels
+    std::uint64_t retains_ = 0;
     std::map<std::string, Entry> entries_;  // "path@scale" (or "collection/frame" for missing files)
 };
 
@@ -106,6 +148,9 @@ private:
 };
 
 enum class MaskPath { gpu, cpu };
+// eager: entering a scene rasterises every frame it can show, so no frame waits for art (a window);
+// lazy: a frame is rasterised when first drawn, so only what is drawn takes memory (pictures without a display).
+enum class ArtLoading { eager, lazy };
 
 // What a draw shows. The default: the whole frame through the engine's camera, overlays on top.
 struct DrawView {
@@ -118,7 +163,7 @@ struct DrawView {
 // Draws frames of one engine (or of several, one after the other) onto one renderer.
 class FrameRenderer {
 public:
-    FrameRenderer(SDL_Renderer* r, MaskPath masks);
+    FrameRenderer(SDL_Renderer* r, MaskPath masks, ArtLoading art = ArtLoading::eager);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -126,6 +171,15 @@ public:
     using View = DrawView;
     // Rasterises every frame the current scene can show, when the scene or the screen density changed.
     void prewarm(Engine& e, const View& view = {});
+    // Every frame the engine's current scene can show.
+    static FrameList sceneFrames(Engine& e);
+    // The named frames, and every frame of the collections of their own (not the shared ones) that they use.
+    static FrameList withOwnCollections(const Assets& a, FrameList named);
+    // Frames already being rasterised for the current scene (started before this renderer existed): the next
+    // prewarm takes what matches instead of rasterising it again.
+    void takeAhead(std::unique_ptr<RasterJobs> jobs) { ahead_ = std::move(jobs); }
+    // Starts rasterising the current scene's frames at the camera's present scale, before any renderer exists.
+    static std::unique_ptr<RasterJobs> rasteriseAhead(Engine& e);
     // Background, scene and overlays onto the renderer's current target, at the camera's screen size.
     void draw(Engine& e, float canvasDpi, const View& view = {});
     MaskPath maskPath() const { return masks_; }
@@ -146,12 +200,20 @@ private:
     // blit (the software renderer's own scaling and rotation cost tens of milliseconds a frame).
     SDL_Texture* transformed(const Item& it, int angleStep, int& w, int& h);
     void trimTransformed();
+    void dropTransformed();
+    void dropTargets();
+    void prepareNext(Engine& e);
     void drawGroupRun(std::size_t begin, std::size_t end, const std::string& group);
     bool ensureTargets(int w, int h);
 
     SDL_Renderer* r_;
     MaskPath masks_;
+    ArtLoading art_;
     SpriteCache sprites_;
+    std::unique_ptr<RasterJobs> ahead_;
+    std::unique_ptr<RasterJobs> next_;  // the scene the engine says comes next, rasterising in the background
+    std::string nextName_;
+    float nextScale_ = 0;
     TextCache texts_;
     std::vector<Item> items_;
     std::map<std::string, std::vector<Item>> maskItems_;
@@ -173,7 +235,9 @@ private:
     bool stampsValid_ = false;
     std::uint64_t maskStamps_ = 0;
     struct Transformed { SDL_Texture* texture; int w, h; std::uint64_t used; };
-    std::map<std::tuple<SDL_Texture*, int, int, int, int, std::uint32_t>, Transformed> transformed_;
+    using TransformKey = std::tuple<SDL_Texture*, int, int, int, int, std::uint32_t>;
+    std::map<TransformKey, Transformed> transformed_;
+    std::deque<TransformKey> transformedOrder_;  // oldest first
     std::size_t transformedPixels_ = 0;
     std::uint64_t drawCount_ = 0;
     std::uint32_t generation_ = 0;
@@ -184,7 +248,8 @@ private:
 
 // Draws the engine's frame with the software renderer into a surface of the camera's screen size (kept and
 // reused by the next call; valid until then). Null and `error` set when it cannot.
-SDL_Surface* renderHeadless(Engine& e, std::string& error);
+// The art is rasterised as it is first drawn unless `art` says eager (as a window's software renderer draws).
+SDL_Surface* renderHeadless(Engine& e, std::string& error, ArtLoading art = ArtLoading::lazy);
 // Drops the surface and textures renderHeadless keeps.
 void releaseHeadless();
 // Tests: the masks renderHeadless's renderer has stamped so far.

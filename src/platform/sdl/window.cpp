@@ -31,6 +31,7 @@ struct Window::Impl {
     bool fullscreen = false;
     bool cursorShown = true;
     bool videoInit = false;
+    bool presented = false;
 
     Impl(Engine& e, WindowOptions o) : engine(e), options(o), events(e) {}
 
@@ -67,6 +68,16 @@ Window::Window(Engine& engine, WindowOptions options) : impl_(std::make_unique<I
         return;
     }
     m.videoInit = true;
+    // A scene already open: its art is rasterised on worker threads while the window and its GL context are
+    // made, at the size the window will most likely have (a different size only costs the work again).
+    std::unique_ptr<RasterJobs> ahead;
+    if (!engine.currentSceneName().empty()) {
+        int w = 1280, h = 720;
+        SDL_DisplayMode desktop;
+        if (options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) w = desktop.w, h = desktop.h;
+        engine.camera().setScreen(w, h);
+        ahead = FrameRenderer::rasteriseAhead(engine);
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     m.fullscreen = options.fullscreen;
@@ -85,6 +96,7 @@ Window::Window(Engine& engine, WindowOptions options) : impl_(std::make_unique<I
     }
     m.frames = std::make_unique<FrameRenderer>(
         m.renderer, FrameRenderer::supportsGpuMasks(m.renderer) ? MaskPath::gpu : MaskPath::cpu);
+    if (ahead) m.frames->takeAhead(std::move(ahead));
     m.applySizes();
     if (options.openUrls)
         engine.urls().setHandler([](const std::string& address) {
@@ -132,6 +144,10 @@ bool Window::pumpAndPresent() {
     SDL_SetRenderTarget(m.renderer, nullptr);
     m.frames->draw(m.engine, m.canvasDpi());
     SDL_RenderPresent(m.renderer);
+    if (!m.presented) {
+        m.presented = true;
+        Log::info("first frame on screen");  // tools/perf.sh times the start to this line
+    }
     return true;
 }
 
@@ -156,7 +172,9 @@ bool hasDisplay() {
     const char* driver = SDL_GetCurrentVideoDriver();
     std::string d = driver ? driver : "";
     bool ok = SDL_GetNumVideoDisplays() > 0 && d != "dummy" && d != "offscreen";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // A display found stays open for the window: starting video a second time costs tens of milliseconds, and
+    // under Xvfb now and then fails.
+    if (!ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return ok;
 }
 

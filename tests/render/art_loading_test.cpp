@@ -1,0 +1,157 @@
+// How the renderer comes by its art: eagerly for a window, lazily for pictures without a display, one copy of the
+// pixels on the software renderer, and art rasterised ahead (while the window opens) only used at its own size.
+#include <gtest/gtest.h>
+
+#include "platform/object.h"
+#include "render/render_support.h"
+
+using namespace rendertest;
+
+namespace {
+
+// A software renderer on a surface of its own, with a FrameRenderer of the given kind.
+struct Canvas {
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
+    std::unique_ptr<eng::sdl::FrameRenderer> frames;
+    Canvas(int w, int h, eng::sdl::ArtLoading art)
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+          renderer(SDL_CreateSoftwareRenderer(surface)),
+          frames(std::make_unique<eng::sdl::FrameRenderer>(renderer, eng::sdl::MaskPath::cpu, art)) {}
+    ~Canvas() {
+        frames.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    SDL_Surface* draw(eng::Engine& e) {
+        frames->draw(e, 160);
+        SDL_RenderFlush(renderer);
+        return surface;
+    }
+};
+
+}  // namespace
+
+TEST(ArtLoading, LazyRasterisesWhatIsDrawnEagerTheWholeCollection) {
+    Scene s(sprite("A", "red"));
+    ASSERT_TRUE(s.opened());
+    const std::size_t collection = s.e().assets().frames("shapes").size();
+    ASSERT_GT(collection, 3u);
+    for (auto art : {eng::sdl::ArtLoading::lazy, eng::sdl::ArtLoading::eager}) {
+        const bool lazy = art == eng::sdl::ArtLoading::lazy;
+        SCOPED_TRACE(lazy ? "lazy" : "eager");
+        s.e().findAny("A")->sprite()->setFrame("red");
+        Canvas c(1280, 720, art);
+        SDL_Surface* picture = c.draw(s.e());
+        EXPECT_TRUE(near(pixel(picture, 640, 360), kRed)) << pixel(picture, 640, 360);
+        EXPECT_EQ(c.frames->sprites().size(), lazy ? 1u : collection);
+        // a frame the code swaps in later: ready at once when eager, rasterised as it is drawn when lazy
+        s.e().findAny("A")->sprite()->setFrame("blue");
+        picture = c.draw(s.e());
+        EXPECT_TRUE(near(pixel(picture, 640, 360), kBlue)) << pixel(picture, 640, 360);
+        EXPECT_EQ(c.frames->sprites().size(), lazy ? 2u : collection);
+    }
+}
+
+TEST(ArtLoading, TheSoftwareRendererKeepsOneCopyOfEachFrame) {
+    Scene s(sprite("A", "red", "\"scale\": [1.5, 1.5, 1], \"rotation\": 30"));
+    ASSERT_TRUE(s.opened());
+    Canvas c(1280, 720, eng::sdl::ArtLoading::eager);
+    SDL_Surface* picture = c.draw(s.e());
+    EXPECT_TRUE(near(pixel(picture, 640, 360), kRed)) << "a turned, scaled copy made from the pixels";
+    const auto& entry = c.frames->sprites().get(s.e().assets(), "shapes", "red", 1.0f, false);
+    ASSERT_NE(entry.texture, nullptr);
+    ASSERT_NE(entry.surface, nullptr);
+    void* pixels = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(SDL_LockTexture(entry.texture, nullptr, &pixels, &pitch), 0);
+    SDL_UnlockTexture(entry.texture);
+    EXPECT_EQ(pixels, entry.surface->pixels) << "the pixels the copies are made from are the texture's own";
+    EXPECT_EQ(pitch, entry.surface->pitch);
+}
+
+// The first scene's art is rasterised before the window exists, at the size the window will most likely have;
+// a window that comes up at another size must not show that art stretched.
+TEST(ArtLoading, ArtRasterisedAheadIsUsedOnlyAtItsOwnSize) {
+    for (int size : {1, 2}) {
+        SCOPED_TRACE(size);
+        Scene s(sprite("A", "green-left"));
+        ASSERT_TRUE(s.opened());
+        auto ahead = eng::sdl::FrameRenderer::rasteriseAhead(s.e());  // at 1280 x 720
+        ASSERT_FALSE(ahead->jobs().empty());
+        s.e().camera().setScreen(1280 * size, 720 * size);
+        Canvas c(1280 * size, 720 * size, eng::sdl::ArtLoading::eager);
+        c.frames->takeAhead(std::move(ahead));
+        SDL_Surface* picture = c.draw(s.e());
+        const int cx = 640 * size, cy = 360 * size;
+        EXPECT_TRUE(near(pixel(picture, cx - 2, cy), kGreen, 2)) << pixel(picture, cx - 2, cy);
+        EXPECT_TRUE(near(pixel(picture, cx - 1, cy), kGreen, 2)) << "a hard edge, not a stretched one";
+        EXPECT_TRUE(near(pixel(picture, cx, cy), kBlack, 2)) << pixel(picture, cx, cy);
+        EXPECT_TRUE(near(pixel(picture, cx + 1, cy), kBlack, 2));
+    }
+}
+
+namespace {
+
+// Two scenes on art of their own: "A" shows one/a (red), "B" shows two/b (blue).
+struct TwoScenes {
+    testsupport::SceneFolder dir{
+        {"A", R"({"objects": [{"name": "S", "sprite": {"collection": "one", "frame": "a"}}]})"},
+        {"B", R"({"objects": [{"name": "S", "sprite": {"collection": "two", "frame": "b"}}]})"}};
+    std::unique_ptr<eng::Engine> engine;
+    TwoScenes() {
+        for (const char* d : {"art", "art/sprites", "art/sprites/one", "art/sprites/two"})
+            std::filesystem::create_directories(dir.path() / d);
+        auto square = [](const char* fill) {
+            return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)") +
+                   "<rect width=\"100\" height=\"100\" fill=\"" + fill + "\"/></svg>";
+        };
+        dir.write("art/sprites/one/a.svg", square("#ff0000"));
+        dir.write("art/sprites/one/a2.svg", square("#ff0000"));
+        dir.write("art/sprites/two/b.svg", square("#0000ff"));
+        eng::EngineConfig cfg;
+        cfg.sceneDir = dir.path();
+        cfg.assetRoots = {dir.path() / "art"};
+        cfg.quietLog = true;
+        engine = std::make_unique<eng::Engine>(cfg);
+    }
+};
+
+}  // namespace
+
+// Between two scenes a window shows no pause for art: the scene named as coming next is rasterised while the
+// current one plays, and the last scene's art stays (a loading screen comes between every two steps).
+TEST(ArtLoading, AWindowGetsTheNextScenesArtReadyAndKeepsRecentArt) {
+    TwoScenes t;
+    eng::Engine& e = *t.engine;
+    ASSERT_TRUE(e.loadSceneNow("A"));
+    Canvas c(1280, 720, eng::sdl::ArtLoading::eager);
+    c.draw(e);
+    EXPECT_EQ(c.frames->sprites().size(), 2u) << "all of A's own collection";
+    e.prepareScene("B");
+    for (int i = 0; i < 500 && c.frames->sprites().size() < 3; ++i) {
+        c.draw(e);
+        SDL_Delay(2);
+    }
+    EXPECT_EQ(c.frames->sprites().size(), 3u) << "B's art made while A still shows";
+    ASSERT_TRUE(e.loadSceneNow("B"));
+    EXPECT_EQ(e.sceneToPrepare(), "") << "a hint lasts one load";
+    SDL_Surface* picture = c.draw(e);
+    EXPECT_TRUE(near(pixel(picture, 640, 360), kBlue)) << pixel(picture, 640, 360);
+    EXPECT_EQ(c.frames->sprites().size(), 3u) << "A's art kept for a visit back";
+}
+
+TEST(ArtLoading, PicturesWithoutADisplayKeepOnlyWhatTheSceneShows) {
+    TwoScenes t;
+    eng::Engine& e = *t.engine;
+    ASSERT_TRUE(e.loadSceneNow("A"));
+    Canvas c(1280, 720, eng::sdl::ArtLoading::lazy);
+    c.draw(e);
+    e.prepareScene("B");
+    for (int i = 0; i < 20; ++i) c.draw(e);
+    EXPECT_EQ(c.frames->sprites().size(), 1u) << "nothing made ahead";
+    ASSERT_TRUE(e.loadSceneNow("B"));
+    SDL_Surface* picture = c.draw(e);
+    EXPECT_TRUE(near(pixel(picture, 640, 360), kBlue)) << pixel(picture, 640, 360);
+    EXPECT_EQ(c.frames->sprites().size(), 1u) << "A's art gone";
+}

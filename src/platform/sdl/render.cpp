@@ -282,7 +282,8 @@ const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::stri
     return entries_.emplace(key, e).first->second;
 }
 
-void SpriteCache::retainOnly(const Assets& assets, const FrameList& frames, float scale, std::size_t recentPixels) {
+void SpriteCache::retainOnly(const Assets& assets, const FrameList& frames, float scale, std::size_t recentPixels,
+                             const std::function<void(SDL_Texture*)>& dropping) {
     ++retains_;
     std::set<std::string> keep;
     for (auto& [c, f] : frames)
@@ -306,6 +307,7 @@ void SpriteCache::retainOnly(const Assets& assets, const FrameList& frames, floa
             kept += px;
             continue;
         }
+        if (dropping) dropping(e.texture);
         destroy(e);
         entries_.erase(key);
     }
@@ -644,9 +646,19 @@ void FrameRenderer::prepareNext(Engine& e) {
         // Room for the next scene: the art kept from earlier scenes goes unless this scene or the next shows it.
         FrameList both = sceneFrames(e);
         both.insert(both.end(), frames.begin(), frames.end());
-        dropTransformed();
-        stampsValid_ = false;  // textures may be freed here, and their addresses reused
-        sprites_.retainOnly(e.assets(), both, scale_);
+        // Only the copies made from what goes are let go: dropping them all would make the next frame slow.
+        sprites_.retainOnly(e.assets(), both, scale_, 0, [this](SDL_Texture* t) {
+            for (auto it = transformed_.begin(); it != transformed_.end();) {
+                if (std::get<0>(it->first) != t) {
+                    ++it;
+                    continue;
+                }
+                transformedPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
+                SDL_DestroyTexture(it->second.texture);
+                it = transformed_.erase(it);
+            }
+            stampsValid_ = false;  // its address may be reused
+        });
         next_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), frames, scale_), masks_ == MaskPath::cpu);
     }
     // Textures of what is ready, a little each frame, so the scene change has little left to do.

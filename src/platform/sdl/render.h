@@ -80,7 +80,9 @@ public:
     bool adopt(RasterJobs& jobs, double budgetMs = -1);
     // A new scene: keeps the textures of these frames at this scale, and of the most recently shown others up
     // to `recentPixels` (a scene visited again, the loading screen above all, is then ready at once).
-    void retainOnly(const Assets& assets, const FrameList& frames, float scale, std::size_t recentPixels = 0);
+    // `dropping` hears of each texture just before it goes.
+    void retainOnly(const Assets& assets, const FrameList& frames, float scale, std::size_t recentPixels = 0,
+                    const std::function<void(SDL_Texture*)>& dropping = {});
     // Forgets textures made at any other scale (the screen changed size).
     void keepOnly(float scale);
     std::size_t size() const { return entries_.size(); }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "platform/kit.h"
 #include "platform/tween.h"
 #include "shell/GameManager.h"
 
@@ -12,116 +13,20 @@ DC_REGISTER_BEHAVIOUR(Drag1);
 using eng::Ease;
 using eng::Object;
 using eng::Vec3;
-using tweenargs::opts;
-using tweenargs::xy;
 
 namespace {
 
-// Every rule finds what it touches by name; an absent object is skipped.
-Object* named(std::string_view name) { return eng::Engine::current().find(name); }
-
-void stopShake(std::string_view name) {
-    if (auto* o = named(name)) eng::stopTweens(o, eng::TweenKind::shake);
-}
-
-void showFrame(Object* o, const std::string& frame) {
-    if (o && o->sprite()) o->sprite()->setFrame(frame);
-}
-void showFrame(std::string_view name, const std::string& frame) { showFrame(named(name), frame); }
-
-void pauseAnimation(std::string_view name) {
-    if (auto* o = named(name); o && o->animator()) o->animator()->pause();
-}
-
-void playParticles(std::string_view name) {
-    if (auto* o = named(name); o && o->particles()) o->particles()->play();
-}
-
-eng::AudioSource* sound(std::string_view name) {
-    auto* o = named(name);
-    return o ? o->audio() : nullptr;
-}
-bool soundPlaying(std::string_view name) {
-    auto* s = sound(name);
-    return s && s->isPlaying();
-}
-void playSound(std::string_view name) {
-    if (auto* s = sound(name)) s->play();
-}
-void stopSound(std::string_view name) {
-    if (auto* s = sound(name)) s->stop();
-}
-
-void destroyNamed(std::string_view name) {
-    if (auto* o = named(name)) eng::Engine::current().destroy(o);
+void pauseAnimation(Object* o) {
+    if (o && o->animator()) o->animator()->pause();
 }
 
 // Fading a layer: white with the alpha moved by delta, not clamped (it repeats every drag step).
-float alphaOf(std::string_view name) {
-    auto* o = named(name);
-    return (o && o->sprite()) ? o->sprite()->color.a : 0.f;
+float alphaOf(const Object* o) { return (o && o->sprite()) ? o->sprite()->color.a : 0.f; }
+void fade(Object* o, float delta) {
+    if (o && o->sprite()) o->sprite()->color = eng::Color{1, 1, 1, o->sprite()->color.a + delta};
 }
-void fade(std::string_view name, float delta) {
-    auto* o = named(name);
-    if (!o || !o->sprite()) return;
-    o->sprite()->color = eng::Color{1, 1, 1, o->sprite()->color.a + delta};
-}
-
-void callController(std::string_view controller, std::string_view method) {
-    eng::Engine::current().send(controller, method);
-}
-
-// Where each ingredient goes when it reaches the pouring zone, and whom it tells.
-struct DropRule {
-    std::string_view tag, item, frame;  // frame "" = keep
-    float x, y;
-    std::string_view method;
-    bool egg = false;        // eggs: remove the handler first; their shake was stopped at the press
-    bool stopShake = true;
-};
 
 constexpr std::string_view kScene1 = "Scene1_Item", kScene3 = "Scene3_Item";
-
-const std::array kDropRules{
-    DropRule{kScene1, "Flour", "flour", 0.567f, 2.115f, "Rotate_Flour"},
-    DropRule{kScene1, "cream_B", "", 0.3086f, 2.1646f, "Rotate_Cream"},
-    DropRule{kScene1, "Water_Bottle", "water-bottle-without-cap", -2.3501f, 0.6434f, "Rotate_Water_Bottle"},
-    DropRule{kScene1, "salt", "", -0.742f, 1.2687f, "Rotate_salt"},
-    DropRule{kScene1, "sugar", "", -0.742f, 1.2687f, "Rotate_sugar"},
-    DropRule{kScene1, "Baking_pow", "", -0.7888f, 1.41f, "Rotate_Baking_pow"},
-    DropRule{kScene1, "milk_Bottle", "milk-bottle-without-shadow", -2.1681f, 1.04534f, "Rotate_milk_Bottle"},
-    DropRule{kScene1, "Egg1", "", -0.8136f, 1.4518f, "EggAdding", true},
-    DropRule{kScene1, "Egg2", "", -0.8136f, 1.4518f, "EggAdding1", true},
-    DropRule{kScene1, "Vanilla", "", 0.2f, 1.53f, "Rotate_Vanilla"},
-    DropRule{kScene1, "plate", "", 0.2f, 1.53f, "Rotate_plate"},
-    DropRule{kScene3, "cream_B", "", -0.1723f, 0.92926f, "Rotate_Cream"},
-    DropRule{kScene3, "Water_Bottle", "water-bottle-without-cap", -2.38821f, -0.0821f, "Rotate_Water_Bottle", false,
-             false},
-    DropRule{kScene3, "salt", "", -1.1336f, 0.7542f, "Rotate_salt"},
-    DropRule{kScene3, "sugar", "", -1.1336f, 0.7542f, "Rotate_sugar"},
-    DropRule{kScene3, "milk_Bottle", "milk-bottle-without-shadow", -2.5306f, 0.1178f, "Rotate_milk_Bottle"},
-    DropRule{kScene3, "Vanilla", "", -0.2301f, 0.0758f, "Rotate_Vanilla"},
-    DropRule{kScene3, "plate", "", -0.2388f, 0.5486f, "Rotate_plate"},
-};
-
-// The wobble each ingredient gets back when it is let go outside the bowl, and its resting frame.
-struct ReleaseLook {
-    std::string_view item;
-    float degrees;
-    std::string_view frame;
-};
-const std::array kReleaseLooks{
-    ReleaseLook{"Flour", 5, "flour-with-shadow"},
-    ReleaseLook{"Water_Bottle", 4, "water-bottle-with-cap"},
-    ReleaseLook{"milk_Bottle", 4, "milk-bottle-without-shadow"},
-    ReleaseLook{"cream_B", 4, ""},
-    ReleaseLook{"sugar", 10, ""},
-    ReleaseLook{"Baking_pow", 4, ""},
-    ReleaseLook{"salt", 10, ""},
-    ReleaseLook{"Vanilla", 5, ""},
-    ReleaseLook{"plate", 10, ""},
-    ReleaseLook{"Egg1", 10, ""},
-};
 
 // Scene One's bowl layers, faded while a tool mixes.
 constexpr std::array<std::string_view, 9> kScene1Layers{"B_egg", "B_baking", "B_egg1", "butter3", "butter2",
@@ -163,39 +68,43 @@ const eng::FieldTable& Drag::fields() const {
 
 void Drag::wobble(Object* o, float degrees) {
     if (!o) return;
-    eng::shakeRotation(o, Vec3{0, 0, degrees}, opts(0.7, Ease::easeInExpo, 0, eng::Loop::pingPong));
+    eng::shakeRotation(o, Vec3{0, 0, degrees}, {.time = 0.7, .ease = Ease::easeInExpo, .loop = eng::Loop::pingPong});
+}
+
+Drag* Drag::attach(Object* o, DragOrders orders) {
+    if (!o) return nullptr;
+    Drag& d = o->add<Drag>();
+    d.handOver(std::move(orders));
+    return &d;
+}
+
+void Drag::tell(std::string_view message) {
+    // As a message to the controller's name would: only an active controller hears it.
+    if (auto* c = orders_.controller.get(); c && !c->destroyed() && c->activeInHierarchy()) c->send(message);
 }
 
 void Drag::onPress() {
     commonPress();
     GameManager::Instance().Position = object().position();
 
-    const std::string& name = object().name();
-    if (name == "Flour") {
-        showFrame("Flour", "flour-with-shadow");
-    } else if (name == "Water_Bottle") {
-        stopShake(name);
-        showFrame(name, "water-bottle-without-cap");
-    } else if (name == "milk_Bottle") {
-        stopShake(name);
-        showFrame(name, "milk-bottle-without-shadow");
-    } else if (name == "cream_B" || name == "sugar" || name == "Baking_pow" || name == "salt" || name == "Vanilla" ||
-               name == "plate" || name == "Egg1" || name == "Egg2") {
-        stopShake(name);
+    if (const IngredientRules* in = orders_.ingredient) {
+        if (in->press.stopShake) eng::stopTweens(&object(), eng::TweenKind::shake);
+        if (!in->press.frame.empty()) kit::frame(&object(), std::string(in->press.frame));
     }
 
+    const std::string& name = object().name();
     const std::string& tag = object().tag;
     if (tag == kScene3 && name == "mixer") {
-        pauseAnimation("final_layer");
-        showFrame(&object(), "mixer");
+        pauseAnimation(find("final_layer"));
+        kit::frame(&object(), "mixer");
     }
     if (tag == kScene1) {
         if (name == "mixer") {
-            pauseAnimation("Bowl");
-            stopSound("Mixing");
-            showFrame(&object(), "mixer");
+            pauseAnimation(find("Bowl"));
+            kit::stop(find("Mixing"));
+            kit::frame(&object(), "mixer");
         } else if (name == "Spoon") {
-            pauseAnimation("Bowl");
+            pauseAnimation(find("Bowl"));
         }
     }
 }
@@ -211,66 +120,64 @@ void Drag::onDrag() {
     if (tag == "Scene4_Item" && object().name() == "Spoon") sceneFourRules(p);
 }
 
-namespace {
-// Runs the drop rule of the item when it has one; true when the handler removed itself.
-bool dropIngredient(Drag& self, std::string_view tag, std::string_view controller) {
-    Object& item = self.object();
-    for (const DropRule& r : kDropRules) {
-        if (r.tag != tag || r.item != item.name()) continue;
-        const eng::TweenOptions move = r.egg ? opts(0.2, Ease::linear) : opts(0.5, Ease::easeInOutBounce);
-        if (r.egg) {
-            item.remove(&self);
-            eng::moveTo(&item, xy(r.x, r.y), move);
-            callController(controller, r.method);
-            return true;
-        }
-        if (r.stopShake) eng::stopTweens(&item, eng::TweenKind::shake);
-        if (!r.frame.empty()) showFrame(&item, std::string(r.frame));
-        eng::moveTo(&item, xy(r.x, r.y), move);
-        callController(controller, r.method);
-        item.remove(&self);
+// An ingredient in the bowl goes to its spot and the controller is told; true when the handler removed itself.
+bool Drag::dropIngredient(Vec3 p) {
+    const IngredientRules* in = orders_.ingredient;
+    if (!in || !orders_.bowl.contains(p)) return false;
+    Object& item = object();
+    const IngredientRules::Drop& d = in->drop;
+    const eng::TweenOptions move = d.quick ? eng::TweenOptions{.time = 0.2, .ease = Ease::linear}
+                                           : eng::TweenOptions{.time = 0.5, .ease = Ease::easeInOutBounce};
+    if (d.quick) {
+        item.remove(this);
+        eng::moveTo(&item, {.x = d.x, .y = d.y}, move);
+        tell(in->message);
         return true;
     }
-    return false;
+    if (d.stopShake) eng::stopTweens(&item, eng::TweenKind::shake);
+    if (!d.frame.empty()) kit::frame(&item, std::string(d.frame));
+    eng::moveTo(&item, {.x = d.x, .y = d.y}, move);
+    tell(in->message);
+    item.remove(this);
+    return true;
 }
-}  // namespace
 
 bool Drag::sceneOneRules(Vec3 p) {
     const std::string& name = object().name();
-    if (dragzones::kScene1Pour.contains(p) && dropIngredient(*this, kScene1, "Scene_1")) return true;
+    if (dropIngredient(p)) return true;
 
     if (name == "mixer") {
-        destroyNamed("Spoon");  // the child chose the mixer
+        engine().destroy("Spoon");  // the child chose the mixer
         if (dragzones::kScene1Mixer.contains(p)) {
-            playParticles("Bubble_particle");
-            playParticles("Particle_Star");
-            fade("B_cream", -0.01f);
-            for (auto layer : kScene1Layers) fade(layer, -0.05f);
-            if (!soundPlaying("Blender_S")) {
-                playSound("Blender_S");
-                stopSound("Mixing");
+            kit::burst(find("Bubble_particle"));
+            kit::burst(find("Particle_Star"));
+            fade(find("B_cream"), -0.01f);
+            for (auto layer : kScene1Layers) fade(find(layer), -0.05f);
+            if (!kit::playing(find("Blender_S"))) {
+                kit::play(find("Blender_S"));
+                kit::stop(find("Mixing"));
             }
-            showFrame(&object(), "mixer1");
-            callController("Scene_1", "Mixing");
+            kit::frame(&object(), "mixer1");
+            tell("Mixing");
         } else {
-            pauseAnimation("Bowl");
-            if (soundPlaying("Blender_S")) {
-                stopSound("Mixing");
-                stopSound("Blender_S");
+            pauseAnimation(find("Bowl"));
+            if (kit::playing(find("Blender_S"))) {
+                kit::stop(find("Mixing"));
+                kit::stop(find("Blender_S"));
             }
-            showFrame(&object(), "mixer");
+            kit::frame(&object(), "mixer");
         }
     } else if (name == "Spoon") {
-        destroyNamed("mixer");
+        engine().destroy("mixer");
         if (dragzones::kScene1Spoon.contains(p)) {
-            playParticles("Particle_Star1");
-            fade("B_cream", -0.05f);
-            for (auto layer : kScene1Layers) fade(layer, -0.05f);
-            if (!soundPlaying("Mixing")) playSound("Mixing");
-            callController("Scene_1", "Mixing1");
+            kit::burst(find("Particle_Star1"));
+            fade(find("B_cream"), -0.05f);
+            for (auto layer : kScene1Layers) fade(find(layer), -0.05f);
+            if (!kit::playing(find("Mixing"))) kit::play(find("Mixing"));
+            tell("Mixing1");
         } else {
-            pauseAnimation("Bowl");
-            if (soundPlaying("Mixing")) stopSound("Mixing");
+            pauseAnimation(find("Bowl"));
+            if (kit::playing(find("Mixing"))) kit::stop(find("Mixing"));
         }
     }
     return false;
@@ -280,10 +187,10 @@ bool Drag::sceneTwoRules(Vec3 p) {
     const std::string& name = object().name();
     auto& gm = GameManager::Instance();
     if (name == "Bowl") {
-        destroyNamed("indicator");
+        engine().destroy("indicator");
         if (dragzones::kScene2Bowl.contains(p)) {
-            eng::moveTo(&object(), xy(0.4075f, 1.6641f), opts(0.5, Ease::easeInOutBounce));
-            callController("Scene_2", "Rotate_Bowl");
+            eng::moveTo(&object(), {.x = 0.4075f, .y = 1.6641f}, {.time = 0.5, .ease = Ease::easeInOutBounce});
+            tell("Rotate_Bowl");
             object().remove(this);
             return true;
         }
@@ -291,27 +198,27 @@ bool Drag::sceneTwoRules(Vec3 p) {
         if (gm.CheckIn) {
             eng::log("Inture_condition");
             if (dragzones::kScene2MoldBack.contains(p)) {
-                if (auto* mold = named("mold")) {
+                if (auto* mold = find("mold")) {
                     mold->setLocalPosition({-3.759f, -0.9143f, 0});
                     mold->setLocalScale({0.5f, 0.5f, 0});
                 }
-                callController("Scene_2", "Move_Back1");
-                destroyNamed("indicator2");
+                tell("Move_Back1");
+                engine().destroy("indicator2");
                 object().remove(this);
                 return true;
             }
         } else {
-            destroyNamed("indicator1");
+            engine().destroy("indicator1");
             eng::log("Infalse_condition");
             if (dragzones::kScene2Bowl.contains(p)) {
                 gm.CheckIn = true;
-                if (auto* mold = named("mold")) {
+                if (auto* mold = find("mold")) {
                     mold->setLocalScale({1, 1, 0});
-                    eng::moveTo(mold, xy(0.8f, 0.19f), opts(0.5, Ease::easeInOutBounce));
+                    eng::moveTo(mold, {.x = 0.8f, .y = 0.19f}, {.time = 0.5, .ease = Ease::easeInOutBounce});
                     mold->setLocalScale({0.85f, 0.7f, 0});
                 }
                 object().remove(this);
-                callController("Scene_2", "Move_Back");
+                tell("Move_Back");
                 return true;
             }
         }
@@ -320,58 +227,58 @@ bool Drag::sceneTwoRules(Vec3 p) {
 }
 
 bool Drag::sceneThreeRules(Vec3 p) {
-    if (dragzones::kScene3Pour.contains(p) && dropIngredient(*this, kScene3, "Scene_3")) return true;
+    if (dropIngredient(p)) return true;
     if (object().name() != "mixer") return false;
 
     if (dragzones::kScene3Mixer.contains(p)) {
-        playParticles("Particle_Star");
-        playParticles("Bubble_particle");
-        for (auto layer : kScene3Layers) fade(layer, -0.075f);
-        if (!soundPlaying("Blender_S")) playSound("Blender_S");
-        auto* butter2 = named("butter2");
+        kit::burst(find("Particle_Star"));
+        kit::burst(find("Bubble_particle"));
+        for (auto layer : kScene3Layers) fade(find(layer), -0.075f);
+        if (!kit::playing(find("Blender_S"))) kit::play(find("Blender_S"));
+        auto* butter2 = find("butter2");
         if (butter2 && butter2->sprite() && butter2->sprite()->color.a <= 0.8f) {
-            if (auto* fruit = named("B_fruit")) {
-                showFrame(fruit, "f-m" + std::to_string(GameManager::Instance().i_isObj));
+            if (auto* fruit = find("B_fruit")) {
+                kit::frame(fruit, "f-m" + std::to_string(GameManager::Instance().i_isObj));
                 fruit->setLocalScale({1, 1, 0});
             }
-            if (auto* pieces = named("Fruit")) {
+            if (auto* pieces = find("Fruit")) {
                 auto children = pieces->children();  // copy: destroying while walking
                 for (auto* c : children) engine().destroy(c);
             }
-            fade("B_fruit", -0.075f);
+            fade(find("B_fruit"), -0.075f);
         }
-        showFrame(&object(), "mixer1");
-        callController("Scene_3", "Mixing");
+        kit::frame(&object(), "mixer1");
+        tell("Mixing");
     } else {
-        pauseAnimation("final_layer");
-        if (soundPlaying("Blender_S")) stopSound("Blender_S");
-        showFrame(&object(), "mixer");
+        pauseAnimation(find("final_layer"));
+        if (kit::playing(find("Blender_S"))) kit::stop(find("Blender_S"));
+        kit::frame(&object(), "mixer");
     }
     return false;
 }
 
 void Drag::sceneFourRules(Vec3 p) {
-    destroyNamed("indicator");
+    engine().destroy("indicator");
     const int n = GameManager::Instance().i_isObj;
     if (!InColor) {
         if (dragzones::kScene4CreamBowl.contains(p)) {
-            showFrame("color", "spoon" + std::to_string(n));
-            showFrame("cake_color", "cake" + std::to_string(n));
-            if (auto* cream = named("cream")) cream->setLocalScale({1, 0.8f, 0});
+            kit::frame(find("color"), "spoon" + std::to_string(n));
+            kit::frame(find("cake_color"), "cake" + std::to_string(n));
+            if (auto* cream = find("cream")) cream->setLocalScale({1, 0.8f, 0});
             InColor = true;
         }
         return;
     }
     if (dragzones::kScene4Cake.contains(p)) {
-        playParticles("Particle_Star");
-        fade("color", -0.002f);
-        fade("cake_color", 0.002f);
-        if (alphaOf("cake_color") >= 1.f) {
-            destroyNamed("Spoon");
-            playSound("Particle_Sound");
-            playParticles("Particle_Star3");
-            playParticles("Particle_Star4");
-            if (auto* next = named("Next_Btn")) next->setLocalScale({1, 1, 0});
+        kit::burst(find("Particle_Star"));
+        fade(find("color"), -0.002f);
+        fade(find("cake_color"), 0.002f);
+        if (alphaOf(find("cake_color")) >= 1.f) {
+            engine().destroy("Spoon");
+            kit::play(find("Particle_Sound"));
+            kit::burst(find("Particle_Star3"));
+            kit::burst(find("Particle_Star4"));
+            if (auto* next = find("Next_Btn")) next->setLocalScale({1, 1, 0});
         }
     }
 }
@@ -380,33 +287,32 @@ void Drag::onRelease() {
     commonRelease();
     object().setPosition(GameManager::Instance().Position);
 
-    const std::string& name = object().name();
-    for (const ReleaseLook& r : kReleaseLooks) {
-        if (r.item != name) continue;
-        wobble(named(r.item), r.degrees);
-        if (!r.frame.empty()) showFrame(r.item, std::string(r.frame));
+    if (const IngredientRules* in = orders_.ingredient; in && in->release.wobble != 0) {
+        wobble(&object(), in->release.wobble);
+        if (!in->release.frame.empty()) kit::frame(&object(), std::string(in->release.frame));
     }
 
+    const std::string& name = object().name();
     const std::string& tag = object().tag;
     if (tag == kScene1) {
         if (name == "mixer") {
-            pauseAnimation("Bowl");
-            if (soundPlaying("Blender_S")) {
-                stopSound("Mixing");
-                stopSound("Blender_S");
+            pauseAnimation(find("Bowl"));
+            if (kit::playing(find("Blender_S"))) {
+                kit::stop(find("Mixing"));
+                kit::stop(find("Blender_S"));
             }
-            showFrame(&object(), "mixer");
+            kit::frame(&object(), "mixer");
         } else if (name == "Spoon") {
-            pauseAnimation("Bowl");
-            if (soundPlaying("Mixing")) {
-                stopSound("Blender_S");
-                stopSound("Mixing");
+            pauseAnimation(find("Bowl"));
+            if (kit::playing(find("Mixing"))) {
+                kit::stop(find("Blender_S"));
+                kit::stop(find("Mixing"));
             }
         }
     }
     if (tag == kScene3 && name == "mixer") {
-        pauseAnimation("final_layer");
-        if (soundPlaying("Blender_S")) stopSound("Blender_S");
-        showFrame(&object(), "mixer");
+        pauseAnimation(find("final_layer"));
+        if (kit::playing(find("Blender_S"))) kit::stop(find("Blender_S"));
+        kit::frame(&object(), "mixer");
     }
 }

@@ -4,16 +4,17 @@
 // ActionMoveEvent and ActionUpEvent (no arguments) for whoever subscribes.
 //
 // Drag1 does only that. Drag is the game's handler: it also remembers where the object was picked up
-// (GameManager::Position), and carries the making steps of Scenes One to Four, chosen by the object's tag and
-// name:
-//   - an ingredient carried into its scene's pouring zone is tweened to its pouring spot, the scene controller
-//     ("Scene_1" / "Scene_3") is told to pour it, and the handler removes itself;
-//   - the mixer or spoon held over the bowl fades the bowl's layers and drives the mixing (Scenes One, Three);
-//   - Scene Two's bowl and mold drops, Scene Four's spoon taking cream and colouring the cake.
-// On release an object whose drop has not happened goes back to where it was picked up and wobbles again.
+// (GameManager::Position) and plays what the controller that attached it handed over (handOver):
+//   - an ingredient brings its row of the scene's table: carried into the bowl it is tweened to its spot, the
+//     controller is told the row's message, and the handler removes itself; picked up and let go it shows the
+//     row's frames and wobble;
+//   - the tools keep rules of their own, chosen by the object's tag and name: the mixer or spoon held over the
+//     bowl fades the bowl's layers and drives the mixing (Scenes One, Three), Scene Two's bowl and mold drops,
+//     Scene Four's spoon taking cream and colouring the cake.
+// On release an object whose drop has not happened goes back to where it was picked up.
 //
-// Zones are strict: a point on a bound is outside. The controllers attach Drag at run time (obj->add<Drag>());
-// Drag1 is only attached in scene data.
+// Zones are strict: a point on a bound is outside. The controllers attach Drag at run time; Drag1 is only
+// attached in scene data.
 #pragma once
 
 #include <functional>
@@ -23,36 +24,14 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/event.h"
 #include "platform/tween.h"
-
-// A multicast event without arguments.
-class DragEvent {
-public:
-    using Fn = std::function<void()>;
-    int add(Fn fn) {
-        subscribers_.emplace_back(++lastKey_, std::move(fn));
-        return lastKey_;
-    }
-    void remove(int key) {
-        std::erase_if(subscribers_, [key](const auto& s) { return s.first == key; });
-    }
-    bool empty() const { return subscribers_.empty(); }
-    void raise() const {
-        if (subscribers_.empty()) return;
-        auto copy = subscribers_;  // a subscriber may unsubscribe while we call
-        for (auto& s : copy) s.second();
-    }
-
-private:
-    std::vector<std::pair<int, Fn>> subscribers_;
-    int lastKey_ = 0;
-};
 
 // The part both handlers share: follow the finger with the grab offset and raise the events.
 class DragFollow : public eng::Behaviour {
 public:
     eng::Vec3 offset{};
-    DragEvent ActionDownEvent, ActionMoveEvent, ActionUpEvent;
+    eng::Event<> ActionDownEvent, ActionMoveEvent, ActionUpEvent;
 
     void onPress() override { commonPress(); }
     void onDrag() override { commonMove(); }
@@ -63,6 +42,41 @@ protected:
     void commonMove();
     void commonRelease();
     eng::Vec3 fingerWorld() const;
+};
+
+// Zone test used by every rule: strictly between the bounds.
+struct DragZone {
+    float xMin, xMax, yMin, yMax;
+    bool contains(eng::Vec3 p) const { return p.x > xMin && p.x < xMax && p.y > yMin && p.y < yMax; }
+};
+
+// How the drag handler plays one ingredient: a row of its scene's table, handed over by the controller.
+struct IngredientRules {
+    struct Press {
+        bool stopShake = true;       // the inviting wobble ends when it is picked up
+        std::string_view frame{};    // "" = keep
+    };
+    struct Drop {
+        float x = 0, y = 0;          // its spot over the bowl
+        std::string_view frame{};
+        bool quick = false;          // eggs: the handler goes first and the move is a linear 0.2 s
+        bool stopShake = true;
+    };
+    struct Release {
+        float wobble = 0;            // degrees; 0 = none
+        std::string_view frame{};
+    };
+    Press press{};
+    Drop drop{};
+    Release release{};
+    std::string_view message{};      // told to the controller when it reaches its spot
+};
+
+// What the controller hands the handler it attaches.
+struct DragOrders {
+    eng::ObjectRef controller;                   // told of drops and mixing
+    const IngredientRules* ingredient = nullptr;  // null: a tool, or an object with rules of its own
+    DragZone bowl{};                             // where an ingredient is dropped
 };
 
 class Drag1 : public DragFollow {
@@ -81,18 +95,19 @@ public:
 
     // The wobble that invites a child to pick an ingredient up (also used by the scene controllers).
     static void wobble(eng::Object* o, float degrees);
+    // Attaches a handler to o (null-safe) with the controller's orders.
+    static Drag* attach(eng::Object* o, DragOrders orders);
+    void handOver(DragOrders orders) { orders_ = std::move(orders); }
 
 private:
+    void tell(std::string_view message);
+    bool dropIngredient(eng::Vec3 p);
+    DragOrders orders_;
+
     bool sceneOneRules(eng::Vec3 p);
     bool sceneTwoRules(eng::Vec3 p);
     bool sceneThreeRules(eng::Vec3 p);
     void sceneFourRules(eng::Vec3 p);
-};
-
-// Zone test used by every rule: strictly between the bounds.
-struct DragZone {
-    float xMin, xMax, yMin, yMax;
-    bool contains(eng::Vec3 p) const { return p.x > xMin && p.x < xMax && p.y > yMin && p.y < yMax; }
 };
 
 namespace dragzones {
@@ -106,36 +121,3 @@ inline constexpr DragZone kScene3Mixer{-2.5f, 0.39f, -0.3f, 0.53f};
 inline constexpr DragZone kScene4CreamBowl{-4.31f, -1.48f, -0.66f, 0.51f};
 inline constexpr DragZone kScene4Cake{0.37f, 3.89f, -1.45f, 1.741f};
 }  // namespace dragzones
-
-// Tween arguments without designated initialisers (they trip -Wmissing-field-initializers on the engine's
-// option structs).
-namespace tweenargs {
-inline eng::Axes xy(float x, float y) {
-    eng::Axes a;
-    a.x = x;
-    a.y = y;
-    return a;
-}
-inline eng::Axes xyz(float x, float y, float z) {
-    eng::Axes a = xy(x, y);
-    a.z = z;
-    return a;
-}
-inline eng::TweenOptions opts(double time, eng::Ease ease, double delay = 0, eng::Loop loop = eng::Loop::none) {
-    eng::TweenOptions o;
-    o.time = time;
-    o.ease = ease;
-    o.delay = delay;
-    o.loop = loop;
-    return o;
-}
-inline eng::TweenOptions notify(eng::TweenOptions o, std::string message, eng::Object* target) {
-    o.onComplete = std::move(message);
-    o.onCompleteTarget = target;
-    return o;
-}
-inline eng::TweenOptions local(eng::TweenOptions o) {
-    o.local = true;
-    return o;
-}
-}  // namespace tweenargs

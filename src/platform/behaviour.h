@@ -84,7 +84,8 @@ struct MethodEntry {
     std::string_view name;
     bool takesInt = false;
     bool isSequence = false;
-    void (*invoke)(Behaviour&, std::optional<int>) = nullptr;
+    // A function for a listed method; a closure for a message made from a table row.
+    std::function<void(Behaviour&, std::optional<int>)> invoke;
 };
 using MessageTable = std::vector<MethodEntry>;
 

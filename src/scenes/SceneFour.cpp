@@ -10,22 +10,6 @@
 
 DC_REGISTER_BEHAVIOUR(SceneFour);
 
-namespace {
-eng::Axes xy(float x, float y) {
-    eng::Axes a;
-    a.x = x;
-    a.y = y;
-    return a;
-}
-eng::TweenOptions timed(double time, double delay, eng::Ease ease) {
-    eng::TweenOptions o;
-    o.time = time;
-    o.delay = delay;
-    o.ease = ease;
-    return o;
-}
-}  // namespace
-
 const eng::MessageTable& SceneFour::messages() const {
     static const eng::MessageTable t{
         eng::method<&SceneFour::Spoon_Move>("Spoon_Move"),
@@ -40,13 +24,12 @@ void SceneFour::start() {
         cream->sprite()->setFrame("c" + std::to_string(GameManager::Instance().i_isObj));
 
     // Draggable at once, while it is still flying in.
-    if (auto* spoon = find("Spoon")) spoon->add<Drag>();
+    Drag::attach(find("Spoon"), {.controller = &object()});
 
-    auto t1 = timed(1, 0.5, eng::Ease::easeInBack);
-    t1.onComplete = "Spoon_Move";
-    t1.onCompleteTarget = &object();
-    eng::moveTo(find("Spoon"), xy(-0.256f, 1.6404f), t1);
-    eng::moveTo(find("Bowl"), xy(-2.8644f, -0.3734f), timed(1, 0.3, eng::Ease::easeInBack));
+    eng::moveTo(find("Spoon"), {.x = -0.256f, .y = 1.6404f},
+                {.time = 1, .delay = 0.5, .ease = eng::Ease::easeInBack, .onComplete = "Spoon_Move",
+                 .onCompleteTarget = &object()});
+    eng::moveTo(find("Bowl"), {.x = -2.8644f, .y = -0.3734f}, {.time = 1, .delay = 0.3, .ease = eng::Ease::easeInBack});
 }
 
 void SceneFour::update() { shell::backKeyStepBack(engine()); }
@@ -56,9 +39,7 @@ eng::Sequence SceneFour::Spoon_Move() {
     // The hint sweeps towards the bowl once a second until the spoon is first dragged (the handler destroys it).
     if (auto* hint = find("indicator")) {
         hint->setLocalScale({1, 1, 0});
-        auto t3 = timed(1, 0, eng::Ease::linear);
-        t3.loop = eng::Loop::loop;
-        eng::moveTo(hint, xy(-3.3306f, 0.79473f), t3);
+        eng::moveTo(hint, {.x = -3.3306f, .y = 0.79473f}, {.time = 1, .ease = eng::Ease::linear, .loop = eng::Loop::loop});
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "behaviours/Drag.h"
+#include "platform/kit.h"
 #include "platform/tween.h"
 #include "scenes/Pouring.h"
 #include "shell/BackKey.h"
@@ -13,66 +14,28 @@
 DC_REGISTER_BEHAVIOUR(SceneThree);
 
 namespace {
-eng::Axes xy(float x, float y) {
-    eng::Axes a;
-    a.x = x;
-    a.y = y;
-    return a;
-}
-eng::TweenOptions timed(double time, eng::Ease ease, double delay = 0) {
-    eng::TweenOptions o;
-    o.time = time;
-    o.ease = ease;
-    o.delay = delay;
-    return o;
-}
-void playSound(eng::Object* o) {
-    if (o && o->audio()) o->audio()->play();
-}
-void playParticles(eng::Object* o) {
-    if (o && o->particles()) o->particles()->play();
-}
-
-// Where the shelf slides in to, in the order the requests are issued (the tween's default 1 s each).
-struct Entry {
-    const char* name;
-    float x, y;
-    double delay;
-};
-constexpr Entry kEntries[] = {
-    {"plate", 1.2692f, -0.2282f, 0.3},     {"cream_B", 2.2071f, -1.3423f, 0.6},
-    {"Vanilla", 0.7531f, -1.7125f, 1.4},   {"salt", -3.199f, -0.0093f, 1.5},
-    {"sugar", -3.8201f, 0.0494f, 2.0},     {"Water_Bottle", -3.1117f, -1.2687f, 2.8},
-    {"milk_Bottle", -4.1012f, -1.2446f, 3.1},
-};
+const pouring::Table& table() { return pouring::sceneThree(); }
+pouring::Counters countersOf(SceneThree& s) { return {.count = &s.count, .creamIn = &s.CreamIn}; }
 }  // namespace
 
 const eng::MessageTable& SceneThree::messages() const {
-    static const eng::MessageTable t{
-        eng::method<&SceneThree::AddDrag>("AddDrag"),
-        eng::method<&SceneThree::Rotate_Water_Bottle>("Rotate_Water_Bottle"),
-        eng::method<&SceneThree::Rotate_milk_Bottle>("Rotate_milk_Bottle"),
-        eng::method<&SceneThree::Rotate_Vanilla>("Rotate_Vanilla"),
-        eng::method<&SceneThree::Rotate_Cream>("Rotate_Cream"),
-        eng::method<&SceneThree::Rotate_plate>("Rotate_plate"),
-        eng::method<&SceneThree::Rotate_salt>("Rotate_salt"),
-        eng::method<&SceneThree::Rotate_sugar>("Rotate_sugar"),
-        eng::method<&SceneThree::Move_Water_Bottle>("Move_Water_Bottle"),
-        eng::method<&SceneThree::Move_milk_Bottle>("Move_milk_Bottle"),
-        eng::method<&SceneThree::Move_Vanilla>("Move_Vanilla"),
-        eng::method<&SceneThree::Move_Cream>("Move_Cream"),
-        eng::method<&SceneThree::Move_Butter>("Move_Butter"),
-        eng::method<&SceneThree::Move_salt>("Move_salt"),
-        eng::method<&SceneThree::Move_sugar>("Move_sugar"),
-        eng::method<&SceneThree::Creat_Objs>("Creat_Objs"),
-        eng::method<&SceneThree::Creat_Objs2>("Creat_Objs2"),
-        eng::method<&SceneThree::Mixing>("Mixing"),
-        eng::method<&SceneThree::MixingCmplt_Func>("MixingCmplt_Func"),
-        eng::method<&SceneThree::Fill_Spoon>("Fill_Spoon"),
-        eng::method<&SceneThree::Paused_Fun>("Paused_Fun"),
-        eng::method<&SceneThree::Resume_Fun>("Resume_Fun"),
-        eng::method<&SceneThree::Next_Btn>("Next_Btn"),
-    };
+    static const eng::MessageTable t = [] {
+        eng::MessageTable m{
+            eng::method<&SceneThree::AddDrag>("AddDrag"),
+            // Listed before the table's own: the first listing of a message is the one that runs.
+            eng::method<&SceneThree::Rotate_Water_Bottle>("Rotate_Water_Bottle"),
+            eng::method<&SceneThree::Creat_Objs>("Creat_Objs"),
+            eng::method<&SceneThree::Creat_Objs2>("Creat_Objs2"),
+            eng::method<&SceneThree::Mixing>("Mixing"),
+            eng::method<&SceneThree::MixingCmplt_Func>("MixingCmplt_Func"),
+            eng::method<&SceneThree::Fill_Spoon>("Fill_Spoon"),
+            eng::method<&SceneThree::Paused_Fun>("Paused_Fun"),
+            eng::method<&SceneThree::Resume_Fun>("Resume_Fun"),
+            eng::method<&SceneThree::Next_Btn>("Next_Btn"),
+        };
+        for (auto& e : pouring::messagesOf<SceneThree>(table(), countersOf)) m.push_back(std::move(e));
+        return m;
+    }();
     return t;
 }
 
@@ -93,14 +56,7 @@ void SceneThree::configure(const eng::Settings& s) {
 // ---- set-up --------------------------------------------------------------------------------------------------
 
 void SceneThree::start() {
-    for (const Entry& e : kEntries) {
-        auto opt = timed(1, eng::Ease::easeInBack, e.delay);
-        if (&e == &kEntries[std::size(kEntries) - 1]) {
-            opt.onComplete = "AddDrag";
-            opt.onCompleteTarget = &object();
-        }
-        eng::moveTo(find(e.name), xy(e.x, e.y), opt);
-    }
+    pouring::land(*this, table(), "AddDrag");
     if (auto* panel = Panel.get()) panel->setActive(false);
     AddDrag();  // the water bottle is draggable while the shelf still slides in
     CreamIn = false;
@@ -116,52 +72,16 @@ void SceneThree::AddDrag() {
     // Held at 4.1 s: a second handler (with no grab offset) would make it jump under the finger, and a wobble
     // would keep turning it while it pours.
     if (engine().isHeld(bottle)) return;
-    bottle->add<Drag>();
-    Drag::wobble(bottle, 5);
+    pouring::invite(*this, table(), table().rows.front());
 }
 
 // ---- pouring: Scene Three's members of the family -------------------------------------------------------------
-
-namespace {
-pouring::Counters countersOf(SceneThree& s) {
-    pouring::Counters c;
-    c.count = &s.count;
-    c.creamIn = &s.CreamIn;
-    return c;
-}
-}  // namespace
 
 void SceneThree::Rotate_Water_Bottle() {
     // Mend: after 4.1 s the bottle has two handlers; both call this on the same drop. One tilt is enough.
     if (waterTilted_) return;
     waterTilted_ = true;
-    pouring::tilt(*this, pouring::sceneThree(), "Water_Bottle");
-}
-void SceneThree::Rotate_milk_Bottle() { pouring::tilt(*this, pouring::sceneThree(), "milk_Bottle"); }
-void SceneThree::Rotate_Vanilla() { pouring::tilt(*this, pouring::sceneThree(), "Vanilla"); }
-void SceneThree::Rotate_Cream() { pouring::tilt(*this, pouring::sceneThree(), "cream_B"); }
-void SceneThree::Rotate_plate() { pouring::tilt(*this, pouring::sceneThree(), "plate"); }
-void SceneThree::Rotate_salt() { pouring::tilt(*this, pouring::sceneThree(), "salt"); }
-void SceneThree::Rotate_sugar() { pouring::tilt(*this, pouring::sceneThree(), "sugar"); }
-
-eng::Sequence SceneThree::Move_Water_Bottle() {
-    return pouring::pour(*this, pouring::sceneThree(), "Water_Bottle", countersOf(*this));
-}
-eng::Sequence SceneThree::Move_milk_Bottle() {
-    return pouring::pour(*this, pouring::sceneThree(), "milk_Bottle", countersOf(*this));
-}
-eng::Sequence SceneThree::Move_Vanilla() {
-    return pouring::pour(*this, pouring::sceneThree(), "Vanilla", countersOf(*this));
-}
-eng::Sequence SceneThree::Move_Cream() {
-    return pouring::pour(*this, pouring::sceneThree(), "cream_B", countersOf(*this));
-}
-eng::Sequence SceneThree::Move_Butter() {
-    return pouring::pour(*this, pouring::sceneThree(), "plate", countersOf(*this));
-}
-eng::Sequence SceneThree::Move_salt() { return pouring::pour(*this, pouring::sceneThree(), "salt", countersOf(*this)); }
-eng::Sequence SceneThree::Move_sugar() {
-    return pouring::pour(*this, pouring::sceneThree(), "sugar", countersOf(*this));
+    pouring::tilt(*this, table(), "Water_Bottle");
 }
 
 // ---- per-frame check -----------------------------------------------------------------------------------------
@@ -179,8 +99,8 @@ void SceneThree::update() {
 
     if (count == 7 && countFruit == 1) {
         if (auto* mixer = find("mixer")) {
-            eng::moveTo(mixer, xy(-1.0916f, 1.56604f), timed(0.5, eng::Ease::easeInOutBounce));
-            mixer->add<Drag>();
+            eng::moveTo(mixer, {.x = -1.0916f, .y = 1.56604f}, {.time = 0.5, .ease = eng::Ease::easeInOutBounce});
+            Drag::attach(mixer, {.controller = &object()});
         }
         count = 8;
     }
@@ -194,7 +114,7 @@ void SceneThree::Creat_Objs(int n) {
         eng::log("Creat_Objs ignored: no fruit " + std::to_string(n));
         return;
     }
-    playSound(find("Click_S"));
+    kit::play(find("Click_S"));
     auto& gm = GameManager::Instance();
     if (btnpressed == 0) {
         gm.i_isObj = n;
@@ -239,20 +159,18 @@ void SceneThree::Mixing() {
 
 void SceneThree::MixingCmplt_Func() {
     if (auto* mixer = find("mixer")) {
-        if (mixer->sprite()) mixer->sprite()->setFrame("mixer");
+        kit::frame(mixer, "mixer");
         engine().destroy(mixer);
     }
-    if (auto* s = find("Mixing_S"); s && s->audio()) s->audio()->stop();
-    playSound(find("welldone_S"));
-    playParticles(find("Particle_Star3"));
-    playParticles(find("Particle_Star4"));
+    kit::stop(find("Mixing_S"));
+    kit::play(find("welldone_S"));
+    kit::burst(find("Particle_Star3"));
+    kit::burst(find("Particle_Star4"));
     if (auto* next = find("Next_Btn")) {
-        auto opt = timed(0.7, eng::Ease::easeInExpo);
-        opt.loop = eng::Loop::pingPong;
-        eng::shakeRotation(next, {0, 0, 5}, opt);
+        eng::shakeRotation(next, {0, 0, 5}, {.time = 0.7, .ease = eng::Ease::easeInExpo, .loop = eng::Loop::pingPong});
         next->setLocalScale({1, 1, 0});
     }
-    if (auto* s = find("Blender_S"); s && s->audio() && s->audio()->isPlaying()) s->audio()->stop();
+    if (auto* s = find("Blender_S"); kit::playing(s)) kit::stop(s);
 }
 
 void SceneThree::Fill_Spoon() {

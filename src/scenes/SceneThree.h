@@ -1,5 +1,5 @@
 // Scene Three: the cream station. Seven ingredients are poured one by one (the pouring family, Scene Three's
-// table in SceneThree.cpp), a fruit is picked on the panel once the cream is in, and the mixer makes the cream
+// table, pouring::sceneThree()), a fruit is picked on the panel once the cream is in, and the mixer makes the cream
 // in that fruit's colour.
 #pragma once
 
@@ -21,27 +21,16 @@ public:
     int btnpressed = 0;    // first fruit button pressed in this visit (0 = none)
     int countFruit = 0;    // presses of the current fruit
 
+    const eng::MessageTable& messages() const override;
+    const eng::FieldTable& fields() const override;
     void configure(const eng::Settings& s) override;
     void start() override;
     void update() override;
 
     void AddDrag();
 
-    // Pouring family: tilt, then the pour sequence the tilt's completion starts.
+    // The ingredients' tilt and pour messages (Rotate_*, Move_*) come from pouring::sceneThree().
     void Rotate_Water_Bottle();
-    void Rotate_milk_Bottle();
-    void Rotate_Vanilla();
-    void Rotate_Cream();
-    void Rotate_plate();
-    void Rotate_salt();
-    void Rotate_sugar();
-    eng::Sequence Move_Water_Bottle();
-    eng::Sequence Move_milk_Bottle();
-    eng::Sequence Move_Vanilla();
-    eng::Sequence Move_Cream();
-    eng::Sequence Move_Butter();
-    eng::Sequence Move_salt();
-    eng::Sequence Move_sugar();
 
     void Creat_Objs(int n);
     eng::Sequence Creat_Objs2();
@@ -51,9 +40,6 @@ public:
     void Paused_Fun();
     void Resume_Fun();
     eng::Sequence Next_Btn();
-
-    const eng::MessageTable& messages() const override;
-    const eng::FieldTable& fields() const override;
 
 private:
     bool waterTilted_ = false;  // the water bottle has been dropped and tilted once

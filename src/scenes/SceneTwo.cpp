@@ -61,9 +61,10 @@ void shiftAlpha(eng::Object* o, float delta) {
     if (o && o->sprite()) o->sprite()->color = eng::Color{1, 1, 1, o->sprite()->color.a + delta};
 }
 
-void giveDrag(const char* name) {
-    auto* o = eng::find(name);
-    if (o && !o->get<Drag>()) o->add<Drag>();  // one handler is enough; a second would run every rule twice
+void giveDrag(eng::Behaviour& controller, const char* name) {
+    auto* o = controller.find(name);
+    // One handler is enough; a second would run every rule twice.
+    if (o && !o->get<Drag>()) Drag::attach(o, {.controller = &controller.object()});
 }
 
 SceneButton* openButton() {
@@ -83,7 +84,7 @@ void pulse(const char* name, float s) {
 }  // namespace
 
 void SceneTwo::start() {
-    giveDrag("Bowl");
+    giveDrag(*this, "Bowl");
     pointTo("indicator", 2.534f, 1.3776f);
     setLocalPosition("indicator2", {-1.53665f, 1.1827f, 0});
     // Every visit starts with the mold going into the oven, also after coming back from Scene Three.
@@ -143,7 +144,7 @@ eng::Sequence SceneTwo::Oven_Open() {
     eng::log("mold_position");
     setLocalScale("mold", {0.5f, 0.5f, 0});
     eng::log("mold_scale");
-    giveDrag("mold");
+    giveDrag(*this, "mold");
     setLocalScale("indicator1", {0.8f, 0.8f, 0});
     pointTo("indicator1", 1.1916f, 0.8796f);
     if (auto* b = openButton()) b->ActionUp = "Open_oven1";  // stays enabled
@@ -205,7 +206,7 @@ eng::Sequence SceneTwo::Open_oven1() {
     eng::log("oven_position");
     setLocalScale("mold", {0.85f, 0.7f, 0});
     eng::log("mold_scale");
-    giveDrag("mold");
+    giveDrag(*this, "mold");
     eng::moveTo(find("mold"), {.x = 1.0159f, .y = 0.6603f}, {.time = 0.5, .ease = Ease::easeInOutBounce});
     if (auto* b = openButton()) b->setEnabled(false);
 }

@@ -9,6 +9,7 @@
 #include "behaviours/Drag.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
+#include "scenes/Pouring.h"
 #include "shell/GameManager.h"
 #include "support/engine_fixture.h"
 
@@ -60,7 +61,26 @@ protected:
         eng::Log::clear();
         g_calls.clear();
         ASSERT_TRUE(t.open(scene));
+        handOver();
         t.step();
+    }
+    // The fixtures attach Drag in scene data; hand each one what its scene's controller would.
+    void handOver() {
+        for (auto* o : t->allObjects()) {
+            auto* d = o->get<Drag>();
+            if (!d) continue;
+            const pouring::Table* table = o->tag == "Scene1_Item"   ? &pouring::sceneOne()
+                                          : o->tag == "Scene3_Item" ? &pouring::sceneThree()
+                                                                    : nullptr;
+            const pouring::Ingredient* row = table ? table->byName(o->name()) : nullptr;
+            eng::Object* controller = o->tag == "Scene1_Item"   ? t->find("Scene_1")
+                                      : o->tag == "Scene2_Item" ? t->find("Scene_2")
+                                      : o->tag == "Scene3_Item" ? t->find("Scene_3")
+                                                                : nullptr;
+            d->handOver({.controller = controller,
+                         .ingredient = row ? &row->drag : nullptr,
+                         .bowl = table ? table->bowl : DragZone{}});
+        }
     }
     eng::Object* obj(const char* name) { return t->find(name); }
     eng::Vec3 pos(const char* name) { return obj(name)->position(); }
@@ -177,6 +197,30 @@ TEST_F(DragTest, SceneOneIngredientInTheZoneGoesToItsSpotOnceAndIsToldToPour) {
     EXPECT_EQ(calls("Rotate_Flour"), 1);
 }
 
+TEST_F(DragTest, AnIngredientPlaysTheRowItsControllerHandedWhateverTheControllerIsCalled) {
+    open("DragOne");
+    eng::Object* kitchen = obj("Scene_1");
+    kitchen->setName("Kitchen");  // the handler knows its controller from the orders, not by name
+    const IngredientRules row{.press = {.frame = "flour"},
+                              .drop = {.x = 1.5f, .y = 2.5f},
+                              .release = {.wobble = 7, .frame = "flour-with-shadow"},
+                              .message = "Rotate_salt"};
+    obj("Flour")->get<Drag>()->handOver({.controller = kitchen, .ingredient = &row, .bowl = {-1, 1, -1, 1}});
+    grab("Flour");
+    EXPECT_EQ(obj("Flour")->sprite()->frame, "flour");
+    t.moveTo(2, -2);  // outside the handed bowl
+    t.release();
+    EXPECT_EQ(obj("Flour")->sprite()->frame, "flour-with-shadow");
+    EXPECT_TRUE(eng::hasTween(obj("Flour"), eng::TweenKind::shake));
+    grab("Flour");
+    t.moveTo(0.5f, 0.5f);  // inside the handed bowl, outside Scene One's own pouring zone
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Rotate_salt"}));
+    EXPECT_FALSE(draggable("Flour"));
+    t.release();
+    t.seconds(0.6);
+    EXPECT_AT(obj("Flour"), 1.5f, 2.5f);
+}
+
 TEST_F(DragTest, SceneOneEggDropsInAFifthOfASecondAndKeepsItsWobbleUntilThePress) {
     open("DragOne");
     Drag::wobble(obj("Egg2"), 5);
@@ -259,7 +303,7 @@ TEST_F(DragTest, SceneTwoMoldFirstIntoTheOvenThenBack) {
     t.seconds(0.5);
     EXPECT_AT(obj("mold"), 0.8f, 0.19f);
 
-    obj("mold")->add<Drag>();  // the controller gives it back when the oven opens
+    Drag::attach(obj("mold"), {.controller = obj("Scene_2")});  // the controller gives it back when the oven opens
     grab("mold");
     EXPECT_TRUE(testsupport::logged("Inture_condition") == false);
     t.moveTo(0.8f, 0.95f);  // not on the way back yet

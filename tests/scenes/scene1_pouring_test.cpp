@@ -89,7 +89,7 @@ TEST(SceneOnePouring, ShakersKeepShakingOverTheBowlUntilTheyAreGone) {
     t.seconds(4.3);
     // Straight to the baking powder's turn, the way its egg would hand it over.
     auto* tin = t->find("Baking_pow");
-    scene->Rotate_Baking_pow();
+    scene->object().send("Rotate_Baking_pow");
     t.seconds(0.2 + 0.5 + 0.3 + 1 + 1 + 0.4);  // into step E
     ASSERT_NE(t->find("Baking_pow"), nullptr);
     EXPECT_TRUE(eng::hasTween(tin, eng::TweenKind::move));

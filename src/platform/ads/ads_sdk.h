@@ -17,38 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/event.h"
+
 namespace eng::ads {
 
-// A thread-safe event: handlers run on the raising thread, outside the event's lock.
-template <class... Args>
-class Event {
-public:
-    using Handler = std::function<void(Args...)>;
-    void subscribe(Handler h) {
-        std::lock_guard lock(m_);
-        handlers_.push_back(std::move(h));
-    }
-    Event& operator+=(Handler h) {
-        subscribe(std::move(h));
-        return *this;
-    }
-    void raise(Args... args) const {
-        std::vector<Handler> copy;
-        {
-            std::lock_guard lock(m_);
-            copy = handlers_;
-        }
-        for (auto& h : copy) h(args...);
-    }
-    std::size_t size() const {
-        std::lock_guard lock(m_);
-        return handlers_.size();
-    }
-
-private:
-    mutable std::mutex m_;
-    std::vector<Handler> handlers_;
-};
+// Events (eng::Event) run their handlers on the raising thread, outside the event's lock.
 
 // ---- configuration and initialisation --------------------------------------------------------------------------
 

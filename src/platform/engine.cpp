@@ -199,8 +199,9 @@ std::vector<Object*> Engine::allObjects() const {
 std::size_t Engine::objectCount() const { return allObjects().size(); }
 
 bool Engine::send(std::string_view objectName, std::string_view method, std::optional<int> arg) {
-    Object* o = find(objectName);
-    return o && o->send(method, arg);
+    if (Object* o = find(objectName)) return o->send(method, arg);
+    Log::error("message \"" + std::string(method) + "\" to \"" + std::string(objectName) + "\": no such active object");
+    return false;
 }
 
 void Engine::destroy(Object* o) {

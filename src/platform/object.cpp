@@ -262,8 +262,10 @@ bool Object::send(std::string_view method, std::optional<int> arg) {
                 break;
             }
         }
-        if (!engine_->get(self)) break;
+        if (!engine_->get(self)) return any;
     }
+    // A misspelt message would otherwise stall the game without a trace.
+    if (!any) Log::error("message \"" + std::string(method) + "\" to \"" + name_ + "\": no behaviour lists it");
     return any;
 }
 

@@ -7,11 +7,16 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 
+#include "game/install.h"
 #include "platform/engine.h"
+#include "platform/sdl/sdl_app.h"
+#include "platform/session.h"
 #include "scenes/SceneSeven.h"
 #include "shell/GameManager.h"
 #include "support/engine_fixture.h"
@@ -257,5 +262,25 @@ TEST(Content, NoTwoButtonsShareASpot) {
                 check(t, where + " with the end buttons in");
             }
         }
+
+// Every message sent while the game's own sessions play (buttons, drops, tween completions) reaches a method.
+TEST(Content, EveryMessageOfEverySessionReachesAMethod) {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(fs::path(DOLLCAKE_SOURCE_DIR) / "sessions")) {
+        if (entry.path().extension() != ".session") continue;
+        eng::SessionOptions opt;
+        opt.script = entry.path();
+        opt.setupGame = [](eng::Engine& e) { game::install(e); };
+        opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
+        opt.shotsDir = fs::temp_directory_path() / "dollcake-content-shots";
+        fs::create_directories(opt.shotsDir);
+        opt.screenshot = [](eng::Engine& e, const fs::path& png, std::string& err) {
+            return eng::sdl::screenshot(e, png, err);
+        };
+        std::ostringstream out;
+        eng::Log::clear();
+        EXPECT_EQ(eng::runSession(opt, out), 0) << entry.path() << "\n" << out.str();
+        for (const auto& line : eng::Log::errors())
+            EXPECT_EQ(line.rfind("message \"", 0), std::string::npos) << entry.path().filename() << ": " << line;
     }
 }

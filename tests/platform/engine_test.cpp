@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/engine.h"
+#include "platform/tween.h"
 #include "support/engine_fixture.h"
 
 using testsupport::SceneFolder;
@@ -283,6 +285,33 @@ TEST(Messages, ReachEveryListenerWithTheOptionalArgument) {
     EXPECT_EQ(p.value, 103);
     EXPECT_FALSE(o.send("Nobody"));
     EXPECT_EQ(p.fields()[0].get(p), "103");
+}
+
+TEST(Messages, OneThatReachesNobodyIsAnErrorLineNamingTheObjectAndTheMessage) {
+    TestEngine t;
+    auto& o = t->create("Target");
+    o.add<Probe>();
+    auto& tweened = t->create("Tweened");
+    t.step();
+    struct Case { std::function<void()> send; std::string line; };
+    const Case cases[] = {
+        {[&] { o.send("Add", 1); }, ""},
+        {[&] { o.send("Ad", 1); }, R"(message "Ad" to "Target": no behaviour lists it)"},
+        {[&] { t->send("Target", "Pokee"); }, R"(message "Pokee" to "Target": no behaviour lists it)"},
+        {[&] { t->send("Ghost", "Add"); }, R"(message "Add" to "Ghost": no such active object)"},
+        {[&] {
+             eng::moveTo(&tweened, {.x = 1}, {.time = 0.1, .onComplete = "Landed", .onCompleteTarget = &o});
+             t.seconds(0.2);
+         },
+         R"(message "Landed" to "Target": no behaviour lists it)"},
+    };
+    for (const Case& c : cases) {
+        eng::Log::clear();
+        c.send();
+        std::vector<std::string> want;
+        if (!c.line.empty()) want.push_back(c.line);
+        EXPECT_EQ(eng::Log::errors(), want);
+    }
 }
 
 TEST(Pointer, PressGoesToTheNearestColliderAndDragRunsEveryHeldFrame) {

@@ -11,12 +11,8 @@
 
 #include "game/install.h"
 #include "platform/engine.h"
-#include "platform/session.h"
-
-#if __has_include("platform/sdl/sdl_app.h")
 #include "platform/sdl/sdl_app.h"
-#define DOLLCAKE_HAS_SDL 1
-#endif
+#include "platform/session.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +58,6 @@ Args parse(int argc, char** argv) {
     return a;
 }
 
-#ifdef DOLLCAKE_HAS_SDL
 const char* kNoDisplay =
     "dollcake: no display found; run it under Xvfb (xvfb-run -s \"-screen 0 1280x720x24\" dollcake) or play a "
     "session script headless (dollcake --session FILE)";
@@ -152,7 +147,6 @@ int play(const Args& a) {
     }
     return 0;
 }
-#endif
 
 }  // namespace
 
@@ -170,7 +164,6 @@ int main(int argc, char** argv) {
         std::cout << "dollcake " << DOLLCAKE_VERSION << "\n";
         return 0;
     }
-#ifdef DOLLCAKE_HAS_SDL
     if (a.contactSheet) {
         std::string err;
         if (!eng::sdl::contactSheet(*a.contactSheet, err)) {
@@ -184,17 +177,4 @@ int main(int argc, char** argv) {
     if (a.demo) return runSessionCommand(a, true, eng::Engine::dataRoot() / "sessions" / "full-playthrough.session",
                                          false);
     return play(a);
-#else
-    if (a.session) {
-        eng::SessionOptions opt;
-        opt.script = *a.session;
-        if (a.shots) opt.shotsDir = *a.shots;
-        opt.dataDir = a.data;
-        opt.setupGame = [](eng::Engine& e) { game::install(e); };
-        opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
-        return eng::runSession(opt, std::cout);
-    }
-    std::cerr << "dollcake: this build has no window\n";
-    return 1;
-#endif
 }

@@ -1,15 +1,11 @@
 #include "game/install.h"
 
+#include "game/ads_setup.h"
 #include "platform/engine.h"
 #include "platform/session.h"
 #include "shell/BackKey.h"
 #include "shell/GameManager.h"
 #include "shell/GrownUpSettings.h"
-
-#if __has_include("game/ads_setup.h")
-#include "game/ads_setup.h"
-#define DOLLCAKE_HAS_ADS 1
-#endif
 
 namespace game {
 
@@ -20,17 +16,9 @@ void install(eng::Engine& engine) {
     shell::installBackKeyGuard(engine);
     engine.setRefusedLoadScene("MainMenu");
     shell::settings::install(engine);
-#ifdef DOLLCAKE_HAS_ADS
     installAds(engine);
-#endif
 }
 
-eng::AdsControl* adsControl([[maybe_unused]] eng::Engine& engine) {
-#ifdef DOLLCAKE_HAS_ADS
-    return ::adsControl();
-#else
-    return nullptr;
-#endif
-}
+eng::AdsControl* adsControl(eng::Engine&) { return ::adsControl(); }
 
 }  // namespace game

@@ -105,8 +105,8 @@ protected:
 
 TEST(DragZones, BoundsAreStrict) {
     using namespace dragzones;
-    for (const DragZone& z : {kScene1Pour, kScene1Mixer, kScene1Spoon, kScene2Bowl, kScene2MoldBack, kScene3Pour,
-                              kScene3Mixer, kScene4CreamBowl, kScene4Cake}) {
+    for (const DragZone& z : {pouring::sceneOne().bowl, kScene1Mixer, kScene1Spoon, kScene2Bowl, kScene2MoldBack,
+                              pouring::sceneThree().bowl, kScene3Mixer, kScene4CreamBowl, kScene4Cake}) {
         const float cx = (z.xMin + z.xMax) / 2, cy = (z.yMin + z.yMax) / 2;
         EXPECT_TRUE(z.contains({cx, cy, 0}));
         EXPECT_FALSE(z.contains({z.xMin, cy, 0}));

@@ -1,4 +1,4 @@
-#include "shell/StepStandIn.h"
+#include "support/StepStandIn.h"
 
 #include "shell/AppLinks.h"
 #include "shell/ParentalGate.h"

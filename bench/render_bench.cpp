@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "game/config.h"
 #include "platform/engine.h"
 #include "platform/sdl/render.h"
 #include "platform/sdl/sdl_app.h"
@@ -32,7 +33,7 @@ namespace {
 fs::path writeScene() {
     fs::path dir = fs::temp_directory_path() / ("dollcake-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    eng::Assets assets;
+    eng::Assets assets(game::engineConfig().assetRoots);
     std::vector<std::pair<std::string, std::string>> frames;
     for (const char* c : {"ingredients", "scene1", "scene3", "ui", "dolls"})
         for (auto& f : assets.frames(c)) frames.emplace_back(c, f);
@@ -59,7 +60,7 @@ fs::path writeScene() {
 }
 
 std::unique_ptr<eng::Engine> openScene(const fs::path& dir) {
-    eng::EngineConfig cfg;
+    eng::EngineConfig cfg = game::engineConfig();
     cfg.sceneDir = dir;
     cfg.quietLog = true;
     auto e = std::make_unique<eng::Engine>(cfg);

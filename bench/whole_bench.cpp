@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/config.h"
 #include "game/install.h"
 #include "platform/engine.h"
 #include "platform/sdl/render.h"
@@ -30,7 +31,7 @@ namespace {
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 std::vector<std::string> buildList() {
-    eng::EngineConfig cfg;
+    eng::EngineConfig cfg = game::engineConfig();
     cfg.quietLog = true;
     eng::Engine probe(cfg);
     return probe.buildList();
@@ -39,7 +40,7 @@ std::vector<std::string> buildList() {
 // Loading a scene as the game does between two scenes: the file read and parsed, the objects built, the old scene
 // taken down, the new behaviours started.
 void BM_WholeSceneLoad(benchmark::State& state, std::string scene) {
-    eng::EngineConfig cfg;
+    eng::EngineConfig cfg = game::engineConfig();
     cfg.quietLog = true;
     eng::Engine e(cfg);
     game::install(e);
@@ -76,6 +77,7 @@ std::vector<Sample> playthrough(bool render, std::string& error) {
     Clock::time_point last{};
     std::uint32_t generation = 0;
     eng::SessionOptions opt;
+    opt.engine = game::engineConfig();
     opt.script = file;
     opt.setupGame = [&](eng::Engine& e) {
         game::install(e);

@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "game/config.h"
 #include "game/install.h"
 #include "platform/engine.h"
 
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(dir / "Fuzz.json", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
-    eng::EngineConfig cfg;
+    eng::EngineConfig cfg = game::engineConfig();
     cfg.sceneDir = dir;
     cfg.quietLog = true;
     eng::Log::clear();

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "game/config.h"
 #include "game/install.h"
 #include "platform/engine.h"
 #include "platform/sdl/sdl_app.h"
@@ -67,6 +68,8 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
     eng::SessionOptions opt;
     opt.pictures = pictures.get();
     opt.script = script;
+    opt.engine = game::engineConfig();
+    opt.engine.quietLog = std::getenv("DOLLCAKE_VERBOSE") == nullptr;
     if (a.shots) opt.shotsDir = *a.shots;
     else if (!shotsHereByDefault) opt.shotsDir.reset();
     opt.dataDir = a.data;
@@ -100,8 +103,8 @@ int play(const Args& a) {
         return 1;
     }
     eng::Log::setLimit(kPlayLogLines);
-    eng::EngineConfig cfg;
-    cfg.prefsFile = eng::Prefs::playerFile();
+    eng::EngineConfig cfg = game::engineConfig();
+    cfg.prefsFile = eng::Prefs::playerFile(game::kAppFolder);
     if (!cfg.prefsFile)
         std::cerr << "dollcake: no home folder (HOME is not set): settings are kept for this run only\n";
     cfg.seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -166,7 +169,7 @@ int main(int argc, char** argv) {
     }
     if (a.contactSheet) {
         std::string err;
-        if (!eng::sdl::contactSheet(*a.contactSheet, err)) {
+        if (!eng::sdl::contactSheet(game::engineConfig().assetRoots, *a.contactSheet, err)) {
             std::cerr << "dollcake: " << err << "\n";
             return 1;
         }
@@ -174,7 +177,7 @@ int main(int argc, char** argv) {
     }
     if (a.session) return runSessionCommand(a, a.window, *a.session, true);
     // The demo only shows the game: it takes its session's pictures only into a folder that was asked for.
-    if (a.demo) return runSessionCommand(a, true, eng::Engine::dataRoot() / "sessions" / "full-playthrough.session",
+    if (a.demo) return runSessionCommand(a, true, game::dataRoot() / "sessions" / "full-playthrough.session",
                                          false);
     return play(a);
 }

@@ -1,5 +1,7 @@
 #include "game/install.h"
 
+#include "behaviours/Drag.h"
+#include "behaviours/SceneButton.h"
 #include "game/ads_setup.h"
 #include "platform/engine.h"
 #include "platform/session.h"
@@ -13,6 +15,12 @@ void install(eng::Engine& engine) {
     GameManager::resetForNewRun();
     engine.gameState().get = [](std::string_view f) { return GameManager::Instance().get(f); };
     engine.gameState().set = [](std::string_view f, std::string_view v) { return GameManager::Instance().set(f, v); };
+    engine.probes().draggable = [](const eng::Object& o) { return o.get<Drag>() || o.get<Drag1>(); };
+    engine.probes().button = [](const eng::Object& o) -> std::optional<eng::GameProbes::Button> {
+        auto* b = o.get<SceneButton>();
+        if (!b) return std::nullopt;
+        return eng::GameProbes::Button{.enabled = b->enabled(), .releaseMessage = b->ActionUp};
+    };
     shell::installBackKeyGuard(engine);
     engine.setRefusedLoadScene("MainMenu");
     shell::settings::install(engine);

@@ -15,10 +15,10 @@
 //
 // Messages: a behaviour lists the methods reachable by name in `messages()`:
 //
-//   const eng::MessageTable& SceneOne::messages() const {
+//   const eng::MessageTable& Kitchen::messages() const {
 //       static const eng::MessageTable table{
-//           eng::method<&SceneOne::Next_Btn>("Next_Btn"),
-//           eng::method<&SceneOne::Creat_Objs>("Creat_Objs"),   // void Creat_Objs(int n)
+//           eng::method<&Kitchen::Next>("Next"),
+//           eng::method<&Kitchen::Pick>("Pick"),   // void Pick(int n)
 //       };
 //       return table;
 //   }
@@ -195,7 +195,7 @@ std::vector<std::string> registeredBehaviours();
 
 #define DC_CAT2(a, b) a##b
 #define DC_CAT(a, b) DC_CAT2(a, b)
-// In the behaviour's .cpp: DC_REGISTER_BEHAVIOUR(SceneOne);  (namespaced types: DC_REGISTER_BEHAVIOUR(ns::Type))
+// In the behaviour's .cpp: DC_REGISTER_BEHAVIOUR(Kitchen);  (namespaced types: DC_REGISTER_BEHAVIOUR(ns::Type))
 #define DC_REGISTER_BEHAVIOUR(T)                                                              \
     static const bool DC_CAT(dc_registered_, __COUNTER__) = ::eng::registerBehaviour(         \
         T::kTypeName, []() -> std::unique_ptr<::eng::Behaviour> { return std::make_unique<T>(); })
@@ -254,7 +254,7 @@ FieldEntry field(std::string_view name) {
     return e;
 }
 
-// A field computed by a function (for class-wide state): eng::computedField<&AdManager::isAdInitText>("isAdInit")
+// A field computed by a function (for class-wide state): eng::computedField<&Kitchen::ovenText>("oven")
 template <std::string (*G)(const Behaviour&)>
 FieldEntry computedField(std::string_view name) {
     return FieldEntry{name, G};

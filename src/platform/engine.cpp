@@ -38,30 +38,9 @@ DataError::DataError(std::string f, std::string p, std::string r)
 
 // ---- set-up ------------------------------------------------------------------------------------------------------
 
-fs::path Engine::dataRoot() {
-    if (const char* env = std::getenv("DOLLCAKE_DATA")) {
-        fs::path p(env);
-        std::error_code ec;
-        if (fs::exists(p / "scenes-data", ec)) return p;
-    }
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path installed = exe.parent_path().parent_path() / "share" / "dollcake";
-        if (fs::exists(installed / "scenes-data", ec)) return installed;
-    }
-    return fs::path(DOLLCAKE_SOURCE_DIR);
-}
-
-fs::path Engine::defaultSceneDir() { return dataRoot() / "scenes-data"; }
-
-std::string Engine::appIdentifier() { return DOLLCAKE_APP_ID; }
-
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     g_current = this;
     TweenSystem::clear();
-    if (config_.sceneDir.empty()) config_.sceneDir = defaultSceneDir();
-    if (config_.assetRoots.empty()) config_.assetRoots = Assets::defaultRoots();
     assets_ = std::make_unique<Assets>(config_.assetRoots);
     if (assets_->collections().empty()) {
         // One clear line instead of one per sprite.
@@ -70,7 +49,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
         Log::error("no art found (looked in " + where + ")");
         artMissing_ = true;
     }
-    prefs_ = config_.prefsFile ? std::make_unique<Prefs>(*config_.prefsFile) : std::make_unique<Prefs>();
+    prefs_ = config_.prefsFile ? std::make_unique<Prefs>(*config_.prefsFile, config_.prefsHeader) : std::make_unique<Prefs>();
     random_.seed(config_.seed);
     particleRandom_.seed(config_.seed ^ 0x9e3779b97f4a7c15ull);
     camera_.setScreen(config_.screenWidth, config_.screenHeight);

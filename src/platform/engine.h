@@ -28,9 +28,12 @@
 
 namespace eng {
 
+// What the host tells the engine; the game fills in its own part (game::engineConfig()).
 struct EngineConfig {
-    std::filesystem::path sceneDir;          // scene data folder (default: the game's own)
-    std::vector<std::filesystem::path> assetRoots;  // default: Assets::defaultRoots()
+    std::filesystem::path sceneDir;                 // scene data folder (build.json and the scenes)
+    std::vector<std::filesystem::path> assetRoots;  // art and sounds, searched in order
+    std::string appId;                              // the app's package identifier (store links)
+    std::string prefsHeader = "prefs 1";            // first line of the preference file
     std::optional<std::filesystem::path> prefsFile;  // none: preferences in memory
     int screenWidth = 1280, screenHeight = 720;
     float dpi = 160;
@@ -51,6 +54,17 @@ struct GameStateAccess {
     std::function<bool(std::string_view field, std::string_view value)> set;
 };
 
+// What sessions ask of the game's objects (`expect draggable`, `expect button`, `expect message`); the game sets
+// it, so the engine needs no game class.
+struct GameProbes {
+    struct Button {
+        bool enabled = false;
+        std::string releaseMessage;
+    };
+    std::function<bool(const Object&)> draggable;
+    std::function<std::optional<Button>(const Object&)> button;  // none: the object has no button
+};
+
 class Engine {
 public:
     explicit Engine(EngineConfig config = {});
@@ -60,8 +74,6 @@ public:
     static Engine& current();
     static Engine* currentOrNull();
 
-    static std::filesystem::path defaultSceneDir();
-    static std::filesystem::path dataRoot();  // where scenes-data/ and assets/ are found
     const EngineConfig& config() const { return config_; }
 
     // ---- scenes -----------------------------------------------------------------------------------------------
@@ -169,7 +181,7 @@ public:
     float targetFrameRate() const { return targetFps_; }
     void setNeverSleep(bool on) { neverSleep_ = on; }
     bool neverSleep() const { return neverSleep_; }
-    static std::string appIdentifier();  // the running app's package identifier
+    const std::string& appIdentifier() const { return config_.appId; }  // the running app's package identifier
 
     // Photos: a picture taker and a photo store when the host supplies them (not owned; null: none).
     PictureTaker* pictures() const { return pictures_; }
@@ -191,6 +203,7 @@ public:
     bool gameBlocked() const;  // an overlay stops game frames
 
     GameStateAccess& gameState() { return gameState_; }
+    GameProbes& probes() { return probes_; }
 
     // Called once a frame just before step 3 and after step 7, for subsystems that need a tick on the main
     // thread (the ad manager drains its queue here). Returns a key for removal.
@@ -277,6 +290,7 @@ private:
     bool neverSleep_ = false;
     std::vector<Overlay*> overlays_;
     GameStateAccess gameState_;
+    GameProbes probes_;
     std::vector<std::pair<int, std::function<void()>>> frameHooks_;
     int nextHook_ = 1;
 };

@@ -1,6 +1,6 @@
 // Step sequences: C++20 coroutines that read like the game's rules.
 //
-//   eng::Sequence SceneOne::Move_milk_Bottle() {
+//   eng::Sequence Kitchen::Pour() {
 //       co_await eng::seconds(0.5);
 //       ...
 //   }

@@ -103,11 +103,7 @@ Vec2 Camera::visibleSize() const {
 
 // ---- Prefs -------------------------------------------------------------------------------------------------------
 
-namespace {
-constexpr const char* kPrefsHeader = "dollcake-prefs 1";
-}
-
-PrefsText Prefs::parse(const std::string& text) {
+PrefsText Prefs::parse(const std::string& text, const std::string& headerLine) {
     PrefsText out;
     std::istringstream in(text);
     std::string line;
@@ -117,7 +113,7 @@ PrefsText Prefs::parse(const std::string& text) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (number == 1) {
-            header = line == kPrefsHeader;
+            header = line == headerLine;
             if (header) continue;
         }
         if (line == "end" && !ended) { ended = true; continue; }
@@ -136,14 +132,14 @@ PrefsText Prefs::parse(const std::string& text) {
     return out;
 }
 
-std::string Prefs::serialise(const std::map<std::string, int>& values) {
-    std::string s = std::string(kPrefsHeader) + "\n";
+std::string Prefs::serialise(const std::map<std::string, int>& values, const std::string& header) {
+    std::string s = header + "\n";
     for (auto& [k, v] : values) s += k + "=" + std::to_string(v) + "\n";
     s += "end\n";
     return s;
 }
 
-Prefs::Prefs(fs::path file) : file_(std::move(file)) {
+Prefs::Prefs(fs::path file, std::string header) : file_(std::move(file)), header_(std::move(header)) {
     removeStaleTemporaries();
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(*file_, ec))) return;
@@ -154,7 +150,7 @@ Prefs::Prefs(fs::path file) : file_(std::move(file)) {
         keepBeforeWrite_ = true;
         return;
     }
-    PrefsText read = parse(*text);
+    PrefsText read = parse(*text, header_);
     values_ = std::move(read.values);
     if (read.complete) return;
     keepBeforeWrite_ = true;
@@ -169,11 +165,11 @@ Prefs::Prefs(fs::path file) : file_(std::move(file)) {
         Log::error("stored preferences cut short, kept what was read: " + file_->string());
 }
 
-std::optional<fs::path> Prefs::playerFile() {
+std::optional<fs::path> Prefs::playerFile(const std::string& appFolder) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
-        return fs::path(xdg) / "dollcake" / "prefs.txt";
+        return fs::path(xdg) / appFolder / "prefs.txt";
     if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
-        return fs::path(home) / ".local" / "share" / "dollcake" / "prefs.txt";
+        return fs::path(home) / ".local" / "share" / appFolder / "prefs.txt";
     return std::nullopt;
 }
 
@@ -252,7 +248,7 @@ void Prefs::save() {
     }
     // A temporary file, flushed, renamed over the old one: a crash at any moment leaves the old or the new file.
     std::string error;
-    if (!writeFileAtomically(*file_, serialise(values_), error, nullptr, 0600, 0700))
+    if (!writeFileAtomically(*file_, serialise(values_, header_), error, nullptr, 0600, 0700))
         Log::error("cannot write stored preferences: " + error);
 }
 
@@ -299,10 +295,6 @@ void UrlOpener::open(const std::string& address) {
 }
 
 // ---- Assets ------------------------------------------------------------------------------------------------------
-
-std::vector<fs::path> Assets::defaultRoots() {
-    return {Engine::dataRoot() / "assets", fs::path(DOLLCAKE_GEN_DIR)};
-}
 
 Assets::Assets(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
 

@@ -125,10 +125,10 @@ struct PrefsText {
 class Prefs {
 public:
     Prefs() = default;                              // in memory only (sessions, tests)
-    explicit Prefs(std::filesystem::path file);     // persisted
-    // The player's own file (under XDG_DATA_HOME or HOME); none when neither names an absolute folder, rather
-    // than a file wherever the game was started.
-    static std::optional<std::filesystem::path> playerFile();
+    Prefs(std::filesystem::path file, std::string header);  // persisted, under the app's header line
+    // The player's own file for the app's folder name (under XDG_DATA_HOME or HOME); none when neither names an
+    // absolute folder, rather than a file wherever the game was started.
+    static std::optional<std::filesystem::path> playerFile(const std::string& appFolder);
     int getInt(const std::string& key, int def) const;
     bool has(const std::string& key) const;
     void setInt(const std::string& key, int value);
@@ -136,10 +136,10 @@ public:
     void clearAll();
     const std::map<std::string, int>& all() const { return values_; }
 
-    // The file format, for tests and the fuzzer: "key=value" lines under a "dollcake-prefs 1" header, closed by
-    // "end"; CRLF line ends are read too.
-    static PrefsText parse(const std::string& text);
-    static std::string serialise(const std::map<std::string, int>& values);
+    // The file format, for tests and the fuzzer: "key=value" lines under the app's header line, closed by "end";
+    // CRLF line ends are read too.
+    static PrefsText parse(const std::string& text, const std::string& headerLine);
+    static std::string serialise(const std::map<std::string, int>& values, const std::string& headerLine);
     static constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
 private:
@@ -147,6 +147,7 @@ private:
     void removeStaleTemporaries() const;
     bool keepBadFile();
     std::optional<std::filesystem::path> file_;
+    std::string header_;
     std::map<std::string, int> values_;
     bool keepBeforeWrite_ = false;  // the file on disk was not wholly read: back it up before replacing it
 };
@@ -187,8 +188,7 @@ private:
 // Knows which sprite frames and sound clips exist, their sizes and lengths, without loading pixels or samples.
 class Assets {
 public:
-    explicit Assets(std::vector<std::filesystem::path> roots = defaultRoots());
-    static std::vector<std::filesystem::path> defaultRoots();
+    explicit Assets(std::vector<std::filesystem::path> roots);
 
     bool hasFrame(const std::string& collection, const std::string& frame) const;
     Vec2 frameSize(const std::string& collection, const std::string& frame) const;  // world units

@@ -409,9 +409,8 @@ public:
     int run() {
         // Setup commands.
         std::size_t i = 0;
-        EngineConfig cfg;
+        EngineConfig cfg = opt_.engine;
         if (opt_.dataDir) cfg.sceneDir = *opt_.dataDir;
-        cfg.quietLog = std::getenv("DOLLCAKE_VERBOSE") == nullptr;
         std::string startScene;
         bool startGiven = false;
         // Lines before the first frame that need the engine, in script order: pref, game, the device outside
@@ -773,28 +772,24 @@ private:
             return n == std::llround(num(w[f + 2])) ? "" : std::to_string(n);
         }
         if (k == "draggable") {
-            bool d = o->getByType("Drag") || o->getByType("Drag1");
+            if (!eng().probes().draggable) { broken = true; return "no draggable probe"; }
+            bool d = eng().probes().draggable(*o);
             what = "draggable " + name + " " + w[f + 2];
             return (d ? "true" : "false") == w[f + 2] ? "" : (d ? "true" : "false");
         }
         if (k == "button" || k == "message") {
-            Behaviour* b = o->getByType("SceneButton");
+            auto b = eng().probes().button ? eng().probes().button(*o) : std::nullopt;
             if (!b) {
                 what = "a scene button on \"" + name + "\"";
                 return "none";
             }
             if (k == "button") {
                 what = "button " + name + " " + w[f + 2];
-                std::string got = b->enabled() ? "enabled" : "disabled";
+                std::string got = b->enabled ? "enabled" : "disabled";
                 return got == w[f + 2] ? "" : got;
             }
             what = "message " + name + " " + w[f + 2];
-            for (auto& fe : b->fields())
-                if (fe.name == "ActionUp") {
-                    std::string got = fe.get(*b);
-                    return got == w[f + 2] ? "" : got;
-                }
-            return "no release message field";
+            return b->releaseMessage == w[f + 2] ? "" : b->releaseMessage;
         }
         if (k == "field") {
             what = "field " + name + " " + w[f + 2] + " " + w[f + 3];

@@ -41,6 +41,7 @@ struct AdsControl {
 
 struct SessionOptions {
     std::filesystem::path script;
+    EngineConfig engine;  // the host's configuration; the script's set-up lines change the screen, rate and seed
     std::optional<std::filesystem::path> shotsDir = std::filesystem::path(".");  // none: screenshots are skipped
     std::optional<std::filesystem::path> dataDir;
     bool window = false;

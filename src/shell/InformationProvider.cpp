@@ -30,7 +30,7 @@ void InformationProvider::configure(const eng::Settings& s) {
 
 void InformationProvider::awake() {
     selectedAppInfo = androidAppInfo;
-    selectedAppInfo->rateUsLink = "market://details?id=" + eng::Engine::appIdentifier();
+    selectedAppInfo->rateUsLink = "market://details?id=" + engine().appIdentifier();
 }
 
 const eng::MessageTable& InformationProvider::messages() const {

@@ -346,7 +346,7 @@ TEST_F(AdsTest, SecondManagerRemovesItselfAndChangesNothing) {
     otherSettings["android_AppID"] = "other-app";
     otherSettings["Android_arrayOfBannerID"] = json::array({bannerEntry("LEADERBOARD", "other")});
     writeScenes(defaultSettings(), json::array(), json::array({managerObject(otherSettings)}));
-    eng::EngineConfig cfg;
+    eng::EngineConfig cfg = game::engineConfig();
     cfg.sceneDir = dir;
     cfg.quietLog = true;
     engine = std::make_unique<eng::Engine>(cfg);
@@ -377,7 +377,7 @@ TEST_F(AdsTest, SecondManagerRemovesItselfAndChangesNothing) {
 
 TEST_F(AdsTest, StartUpKeepsTheScreenAwakeAtTheDisplayRate) {
     writeScenes(defaultSettings());
-    eng::EngineConfig cfg;
+    eng::EngineConfig cfg = game::engineConfig();
     cfg.sceneDir = dir;
     cfg.quietLog = true;
     cfg.refreshRate = 90;

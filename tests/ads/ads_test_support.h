@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdManager.h"
+#include "game/config.h"
 #include "platform/ads/scripted_sdk.h"
 #include "platform/engine.h"
 
@@ -76,7 +77,7 @@ protected:
     void start(const json& settings = defaultSettings(), const json& extra = json::array(), bool online = true,
                int width = 1280, int height = 720, float dpi = 160) {
         writeScenes(settings, extra);
-        eng::EngineConfig cfg;
+        eng::EngineConfig cfg = game::engineConfig();
         cfg.sceneDir = dir;
         cfg.screenWidth = width;
         cfg.screenHeight = height;

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "game/config.h"
 #include "game/install.h"
 #include "platform/engine.h"
 #include "platform/sdl/sdl_app.h"
@@ -269,6 +270,7 @@ TEST(Content, EveryMessageOfEverySessionReachesAMethod) {
     for (const auto& entry : fs::directory_iterator(fs::path(DOLLCAKE_SOURCE_DIR) / "sessions")) {
         if (entry.path().extension() != ".session") continue;
         eng::SessionOptions opt;
+        opt.engine = game::engineConfig();
         opt.script = entry.path();
         opt.setupGame = [](eng::Engine& e) { game::install(e); };
         opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "game/config.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
 #include "support/engine_fixture.h"
@@ -657,7 +658,7 @@ TEST(Prefs, ABadLineCostsThatLineOnlyAndTheOldFileIsKeptBeforeAnyRewrite) {
         std::ofstream(d.file, std::ios::binary) << c.text;
         eng::Log::clear();
         {
-            eng::Prefs p(d.file);
+            eng::Prefs p(d.file, game::kPrefsHeader);
             EXPECT_EQ(p.all(), c.values) << c.text;
             EXPECT_EQ(eng::Log::errors().size(), c.lines.size()) << c.text;
             for (auto& l : c.lines) EXPECT_EQ(testsupport::loggedCount(l), 1) << l;
@@ -671,7 +672,7 @@ TEST(Prefs, ABadLineCostsThatLineOnlyAndTheOldFileIsKeptBeforeAnyRewrite) {
             EXPECT_EQ(d.read(bad), c.text) << "what a parent set is never silently lost";
             EXPECT_EQ(fs::status(bad).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
         }
-        eng::Prefs again(d.file);
+        eng::Prefs again(d.file, game::kPrefsHeader);
         auto want = c.values;
         want["ads"] = 5;
         EXPECT_EQ(again.all(), want) << c.text;
@@ -690,20 +691,20 @@ TEST(Prefs, WritesAreWholePrivateAndLeaveNoTemporaries) {
     fs::create_directories(stale.parent_path());
     for (auto& p : {stale, live, other}) std::ofstream(p) << "x";
     {
-        eng::Prefs p(stale.parent_path() / "prefs.txt");
+        eng::Prefs p(stale.parent_path() / "prefs.txt", game::kPrefsHeader);
         EXPECT_FALSE(fs::exists(stale));
         EXPECT_TRUE(fs::exists(live));
         EXPECT_TRUE(fs::exists(other));
     }
     fs::path file = d.dir / "new" / "prefs.txt";
     {
-        eng::Prefs p(file);
+        eng::Prefs p(file, game::kPrefsHeader);
         p.setInt("ads", 1);
         p.setInt("GDPR", 0);
     }
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::status(file.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
-    eng::Prefs again(file);
+    eng::Prefs again(file, game::kPrefsHeader);
     EXPECT_EQ(again.getInt("ads", 7), 1);
     EXPECT_EQ(again.getInt("GDPR", 7), 0);
     EXPECT_EQ(again.getInt("missing", 7), 7);
@@ -715,7 +716,7 @@ TEST(Prefs, AFileThatCannotBeKeptIsNeverReplaced) {
     PrefsDir d;
     fs::create_directories(d.file);  // a folder where the file should be: unreadable, and no copy can be made
     eng::Log::clear();
-    eng::Prefs p(d.file);
+    eng::Prefs p(d.file, game::kPrefsHeader);
     p.setInt("ads", 1);
     EXPECT_TRUE(fs::is_directory(d.file));
     EXPECT_EQ(p.getInt("ads", 0), 1) << "the game plays on with the value in memory";
@@ -738,7 +739,7 @@ TEST(Prefs, ThePlayersFileIsUnderAnAbsoluteHomeOrNowhere) {
     for (const auto& c : cases) {
         if (c.home) ::setenv("HOME", c.home, 1); else ::unsetenv("HOME");
         if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg, 1); else ::unsetenv("XDG_DATA_HOME");
-        EXPECT_EQ(eng::Prefs::playerFile(), c.file) << (c.home ? c.home : "(no HOME)");
+        EXPECT_EQ(eng::Prefs::playerFile("dollcake"), c.file) << (c.home ? c.home : "(no HOME)");
     }
     if (home) ::setenv("HOME", home->c_str(), 1); else ::unsetenv("HOME");
     if (xdg) ::setenv("XDG_DATA_HOME", xdg->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");

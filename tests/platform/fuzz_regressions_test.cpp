@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/config.h"
 #include "platform/engine.h"
 #include "platform/session.h"
 #include "support/engine_fixture.h"
@@ -56,8 +57,8 @@ TEST(FuzzRegressions, SessionScriptsParseOrNameTheLine) {
 
 TEST(FuzzRegressions, PreferenceFilesReadBackTheSame) {
     for (auto& p : inputs("prefs")) {
-        auto v = eng::Prefs::parse(read(p));
-        auto again = eng::Prefs::parse(eng::Prefs::serialise(v.values));
+        auto v = eng::Prefs::parse(read(p), game::kPrefsHeader);
+        auto again = eng::Prefs::parse(eng::Prefs::serialise(v.values, game::kPrefsHeader), game::kPrefsHeader);
         EXPECT_EQ(again.values, v.values) << p;
         EXPECT_TRUE(again.complete) << p;
     }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "game/config.h"
 #include "platform/services.h"
 #include "support/engine_fixture.h"
 
@@ -27,7 +28,7 @@ TEST(PrefsCrash, KilledMidWriteLeavesOldOrNewValues) {
             // The game: keeps writing both keys; every save holds a consistent pair (GDPR is one behind ads
             // between the two writes of an iteration).
             eng::Log::setQuiet(true);
-            eng::Prefs p(file);
+            eng::Prefs p(file, game::kPrefsHeader);
             int i = p.getInt("ads", 0);
             for (;;) {
                 ++i;
@@ -43,7 +44,7 @@ TEST(PrefsCrash, KilledMidWriteLeavesOldOrNewValues) {
 
         eng::Log::clear();
         eng::Log::setQuiet(true);
-        eng::Prefs read(file);
+        eng::Prefs read(file, game::kPrefsHeader);
         if (!fs::exists(file)) continue;  // killed before the very first save
         ASSERT_EQ(testsupport::loggedCount("stored preferences unreadable"), 0) << "round " << round;
         int ads = read.getInt("ads", -1), gdpr = read.getInt("GDPR", -1);

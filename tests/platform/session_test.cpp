@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/config.h"
 #include "game/install.h"
 #include "platform/session.h"
 #include "support/engine_fixture.h"
@@ -35,6 +36,7 @@ Result run(const std::string& script) {
     fs::path file = dir.path() / "t.session";
     std::ofstream(file) << script;
     eng::SessionOptions opt;
+    opt.engine = game::engineConfig();
     opt.script = file;
     opt.dataDir = dir.path();
     opt.setupGame = [](eng::Engine& e) { game::install(e); };

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "game/config.h"
 #include "platform/engine.h"
 #include "platform/sdl/render.h"
 #include "support/engine_fixture.h"
@@ -42,7 +43,7 @@ class Scene {
 public:
     explicit Scene(const std::string& objects, const std::string& background = "[0, 0, 0]", int w = 1280, int h = 720)
         : dir_({{"Main", "{\"background\": " + background + ", \"objects\": [" + objects + "]}"}}) {
-        eng::EngineConfig cfg;
+        eng::EngineConfig cfg = game::engineConfig();
         cfg.sceneDir = dir_.path();
         cfg.assetRoots = {fixtureArt()};
         cfg.quietLog = true;

@@ -40,7 +40,7 @@ TEST(InformationProvider, RateLinkIsTheStoreEntryOfTheRunningAppAndTheLaterProvi
     InformationProvider::OpenRateUs();
     InformationProvider::OpenMoreFun();
     ASSERT_EQ(t->urls().opened().size(), 2u);
-    EXPECT_EQ(t->urls().opened()[0], "market://details?id=" + eng::Engine::appIdentifier());
+    EXPECT_EQ(t->urls().opened()[0], "market://details?id=" + t->appIdentifier());
     EXPECT_EQ(t->urls().opened()[1], "https://more.example/a");
 
     ASSERT_TRUE(t.open("B"));  // the first provider's scene is gone; the record lives on in the second
@@ -49,9 +49,9 @@ TEST(InformationProvider, RateLinkIsTheStoreEntryOfTheRunningAppAndTheLaterProvi
     InformationProvider::OpenRateUs();
     InformationProvider::OpenPrivacyPolicy();
     EXPECT_EQ(t->urls().opened()[2], "https://more.example/b");
-    EXPECT_EQ(t->urls().opened()[3], "market://details?id=" + eng::Engine::appIdentifier());
+    EXPECT_EQ(t->urls().opened()[3], "market://details?id=" + t->appIdentifier());
     EXPECT_EQ(t->urls().opened()[4], "https://p.example/privacy");
-    EXPECT_FALSE(eng::Engine::appIdentifier().empty());
+    EXPECT_FALSE(t->appIdentifier().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "game/config.h"
 #include "game/install.h"
 #include "platform/core.h"
 
@@ -35,8 +36,8 @@ void SceneFolder::write(const std::string& file, const std::string& text) const 
 }
 
 TestEngine::TestEngine(const fs::path& sceneDir, double fps, bool installGame) : fps_(fps) {
-    eng::EngineConfig cfg;
-    cfg.sceneDir = sceneDir;
+    eng::EngineConfig cfg = game::engineConfig();
+    if (!sceneDir.empty()) cfg.sceneDir = sceneDir;
     cfg.quietLog = true;
     cfg.refreshRate = float(fps);
     eng::Log::clear();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/config.h"
 #include "game/install.h"
 #include "platform/engine.h"
 #include "platform/session.h"
@@ -58,7 +59,7 @@ private:
     float uniformF(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
 
     void boot() {
-        eng::EngineConfig cfg;
+        eng::EngineConfig cfg = game::engineConfig();
         cfg.quietLog = true;
         cfg.refreshRate = float(kFps);
         cfg.seed = seed_ + std::uint64_t(lives_);
@@ -299,7 +300,7 @@ TEST_P(wholeMonkey, RandomFingersFromEveryScene) {
     const auto baseSeed = std::uint32_t(envNumber("DOLLCAKE_MONKEY_SEED", 0)) + GetParam();
     std::vector<std::string> scenes;
     {
-        eng::Engine probe;
+        eng::Engine probe(game::engineConfig());
         scenes = probe.buildList();
     }
     ASSERT_FALSE(scenes.empty());

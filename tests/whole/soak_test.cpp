@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/config.h"
 #include "game/install.h"
 #include "platform/session.h"
 #include "platform/sdl/sdl_app.h"
@@ -34,6 +35,7 @@ long residentBytes() {
 
 int playOnce(const fs::path& shots, std::string& output) {
     eng::SessionOptions opt;
+    opt.engine = game::engineConfig();
     opt.script = fs::path(DOLLCAKE_SOURCE_DIR) / "sessions" / "full-playthrough.session";
     opt.shotsDir = shots;
     opt.setupGame = [](eng::Engine& e) { game::install(e); };

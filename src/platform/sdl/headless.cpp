@@ -130,9 +130,9 @@ void label(SDL_Surface* s, TTF_Font* f, const std::string& text, int x, int y, i
 
 }  // namespace
 
-bool contactSheet(const fs::path& png, std::string& error) {
+bool contactSheet(const std::vector<fs::path>& assetRoots, const fs::path& png, std::string& error) {
     initLibraries();
-    Assets assets;
+    Assets assets(assetRoots);
     struct Cell { std::string collection, frame; SDL_Surface* image = nullptr; std::string problem; };
     std::vector<std::pair<std::string, std::vector<Cell>>> sections;
     for (const auto& c : assets.collections()) {

@@ -53,7 +53,8 @@ std::unique_ptr<AudioBackend> makeAudio();
 std::unique_ptr<PictureTaker> makePictureTaker();
 
 // Every frame of every sprite collection in a labelled grid.
-bool contactSheet(const std::filesystem::path& png, std::string& error);
+bool contactSheet(const std::vector<std::filesystem::path>& assetRoots, const std::filesystem::path& png,
+                  std::string& error);
 
 // False when no video device can be opened (no display, or only SDL's dummy drivers). A display found is kept
 // open (for the process) so the window does not start video again.

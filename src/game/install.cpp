@@ -5,7 +5,6 @@
 #include "game/ads_setup.h"
 #include "platform/engine.h"
 #include "platform/session.h"
-#include "shell/BackKey.h"
 #include "shell/GameManager.h"
 #include "shell/GrownUpSettings.h"
 
@@ -21,7 +20,6 @@ void install(eng::Engine& engine) {
         if (!b) return std::nullopt;
         return eng::GameProbes::Button{.enabled = b->enabled(), .releaseMessage = b->ActionUp};
     };
-    shell::installBackKeyGuard(engine);
     engine.setRefusedLoadScene("MainMenu");
     shell::settings::install(engine);
     installAds(engine);

@@ -750,6 +750,7 @@ bool Engine::loadSceneFile(const std::string& name) {
     currentName_ = scene->name;
     ++sceneGeneration_;
     pressed_.clear();
+    input_.rearmBackKey();
     wake(b.built);
     return true;
 }

@@ -34,7 +34,10 @@ public:
     void pointerDown(Vec2 screen, bool touch, int fingerId);
     void pointerMove(Vec2 screen, int fingerId);
     void pointerUp(int fingerId);
-    void setBackKey(bool down) { back_ = down; }
+    void setBackKey(bool down) {
+        back_ = down;
+        if (!down) backArmed_ = true;
+    }
 
     // Read by the game during the frame: every touch, in the order they went down.
     const std::vector<Touch>& touches() const { return touches_; }
@@ -49,6 +52,11 @@ public:
     bool pointerIsTouch() const { auto* t = pointer(); return t ? t->touch : lastTouch_; }
     int fingerId() const { auto* t = pointer(); return t ? t->finger : -1; }
     bool backKeyDown() const { return back_; }
+    // Down, and let go at least once since the current scene was loaded: a press lasts several frames, and a
+    // scene acting on "down" would otherwise act again on the press the previous scene already acted on.
+    bool backKeyHeld() const { return back_ && backArmed_; }
+    // Engine, at each scene load: a key still down from before must be let go first.
+    void rearmBackKey() { backArmed_ = !back_; }
     bool cursorVisible() const { return cursorVisible_; }
     void setCursorVisible(bool v) { cursorVisible_ = v; }
 
@@ -64,7 +72,7 @@ private:
     std::vector<Event> pending_;
     std::vector<Touch> touches_;
     std::optional<int> focus_;
-    bool back_ = false, cursorVisible_ = true, lastTouch_ = false;
+    bool back_ = false, backArmed_ = true, cursorVisible_ = true, lastTouch_ = false;
     Vec2 last_{};
 };
 

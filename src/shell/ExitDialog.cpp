@@ -35,7 +35,7 @@ void ExitDialog::slideTo(float x) {
 }
 
 void ExitDialog::update() {
-    if (!shell::backKeyHeld()) return;
+    if (!shell::backKeyHeld(engine())) return;
     slideTo(0);
     setCoveredEnabled(false);
 }

@@ -36,7 +36,7 @@ void Loading::LeveLLOader() {
 }
 
 void Loading::update() {
-    if (!shell::backKeyHeld()) return;
+    if (!shell::backKeyHeld(engine())) return;
     auto& gm = GameManager::Instance();
     gm.LevelValue -= 1;
     if (gm.LevelValue >= 0) engine().loadScene(0);

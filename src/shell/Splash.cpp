@@ -1,12 +1,10 @@
 #include "shell/Splash.h"
 
 #include "platform/tween.h"
-#include "shell/BackKey.h"
 
 DC_REGISTER_BEHAVIOUR(loadZero);
 
 void loadZero::start() {
-    shell::installBackKeyGuard(engine());
     Loading11();
     if (auto* dp = find("DP")) eng::moveX(dp, 5.2f, 4.5);
 }

@@ -423,6 +423,26 @@ TEST(HostLoop, PressesReachOverlaysFirstAndAFingerTheyTookNeverReachesTheGame) {
     t->removeOverlay(&under);
 }
 
+TEST(BackKey, AKeyDownAcrossASceneLoadMustBeLetGoFirstAndEachEngineKeepsItsOwn) {
+    SceneFolder dir({{"A", R"({"objects": [{"name": "a"}]})"}, {"B", R"({"objects": [{"name": "b"}]})"}});
+    TestEngine one(dir.path()), two(dir.path());
+    ASSERT_TRUE(one.open("A"));
+    ASSERT_TRUE(two.open("A"));
+    two->input().setBackKey(true);
+    one->input().setBackKey(true);
+    EXPECT_TRUE(one->input().backKeyHeld());
+    one->loadScene("B");
+    one.step();
+    EXPECT_TRUE(one->input().backKeyDown());
+    EXPECT_FALSE(one->input().backKeyHeld()) << "the press the previous scene acted on";
+    EXPECT_TRUE(two->input().backKeyHeld()) << "another engine's load leaves this one alone";
+    one->input().setBackKey(false);
+    one->input().setBackKey(true);
+    EXPECT_TRUE(one->input().backKeyHeld()) << "let go and pressed again";
+    ASSERT_TRUE(one.open("A"));  // a load while it is held re-arms it again
+    EXPECT_FALSE(one->input().backKeyHeld());
+}
+
 TEST(Transform, ReparentingKeepsTheWorldPlace) {
     TestEngine t;
     auto& bowl = t->create("Bowl");

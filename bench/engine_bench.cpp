@@ -37,7 +37,7 @@ void BM_FrameBusyScene(benchmark::State& state) {
                     {.time = 2.0, .ease = eng::Ease::easeInOutQuad, .loop = eng::Loop::pingPong});
     t.step(2);
     for (auto _ : state) t.step(1);
-    state.counters["tweens"] = double(eng::runningTweenCount());
+    state.counters["tweens"] = double(eng::runningTweenCount(t.e()));
     state.counters["sequences"] = double(t->waitingSequenceCount());
 }
 BENCHMARK(BM_FrameBusyScene)->Unit(benchmark::kMicrosecond);

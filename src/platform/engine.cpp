@@ -38,9 +38,8 @@ DataError::DataError(std::string f, std::string p, std::string r)
 
 // ---- set-up ------------------------------------------------------------------------------------------------------
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+Engine::Engine(EngineConfig config) : config_(std::move(config)), tweens_(std::make_unique<TweenSystem>()) {
     g_current = this;
-    TweenSystem::clear();
     assets_ = std::make_unique<Assets>(config_.assetRoots);
     if (assets_->collections().empty()) {
         // One clear line instead of one per sprite.
@@ -72,7 +71,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 
 Engine::~Engine() {
     g_current = this;
-    TweenSystem::clear();
+    tweens_->clear();
     // Objects first (their behaviours own their sequences), then whatever sequences belong to nobody.
     for (auto& slot : slots_) {
         if (!slot.object) continue;
@@ -985,7 +984,7 @@ void Engine::runUpdates() {
             if (!get(id)) break;
         }
     }
-    TweenSystem::update(*this);
+    tweens_->update(*this);
     double dts = toSeconds(dt_);
     n = order_.size();
     for (std::size_t i = 0; i < n; ++i) {

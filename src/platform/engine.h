@@ -28,6 +28,8 @@
 
 namespace eng {
 
+class TweenSystem;
+
 // What the host tells the engine; the game fills in its own part (game::engineConfig()).
 struct EngineConfig {
     std::filesystem::path sceneDir;                 // scene data folder (build.json and the scenes)
@@ -204,6 +206,7 @@ public:
 
     GameStateAccess& gameState() { return gameState_; }
     GameProbes& probes() { return probes_; }
+    TweenSystem& tweens() { return *tweens_; }
 
     // Called once a frame just before step 3 and after step 7, for subsystems that need a tick on the main
     // thread (the ad manager drains its queue here). Returns a key for removal.
@@ -291,6 +294,7 @@ private:
     std::vector<Overlay*> overlays_;
     GameStateAccess gameState_;
     GameProbes probes_;
+    std::unique_ptr<TweenSystem> tweens_;
     std::vector<std::pair<int, std::function<void()>>> frameHooks_;
     int nextHook_ = 1;
 };

@@ -53,17 +53,19 @@ struct Fluent {
     std::function<void()> onComplete;
 };
 
-struct State {
+}  // namespace
+
+struct TweenSystem::State {
     std::vector<Request> requests;
     std::vector<Fluent> fluents;
     std::uint64_t nextFluentId = 1;
     std::uint64_t generation = 0;  // bumped by clear(), so an update interrupted by it stops
 };
 
-State& state() {
-    static State s;
-    return s;
-}
+namespace {
+
+using State = TweenSystem::State;
+State& state(Engine& e) { return e.tweens().state(); }
 
 Flicks nonNegative(double seconds) { return seconds > 0 ? toFlicks(seconds) : 0; }
 
@@ -154,7 +156,7 @@ void request(Object* o, TweenKind kind, Axes to, TweenOptions opt) {
     Engine& eng = o->engine();
     ObjectId target = opt.onCompleteTarget ? opt.onCompleteTarget->id() : o->id();
     opt.onCompleteTarget = nullptr;
-    auto& list = state().requests;
+    auto& list = state(eng).requests;
     // A repeat of the latest request of this kind (running or still waiting) is no new request. Anything else
     // waits out its delay beside the running one, and replaces it only when it starts to move.
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
@@ -221,7 +223,7 @@ bool claim(State& s, std::size_t i, Engine& eng) {
 }
 
 void updateRequests(Engine& eng) {
-    State& s = state();
+    State& s = state(eng);
     const std::uint64_t gen = s.generation;
     const Flicks now = eng.now();
     // Requests due this frame take over before anything moves, so a replaced tween takes no further step.
@@ -258,8 +260,9 @@ void updateRequests(Engine& eng) {
 
 // ---- fluent tweens --------------------------------------------------------------------------------------------
 
-Fluent* findFluent(std::uint64_t id) {
-    auto& list = state().fluents;
+Fluent* findFluent(Engine* e, std::uint64_t id) {
+    if (!e) return nullptr;
+    auto& list = state(*e).fluents;
     for (auto it = list.rbegin(); it != list.rend(); ++it)  // setters follow the creation at once
         if (it->id == id) return it->dead ? nullptr : &*it;
     return nullptr;
@@ -291,7 +294,7 @@ void writeFluent(Object& o, Prop p, Vec3 v) {
 
 FluentTween makeFluent(Object* o, Prop prop, Vec3 to, double time) {
     if (!o || o->destroyed()) return FluentTween{};
-    State& s = state();
+    State& s = state(o->engine());
     Fluent f;
     f.id = s.nextFluentId++;
     f.object = o->id();
@@ -300,11 +303,11 @@ FluentTween makeFluent(Object* o, Prop prop, Vec3 to, double time) {
     f.begin = o->engine().now();
     f.duration = nonNegative(time);
     s.fluents.push_back(std::move(f));
-    return FluentTween{s.fluents.back().id};
+    return FluentTween{o->engine(), s.fluents.back().id};
 }
 
 void updateFluents(Engine& eng) {
-    State& s = state();
+    State& s = state(eng);
     const std::uint64_t gen = s.generation;
     const Flicks now = eng.now();
     for (std::size_t i = 0; i < s.fluents.size() && s.generation == gen; ++i) {
@@ -373,25 +376,25 @@ void shakeRotation(Object* o, Vec3 amount, TweenOptions opt) {
 
 void stopTweens(Object* o, TweenKind kind) {
     if (!o) return;
-    for (auto& r : state().requests)
+    for (auto& r : state(o->engine()).requests)
         if (!r.dead && r.kind == kind && r.object == o->id()) stopRequest(r, &o->engine());
 }
 
 void stopAllTweens(Object* o) {
     if (!o) return;
-    for (auto& r : state().requests)
+    for (auto& r : state(o->engine()).requests)
         if (!r.dead && r.object == o->id()) stopRequest(r, &o->engine());
 }
 
 bool hasTween(Object* o, TweenKind kind) {
     if (!o) return false;
-    for (const auto& r : state().requests)
+    for (const auto& r : state(o->engine()).requests)
         if (!r.dead && r.kind == kind && r.object == o->id()) return true;
     return false;
 }
 
-int runningTweenCount() {
-    const State& s = state();
+int runningTweenCount(Engine& e) {
+    const State& s = state(e);
     auto live = [](const auto& t) { return !t.dead; };
     return int(std::count_if(s.requests.begin(), s.requests.end(), live) +
                std::count_if(s.fluents.begin(), s.fluents.end(), live));
@@ -400,17 +403,17 @@ int runningTweenCount() {
 // ---- fluent tweens --------------------------------------------------------------------------------------------
 
 FluentTween& FluentTween::setDelay(double seconds) {
-    if (Fluent* f = findFluent(id_)) f->delay = nonNegative(seconds);
+    if (Fluent* f = findFluent(engine_, id_)) f->delay = nonNegative(seconds);
     return *this;
 }
 
 FluentTween& FluentTween::setEase(Ease e) {
-    if (Fluent* f = findFluent(id_)) f->ease = e;
+    if (Fluent* f = findFluent(engine_, id_)) f->ease = e;
     return *this;
 }
 
 FluentTween& FluentTween::setLoopCount(int count) {
-    if (Fluent* f = findFluent(id_)) {
+    if (Fluent* f = findFluent(engine_, id_)) {
         f->cycles = count < 0 ? -1 : std::max(1, count);
         f->countSet = true;
     }
@@ -418,7 +421,7 @@ FluentTween& FluentTween::setLoopCount(int count) {
 }
 
 FluentTween& FluentTween::setLoopClamp() {
-    if (Fluent* f = findFluent(id_)) {
+    if (Fluent* f = findFluent(engine_, id_)) {
         f->pingPong = false;
         if (!f->countSet) f->cycles = -1;  // looping without a count means for ever
     }
@@ -426,7 +429,7 @@ FluentTween& FluentTween::setLoopClamp() {
 }
 
 FluentTween& FluentTween::setLoopPingPong(int count) {
-    if (Fluent* f = findFluent(id_)) {
+    if (Fluent* f = findFluent(engine_, id_)) {
         f->pingPong = true;
         f->cycles = count < 0 ? -1 : std::max(1, count);
         f->countSet = true;
@@ -435,7 +438,7 @@ FluentTween& FluentTween::setLoopPingPong(int count) {
 }
 
 FluentTween& FluentTween::setOnComplete(std::function<void()> fn) {
-    if (Fluent* f = findFluent(id_)) f->onComplete = std::move(fn);
+    if (Fluent* f = findFluent(engine_, id_)) f->onComplete = std::move(fn);
     return *this;
 }
 
@@ -449,11 +452,14 @@ FluentTween scaleFluent(Object* o, Vec3 to, double time) { return makeFluent(o, 
 
 void cancelFluent(Object* o) {
     if (!o) return;
-    for (auto& f : state().fluents)
+    for (auto& f : state(o->engine()).fluents)
         if (f.object == o->id()) f.dead = true;
 }
 
 // ---- engine ---------------------------------------------------------------------------------------------------
+
+TweenSystem::TweenSystem() : state_(std::make_unique<State>()) {}
+TweenSystem::~TweenSystem() = default;
 
 void TweenSystem::update(Engine& e) {
     updateRequests(e);
@@ -461,7 +467,7 @@ void TweenSystem::update(Engine& e) {
 }
 
 void TweenSystem::clear() {
-    State& s = state();
+    State& s = *state_;
     s.requests.clear();
     s.fluents.clear();
     ++s.generation;

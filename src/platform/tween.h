@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,14 +76,14 @@ void shakeRotation(Object* o, Vec3 amount, TweenOptions opt = {});
 void stopTweens(Object* o, TweenKind kind);
 void stopAllTweens(Object* o);
 bool hasTween(Object* o, TweenKind kind);
-int runningTweenCount();
+int runningTweenCount(Engine& e);
 
 // ---- fluent tweens ------------------------------------------------------------------------------------------
 
 class FluentTween {
 public:
     FluentTween() = default;
-    explicit FluentTween(std::uint64_t id) : id_(id) {}
+    FluentTween(Engine& e, std::uint64_t id) : engine_(&e), id_(id) {}
     FluentTween& setDelay(double seconds);
     FluentTween& setEase(Ease e);
     FluentTween& setLoopCount(int count);     // -1: endless
@@ -92,6 +93,7 @@ public:
     std::uint64_t id() const { return id_; }
 
 private:
+    Engine* engine_ = nullptr;
     std::uint64_t id_ = 0;
 };
 
@@ -100,11 +102,19 @@ FluentTween moveX(Object* o, float toWorldX, double time);
 FluentTween scaleFluent(Object* o, Vec3 to, double time);
 void cancelFluent(Object* o);
 
-// Engine: advances every tween by the frame; called once a frame in the update phase.
+// Each engine's tweens. The engine advances them once a frame in the update phase and drops them all when it
+// ends (clear()).
 class TweenSystem {
 public:
-    static void update(Engine& e);
-    static void clear();  // drops every tween (engine shutdown)
+    TweenSystem();
+    ~TweenSystem();
+    void update(Engine& e);
+    void clear();
+    struct State;
+    State& state() { return *state_; }
+
+private:
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace eng

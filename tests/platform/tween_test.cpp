@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/engine_fixture.h"
 #include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/tween.h"
@@ -185,7 +186,7 @@ TEST_F(Tweens, SameKindReplacesUnlessEveryValueIsEqual) {
         c.change(to, opt, o, other);
         eng::moveTo(&o, to, opt);
         step(30);
-        EXPECT_EQ(eng::runningTweenCount(), c.dropped ? 0 : 1);
+        EXPECT_EQ(eng::runningTweenCount(engine), c.dropped ? 0 : 1);
         if (c.dropped) {
             EXPECT_EQ(o.position().x, 10);
             EXPECT_EQ(l.done.size(), 1u);
@@ -243,7 +244,7 @@ TEST_F(Tweens, ARequestReplacesOnlyWhenItStartsToMove) {
     EXPECT_NEAR(o.localScale().x, at + (0.8f - at) / 2, 1e-5) << "the second moves from where the first stood";
     step(15);
     EXPECT_FLOAT_EQ(o.localScale().x, 0.8f);
-    EXPECT_EQ(eng::runningTweenCount(), 0);
+    EXPECT_EQ(eng::runningTweenCount(engine), 0);
 
     // One still waiting when the other starts: the later start decides, whatever the order of asking.
     TweenOptions longer = linear(0.5);
@@ -261,7 +262,7 @@ TEST_F(Tweens, KindsRunSideBySide) {
     eng::moveTo(&o, {.x = 4}, linear(1));
     eng::scaleTo(&o, {.x = 2, .y = 2}, linear(1));
     eng::rotateTo(&o, 90, linear(1));
-    EXPECT_EQ(eng::runningTweenCount(), 3);
+    EXPECT_EQ(eng::runningTweenCount(engine), 3);
     step(30);
     EXPECT_FLOAT_EQ(o.position().x, 2);
     EXPECT_FLOAT_EQ(o.localScale().y, 1.5f);
@@ -437,7 +438,7 @@ TEST_F(Tweens, PingPongShakeWobblesSmoothlyAndStopRestores) {
     EXPECT_EQ(a.rotation(), 12);
     eng::stopAllTweens(&b);
     EXPECT_EQ(b.rotation(), 12);
-    EXPECT_EQ(eng::runningTweenCount(), 0);
+    EXPECT_EQ(eng::runningTweenCount(engine), 0);
 }
 
 TEST_F(Tweens, ShakeEndsOnItsRestAngleAndANewShakeKeepsIt) {
@@ -480,7 +481,7 @@ TEST_F(Tweens, DestroyedObjectEndsQuietly) {
     step(60);
     EXPECT_TRUE(l.done.empty());
     EXPECT_FALSE(called);
-    EXPECT_EQ(eng::runningTweenCount(), 0);
+    EXPECT_EQ(eng::runningTweenCount(engine), 0);
     // A new object may reuse the slot: the old tweens must not come back to it.
     Object& n = make("new", {1, 1, 0});
     step(60);
@@ -554,23 +555,23 @@ TEST_F(Tweens, StopLeavesValuesAndCountsFollow) {
     eng::moveTo(&o, {.x = 1}, linear(1));
     EXPECT_TRUE(eng::hasTween(&o, TweenKind::scale));
     EXPECT_FALSE(eng::hasTween(&o, TweenKind::rotateTo));
-    EXPECT_EQ(eng::runningTweenCount(), 2);
+    EXPECT_EQ(eng::runningTweenCount(engine), 2);
     step(15);
     eng::stopTweens(&o, TweenKind::scale);
     EXPECT_FLOAT_EQ(o.localScale().x, 1.15f);  // keeps the size it has at that moment
     EXPECT_FALSE(eng::hasTween(&o, TweenKind::scale));
     EXPECT_TRUE(eng::hasTween(&o, TweenKind::move));
-    EXPECT_EQ(eng::runningTweenCount(), 1);
+    EXPECT_EQ(eng::runningTweenCount(engine), 1);
     step(15);
     EXPECT_FLOAT_EQ(o.localScale().x, 1.15f);
     eng::stopAllTweens(&o);
     float x = o.position().x;
     step(30);
     EXPECT_EQ(o.position().x, x);
-    EXPECT_EQ(eng::runningTweenCount(), 0);
+    EXPECT_EQ(eng::runningTweenCount(engine), 0);
     eng::stopTweens(nullptr, TweenKind::move);  // harmless
     eng::moveTo(nullptr, {.x = 1});
-    EXPECT_EQ(eng::runningTweenCount(), 0);
+    EXPECT_EQ(eng::runningTweenCount(engine), 0);
 }
 
 // ---- fluent tweens --------------------------------------------------------------------------------------------
@@ -617,7 +618,7 @@ TEST_F(Tweens, FluentPingPongDelayComesOnce) {
     EXPECT_NEAR(o.localScale().x, halfWay, 1e-5f);
     step(600);
     EXPECT_FALSE(called);
-    EXPECT_EQ(eng::runningTweenCount(), 1);
+    EXPECT_EQ(eng::runningTweenCount(engine), 1);
 }
 
 TEST_F(Tweens, FluentFiniteLoops) {
@@ -665,11 +666,11 @@ TEST_F(Tweens, FluentEndlessRestartAndCancel) {
     step(90);
     EXPECT_FLOAT_EQ(o.position().x, 2);  // half way through the second run, from 1 again
     EXPECT_EQ(o.position().y, 2);
-    EXPECT_EQ(eng::runningTweenCount(), 1);
+    EXPECT_EQ(eng::runningTweenCount(engine), 1);
     eng::cancelFluent(&o);
     step(30);
     EXPECT_FLOAT_EQ(o.position().x, 2);
-    EXPECT_EQ(eng::runningTweenCount(), 0);
+    EXPECT_EQ(eng::runningTweenCount(engine), 0);
 }
 
 TEST_F(Tweens, FluentMoveXUsesTheWorld) {
@@ -688,11 +689,29 @@ TEST_F(Tweens, ClearDropsEverything) {
     Object& o = make("o");
     eng::moveTo(&o, {.x = 1}, linear(1));
     eng::fadeAlpha(&o, 1, 1);
-    EXPECT_EQ(eng::runningTweenCount(), 2);
-    eng::TweenSystem::clear();
-    EXPECT_EQ(eng::runningTweenCount(), 0);
+    EXPECT_EQ(eng::runningTweenCount(engine), 2);
+    engine.tweens().clear();
+    EXPECT_EQ(eng::runningTweenCount(engine), 0);
     step(60);
     EXPECT_EQ(o.position().x, 0);
 }
 
+}  // namespace
+
+namespace {
+// Each engine keeps its own tweens: a second engine coming and going neither runs nor drops the first one's.
+TEST(TweensPerEngine, ASecondEngineNeitherRunsNorEndsTheFirstOnesTweens) {
+    testsupport::TestEngine first;
+    eng::Object& o = first->create("o");
+    eng::moveTo(&o, {.x = 2}, {.time = 1, .ease = eng::Ease::linear});
+    {
+        testsupport::TestEngine second;
+        second.step(90);
+        EXPECT_EQ(eng::runningTweenCount(second.e()), 0);
+    }
+    EXPECT_EQ(o.position().x, 0) << "the second engine's frames moved it";
+    EXPECT_EQ(eng::runningTweenCount(first.e()), 1);
+    first.seconds(1.1);
+    EXPECT_FLOAT_EQ(o.position().x, 2);
+}
 }  // namespace

@@ -10,7 +10,7 @@ namespace eng {
 // ---- Sprite ------------------------------------------------------------------------------------------------------
 
 bool Sprite::hasFrame(const std::string& name) const {
-    auto* e = Engine::currentOrNull();
+    Engine* e = owner ? &owner->engine() : nullptr;
     return e && e->assets().hasFrame(collection, name);
 }
 
@@ -25,7 +25,7 @@ bool Sprite::setFrame(const std::string& name) {
 }
 
 Vec2 Sprite::frameSize() const {
-    auto* e = Engine::currentOrNull();
+    Engine* e = owner ? &owner->engine() : nullptr;
     return e ? e->assets().frameSize(collection, frame) : Vec2{};
 }
 
@@ -106,7 +106,7 @@ bool switchedOn(const Engine* e, bool music) { return !e || (music ? e->musicOn(
 }  // namespace
 
 void AudioSource::play() {
-    auto* e = Engine::currentOrNull();
+    Engine* e = owner ? &owner->engine() : nullptr;
     if (music && !switchedOn(e, true)) {
         wanted_ = true;
         return;
@@ -128,26 +128,26 @@ void AudioSource::play() {
 void AudioSource::stop() {
     wanted_ = false;
     if (playing_) {
-        auto* e = Engine::currentOrNull();
+        Engine* e = owner ? &owner->engine() : nullptr;
         if (e && e->audio()) e->audio()->stop(this);
     }
     playing_ = false;
 }
 
 void AudioSource::halt() {
-    auto* e = Engine::currentOrNull();
+    Engine* e = owner ? &owner->engine() : nullptr;
     if (playing_ && e && e->audio()) e->audio()->stop(this);
 }
 
 void AudioSource::playOneShot(const std::string& clipName, float vol) {
-    auto* e = Engine::currentOrNull();
+    Engine* e = owner ? &owner->engine() : nullptr;
     if (e && e->audio() && switchedOn(e, music)) e->audio()->oneShot(clipName, vol * volume);
 }
 
-bool AudioSource::audible() const { return playing_ && switchedOn(Engine::currentOrNull(), music); }
+bool AudioSource::audible() const { return playing_ && switchedOn(owner ? &owner->engine() : nullptr, music); }
 
 void AudioSource::switchChanged(bool on) {
-    auto* e = Engine::currentOrNull();
+    Engine* e = owner ? &owner->engine() : nullptr;
     if (music) {
         if (on && wanted_) {
             wanted_ = false;

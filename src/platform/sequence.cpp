@@ -9,9 +9,7 @@
 namespace eng {
 
 Sequence::promise_type::~promise_type() {
-    if (registered) {
-        if (auto* e = Engine::currentOrNull()) e->forgetSequence(this);
-    }
+    if (registered && engine) engine->forgetSequence(this);
     if (owner) {
         auto& list = owner->sequences_;
         auto h = Handle::from_promise(*this);
@@ -26,7 +24,8 @@ void Sequence::promise_type::unhandled_exception() {
 
 void WaitAwaiter::await_suspend(Sequence::Handle h) {
     auto& p = h.promise();
-    Engine& e = Engine::current();
+    // A wait reaches its engine through the behaviour that owns the sequence.
+    Engine& e = p.engine ? *p.engine : p.owner ? p.owner->engine() : Engine::current();
     p.wait = kind;
     p.startFrame = e.frameCount();
     if (kind == Sequence::WaitKind::gameTime) p.until = e.now() + duration;
@@ -34,6 +33,7 @@ void WaitAwaiter::await_suspend(Sequence::Handle h) {
     else p.until = 0;
     if (!p.registered) {
         p.registered = true;
+        p.engine = &e;
         e.registerSequence(&p);
         if (p.owner) p.owner->sequences_.push_back(h);
     }

@@ -33,6 +33,7 @@ public:
 
     struct promise_type {
         Behaviour* owner = nullptr;
+        Engine* engine = nullptr;  // set when it first waits
         bool registered = false;
         WaitKind wait = WaitKind::none;
         Flicks until = 0;             // game or real time at which the wait has passed

@@ -5,7 +5,7 @@
 
 #include "platform/kit.h"
 #include "platform/tween.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 
 DC_REGISTER_BEHAVIOUR(Drag);
 DC_REGISTER_BEHAVIOUR(Drag1);

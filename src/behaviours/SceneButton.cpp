@@ -90,10 +90,9 @@ void SceneButton::play(const std::string& clip) {
     if (!clip.empty() && object().audio()) object().audio()->playOneShot(clip);
 }
 
-void SceneButton::fire(std::vector<Event>& ev) {
-    auto copy = ev;  // a subscriber may subscribe others
-    for (auto& f : copy)
-        if (f) f(*this);
+void SceneButton::setEnabledOn(eng::Object* o, bool on) {
+    if (!o) return;
+    for (auto* b : o->getAll<SceneButton>()) b->setEnabled(on);
 }
 
 // Grow and shrink count real time, so buttons stay lively even when the game's clock is slowed or stopped.

@@ -15,7 +15,7 @@
 // What other code may do at run time:
 //   btn->setEnabled(false / true)   switch it off (keeps its look, ignores the finger) / on (clears buttonDown)
 //   btn->ActionUp = "Open_Oven";    a new release message for the next completed press
-//   shell::setButtonEnabled("Next_Btn", false)  (shell/Buttons.h) finds the object and does the above.
+//   SceneButton::setEnabledOn(find("Next_Btn"), false)   the same for every button of an object (null-safe)
 // Events for code subscribers: onButtonDown, onButtonUp, onButtonPressed, onButtonAutoFire.
 #pragma once
 
@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/event.h"
 
 class SceneButton : public eng::Behaviour {
     DC_BEHAVIOUR(SceneButton)
 public:
-    using Event = std::function<void(SceneButton&)>;
 
     // Settings.
     std::string buttonDownSprite = "button_down";
@@ -49,7 +49,10 @@ public:
     bool fingerOn = false;  // while a press is handled: the finger is on the button
     int finger_ = -1;       // the finger whose press is handled
 
-    std::vector<Event> onButtonDown, onButtonUp, onButtonPressed, onButtonAutoFire;
+    eng::Event<SceneButton&> onButtonDown, onButtonUp, onButtonPressed, onButtonAutoFire;
+
+    // Every scene button of o on or off; nothing when o is null or has none.
+    static void setEnabledOn(eng::Object* o, bool on);
 
     void configure(const eng::Settings& s) override;
     void awake() override;
@@ -71,7 +74,7 @@ private:
     bool fingerIsOn(const eng::Touch& t) const;
     void show(const std::string& frame);
     void play(const std::string& clip);
-    void fire(std::vector<Event>& ev);
+    void fire(const eng::Event<SceneButton&>& ev) { ev.raise(*this); }
 
     std::string downFrame_, upFrame_, pressedFrame_;
     eng::Vec3 defaultScale_{1, 1, 1};

@@ -5,8 +5,8 @@
 #include "game/ads_setup.h"
 #include "platform/engine.h"
 #include "platform/session.h"
-#include "shell/GameManager.h"
 #include "shell/GrownUpSettings.h"
+#include "state/GameManager.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "scenes/FinalScene.h"
 
 #include "platform/engine.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 
 void FinalScene::AddMask(float x, float y) {
     eng::log("Rect Start");

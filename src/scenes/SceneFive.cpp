@@ -1,7 +1,7 @@
 #include "scenes/SceneFive.h"
 
 #include "shell/BackKey.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "shell/Leaving.h"
 #include "shell/PausePanel.h"
 

@@ -5,7 +5,7 @@
 #include "behaviours/Drag.h"
 #include "platform/tween.h"
 #include "shell/BackKey.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "shell/Leaving.h"
 
 DC_REGISTER_BEHAVIOUR(SceneFour);

@@ -10,7 +10,7 @@
 #include "scenes/SceneFive.h"
 #include "shell/AppLinks.h"
 #include "shell/ParentalGate.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "shell/Leaving.h"
 
 DC_REGISTER_BEHAVIOUR(SceneSeven);

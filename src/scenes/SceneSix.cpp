@@ -1,6 +1,6 @@
 #include "scenes/SceneSix.h"
 
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "shell/Leaving.h"
 #include "shell/PausePanel.h"
 

@@ -7,7 +7,7 @@
 #include "platform/tween.h"
 #include "scenes/Pouring.h"
 #include "shell/BackKey.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "shell/Leaving.h"
 #include "shell/PausePanel.h"
 

@@ -4,7 +4,7 @@
 #include "behaviours/SceneButton.h"
 #include "platform/tween.h"
 #include "shell/BackKey.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "shell/Leaving.h"
 
 DC_REGISTER_BEHAVIOUR(SceneTwo);

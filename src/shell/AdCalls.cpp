@@ -1,15 +1,13 @@
 #include "shell/AdCalls.h"
 
 #include "ads/AdManager.h"
+#include "state/GameManager.h"
 
 // Each call goes to the ad manager's class-wide operations and is recorded for tests.
 
 namespace shell::ads {
 namespace {
-std::vector<std::string>& rec() {
-    static std::vector<std::string> r;
-    return r;
-}
+std::vector<std::string>& rec() { return GameManager::Instance().adCalls; }
 const char* name(Size s) { return s == Size::SMARTBANNER ? "SMARTBANNER" : "MEDIUM_RECTANGLE"; }
 const char* name(Anchor a) { return a == Anchor::BOTTOM_CENTER ? "BOTTOM_CENTER" : "BOTTOM_LEFT"; }
 }  // namespace

@@ -1,18 +1,10 @@
 #include "shell/AppLinks.h"
 
+#include "state/GameManager.h"
+
 DC_REGISTER_BEHAVIOUR(shell::AppLinks);
 
 namespace shell {
-namespace {
-std::string& store() {
-    static std::string s;
-    return s;
-}
-std::string& privacy() {
-    static std::string s;
-    return s;
-}
-}  // namespace
 
 void AppLinks::configure(const eng::Settings& s) {
     storePageAddress = s.getString("storePage", "");
@@ -20,8 +12,8 @@ void AppLinks::configure(const eng::Settings& s) {
 }
 
 void AppLinks::awake() {
-    store() = storePageAddress;
-    privacy() = privacyPageAddress;
+    GameManager::Instance().storePage = storePageAddress;
+    GameManager::Instance().privacyPage = privacyPageAddress;
 }
 
 const eng::FieldTable& AppLinks::fields() const {
@@ -30,7 +22,7 @@ const eng::FieldTable& AppLinks::fields() const {
     return t;
 }
 
-const std::string& AppLinks::storePage() { return store(); }
-const std::string& AppLinks::privacyPage() { return privacy(); }
+const std::string& AppLinks::storePage() { return GameManager::Instance().storePage; }
+const std::string& AppLinks::privacyPage() { return GameManager::Instance().privacyPage; }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 // The two outside page addresses the buttons open, as settings in scene data (an object with "AppLinks"):
 //   {"type": "AppLinks", "settings": {"storePage": "...", "privacyPage": "..."}}
-// The values stay once a scene with AppLinks has been entered; each later one replaces them.
+// The values stay for the run (GameManager) once a scene with AppLinks has been entered; each later one
+// replaces them.
 //   shell::AppLinks::storePage()    the app's store page (last scene's Rate, the exit dialog's Yes)
 //   shell::AppLinks::privacyPage()  the privacy-policy page (the menu's policy button)
 #pragma once

@@ -4,7 +4,7 @@
 #include "shell/AppLinks.h"
 #include "shell/ParentalGate.h"
 #include "shell/BackKey.h"
-#include "shell/Buttons.h"
+#include "behaviours/SceneButton.h"
 
 DC_REGISTER_BEHAVIOUR(ExitDialog);
 
@@ -21,7 +21,7 @@ namespace {
 // The menu's buttons under the dialog: none takes a finger while it is up.
 const char* const kCovered[] = {"Play", "more", "Gallery_Btn", "GrownUps_Btn"};
 void setCoveredEnabled(bool on) {
-    for (const char* name : kCovered) shell::setButtonEnabled(name, on);
+    for (const char* name : kCovered) SceneButton::setEnabledOn(eng::find(name), on);
 }
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "shell/Leaving.h"
 
 #include "platform/engine.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 
 namespace shell {
 

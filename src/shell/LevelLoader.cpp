@@ -4,7 +4,7 @@
 
 #include "platform/tween.h"
 #include "shell/BackKey.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 
 DC_REGISTER_BEHAVIOUR(Loading);
 

@@ -5,7 +5,7 @@
 
 #include "platform/tween.h"
 #include "shell/AdCalls.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 
 DC_REGISTER_BEHAVIOUR(LoadingScreen);
 DC_REGISTER_BEHAVIOUR(LoadingScreen0);

@@ -4,7 +4,7 @@
 #include "shell/AdCalls.h"
 #include "shell/AppLinks.h"
 #include "shell/ParentalGate.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "shell/Leaving.h"
 
 DC_REGISTER_BEHAVIOUR(MainMenu);

@@ -1,6 +1,6 @@
 #include "shell/Paused_Menu.h"
 
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "shell/PausePanel.h"
 
 DC_REGISTER_BEHAVIOUR(Paused_Menu);

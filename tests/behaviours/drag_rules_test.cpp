@@ -10,7 +10,7 @@
 #include "platform/engine.h"
 #include "platform/tween.h"
 #include "scenes/Pouring.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "support/engine_fixture.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/sdl/sdl_app.h"
 #include "platform/session.h"
 #include "scenes/SceneSeven.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "support/engine_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/tween.h"
 #include "scenes/Pouring.h"
 #include "scenes/SceneOne.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "support/engine_fixture.h"
 
 namespace {

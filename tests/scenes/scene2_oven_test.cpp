@@ -9,7 +9,7 @@
 
 #include "behaviours/SceneButton.h"
 #include "platform/engine.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "support/engine_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "behaviours/Drag.h"
 #include "platform/engine.h"
 #include "scenes/SceneThree.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "support/engine_fixture.h"
 
 namespace {

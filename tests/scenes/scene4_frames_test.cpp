@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/engine.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "support/engine_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "scenes/EatScript.h"
 #include "scenes/FinalScene.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "support/engine_fixture.h"
 
 namespace {

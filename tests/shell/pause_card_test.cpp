@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "support/engine_fixture.h"
 
 TEST(PauseCard, OpenCardLetsPressesThroughInEveryMakingScene) {

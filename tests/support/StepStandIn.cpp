@@ -3,7 +3,7 @@
 #include "shell/AppLinks.h"
 #include "shell/ParentalGate.h"
 #include "shell/BackKey.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 #include "shell/Leaving.h"
 #include "shell/PausePanel.h"
 

@@ -21,7 +21,7 @@
 #include "platform/session.h"
 #include "scenes/SceneOne.h"
 #include "scenes/SceneThree.h"
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 
 namespace {
 

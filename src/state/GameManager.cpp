@@ -1,4 +1,4 @@
-#include "shell/GameManager.h"
+#include "state/GameManager.h"
 
 #include <charconv>
 #include <sstream>

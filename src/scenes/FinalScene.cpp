@@ -1,6 +1,7 @@
 #include "scenes/FinalScene.h"
 
 #include "platform/engine.h"
+#include "platform/kit.h"
 #include "state/GameManager.h"
 
 void FinalScene::AddMask(float x, float y) {
@@ -15,8 +16,8 @@ void FinalScene::AddMask(float x, float y) {
                 bite->setRotation(0);
             }
         }
-        if (auto* p = e.find("Particle_Star"); p && p->particles()) p->particles()->play();
-        if (auto* s = e.find("Eatingsound"); s && s->audio()) s->audio()->play();
+        kit::burst(e.find("Particle_Star"));
+        kit::play(e.find("Eatingsound"));
         if (auto* parent = e.find("Mask"); parent && bite) bite->setParent(parent, true);
         eng::log("In To The Rect Start");
         GameManager::Instance().EatCount += 1;

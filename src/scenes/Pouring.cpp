@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/kit.h"
+
 namespace pouring {
 namespace {
 
@@ -324,29 +326,19 @@ void run(eng::Behaviour& controller, const Table& table, const Ingredient& row, 
     auto& e = controller.engine();
     eng::Object* o = controller.find(a.name.empty() ? row.name : a.name);
     switch (a.kind) {
-        case A::playParticles:
-            if (o && o->particles()) o->particles()->play();
-            break;
-        case A::stopParticles:
-            if (o && o->particles()) o->particles()->stop();
-            break;
-        case A::playSound:
-            if (o && o->audio()) o->audio()->play();
-            break;
-        case A::stopSound:
-            if (o && o->audio()) o->audio()->stop();
-            break;
+        case A::playParticles: kit::burst(o); break;
+        case A::stopParticles: kit::halt(o); break;
+        case A::playSound: kit::play(o); break;
+        case A::stopSound: kit::stop(o); break;
         case A::playClip:
             if (o && o->animator()) o->animator()->play();
             break;
         case A::stopClip:
             if (o && o->animator()) o->animator()->stop();
             break;
-        case A::showFrame:
-            if (o && o->sprite()) o->sprite()->setFrame(std::string(a.frame));
-            break;
+        case A::showFrame: kit::frame(o, std::string(a.frame)); break;
         case A::layerOrder:
-            if (o && o->sprite() && c.sortingOrder) o->sprite()->order = *c.sortingOrder;
+            if (c.sortingOrder) kit::order(o, *c.sortingOrder);
             break;
         case A::growLayer:
             if (o) eng::scaleTo(o, {.x = 1, .y = 1, .z = a.z}, {.time = a.time, .delay = kGrowDelay, .ease = Ease::linear});
@@ -361,8 +353,8 @@ void run(eng::Behaviour& controller, const Table& table, const Ingredient& row, 
             if (o) eng::rotateTo(o, 0, {.time = kUprightTime, .ease = Ease::linear});
             break;
         case A::sparkle:
-            if (auto* s = controller.find(table.sparkleSound); s && s->audio()) s->audio()->play();
-            if (auto* p = controller.find(table.sparkleParticles); p && p->particles()) p->particles()->play();
+            kit::play(controller.find(table.sparkleSound));
+            kit::burst(controller.find(table.sparkleParticles));
             break;
         case A::adoptByBowl:
             if (auto* bowl = controller.find("Bowl"); o && bowl) o->setParent(bowl, true);

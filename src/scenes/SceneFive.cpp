@@ -1,5 +1,6 @@
 #include "scenes/SceneFive.h"
 
+#include "platform/kit.h"
 #include "shell/BackKey.h"
 #include "state/GameManager.h"
 #include "shell/Leaving.h"
@@ -11,13 +12,11 @@ namespace dollscenes {
 
 std::string numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
 
-void showFrame(const char* object, const std::string& frame) {
-    if (auto* o = eng::find(object); o && o->sprite()) o->sprite()->setFrame(frame);
-}
+void showFrame(const char* object, const std::string& frame) { kit::frame(eng::find(object), frame); }
 
 void sparkle() {
-    if (auto* s = eng::find("Particle_Sound"); s && s->audio()) s->audio()->play();
-    if (auto* p = eng::find("Particle_Star"); p && p->particles()) p->particles()->play();
+    kit::play(eng::find("Particle_Sound"));
+    kit::burst(eng::find("Particle_Star"));
 }
 
 void showNext() {
@@ -25,6 +24,16 @@ void showNext() {
 }
 
 }  // namespace dollscenes
+
+const eng::MessageTable& SceneFive::messages() const {
+    static const eng::MessageTable t{
+        eng::method<&SceneFive::Doll_Change>("Doll_Change"),
+        eng::method<&SceneFive::Paused_Fun>("Paused_Fun"),
+        eng::method<&SceneFive::Resume_Fun>("Resume_Fun"),
+        eng::method<&SceneFive::Next_Btn>("Next_Btn"),
+    };
+    return t;
+}
 
 void SceneFive::configure(const eng::Settings& s) { s.ref("Panel", Panel); }
 
@@ -47,13 +56,3 @@ void SceneFive::Paused_Fun() { shell::pauseWithPanel(Panel.get()); }
 void SceneFive::Resume_Fun() { shell::resumeWithPanel(Panel.get(), true); }
 
 eng::Sequence SceneFive::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 7); }
-
-const eng::MessageTable& SceneFive::messages() const {
-    static const eng::MessageTable t{
-        eng::method<&SceneFive::Doll_Change>("Doll_Change"),
-        eng::method<&SceneFive::Paused_Fun>("Paused_Fun"),
-        eng::method<&SceneFive::Resume_Fun>("Resume_Fun"),
-        eng::method<&SceneFive::Next_Btn>("Next_Btn"),
-    };
-    return t;
-}

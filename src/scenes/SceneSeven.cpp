@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit.h"
 #include "platform/tween.h"
 #include "scenes/EatScript.h"
 #include "scenes/SceneFive.h"
@@ -16,22 +17,6 @@
 DC_REGISTER_BEHAVIOUR(SceneSeven);
 
 namespace {
-
-eng::TweenOptions options(double time, double delay, eng::Ease ease, eng::Loop loop = eng::Loop::none) {
-    eng::TweenOptions o;
-    o.time = time;
-    o.delay = delay;
-    o.ease = ease;
-    o.loop = loop;
-    return o;
-}
-
-eng::Axes xy(float x, float y) {
-    eng::Axes a;
-    a.x = x;
-    a.y = y;
-    return a;
-}
 
 const char* const kEndButtons[] = {"Eat_Btn", "Home_Btn", "Replay_Btn", "RateUs_Btn"};
 
@@ -71,16 +56,29 @@ std::optional<eng::Photo> keepPhoto(eng::Engine& e) {
 
 }  // namespace
 
+const eng::MessageTable& SceneSeven::messages() const {
+    static const eng::MessageTable t{
+        eng::method<&SceneSeven::TakePhoto>("TakePhoto"),
+        eng::method<&SceneSeven::TapToEat>("TapToEat"),
+        eng::method<&SceneSeven::EatAgain_Btn>("EatAgain_Btn"),
+        eng::method<&SceneSeven::Home_Btn>("Home_Btn"),
+        eng::method<&SceneSeven::Replay_Btn>("Replay_Btn"),
+        eng::method<&SceneSeven::RateUs_Btn>("RateUs_Btn"),
+    };
+    return t;
+}
+
 void SceneSeven::start() {
     auto& gm = GameManager::Instance();
     dollscenes::showFrame("Doll", dollscenes::numbered("d", gm.i_Doll));
     dollscenes::showFrame("Skirt", dollscenes::numbered("c", gm.i_Skirt));
-    eng::scaleTo(find("Text"), {1.1f, 1.1f, 0.0f}, options(0.5, 0.5, eng::Ease::easeInBounce, eng::Loop::loop));
+    eng::scaleTo(find("Text"), {1.1f, 1.1f, 0.0f},
+                 {.time = 0.5, .delay = 0.5, .ease = eng::Ease::easeInBounce, .loop = eng::Loop::loop});
     gm.EatCount = 0;
     // they pulse wherever they are, also while still out of view
     for (const char* name : kEndButtons)
         eng::scaleTo(find(name), {0.95f, 0.95f, 0.0f},
-                     options(0.5, 0, eng::Ease::easeInOutBounce, eng::Loop::pingPong));
+                     {.time = 0.5, .ease = eng::Ease::easeInOutBounce, .loop = eng::Loop::pingPong});
 }
 
 void SceneSeven::update() {
@@ -88,14 +86,14 @@ void SceneSeven::update() {
     if (GameManager::Instance().EatCount < kBitesForFinale) return;
     // Asked again every frame; an equal request is dropped, so each button glides in once and stays. The rows
     // stand 1.6 apart: the buttons are 1.3 tall (1.43 while held), so no edge of one lies on another.
-    eng::moveTo(find("Replay_Btn"), xy(3.18f, 0.8f), options(1, 0.5, eng::Ease::easeInBack));
-    eng::moveTo(find("Home_Btn"), xy(3.18f, 2.4f), options(1, 0.6, eng::Ease::easeInBack));
-    eng::moveTo(find("RateUs_Btn"), xy(-3.18f, 0.8f), options(1, 0.6, eng::Ease::easeInBack));
-    eng::moveTo(find("Eat_Btn"), xy(-3.18f, 2.4f), options(1, 0.7, eng::Ease::easeInBack));
+    struct Glide { const char* name; float x, y; double delay; };
+    for (const Glide& g : {Glide{"Replay_Btn", 3.18f, 0.8f, 0.5}, Glide{"Home_Btn", 3.18f, 2.4f, 0.6},
+                           Glide{"RateUs_Btn", -3.18f, 0.8f, 0.6}, Glide{"Eat_Btn", -3.18f, 2.4f, 0.7}})
+        eng::moveTo(find(g.name), {.x = g.x, .y = g.y}, {.time = 1, .delay = g.delay, .ease = eng::Ease::easeInBack});
 }
 
 eng::Sequence SceneSeven::TakePhoto() {
-    if (auto* shutter = find("Shutter_S"); shutter && shutter->audio()) shutter->audio()->play();
+    kit::play(find("Shutter_S"));
     // Taken before the flash shows, so the flash is never in the picture.
     auto photo = keepPhoto(engine());
     if (auto* flash = engine().findAny("Photo_Flash"); flash && flash->sprite()) {
@@ -155,16 +153,4 @@ eng::Sequence SceneSeven::Home_Btn() { return shell::leaveScene(*this, "MainMenu
 eng::Sequence SceneSeven::Replay_Btn() { return shell::leaveScene(*this, "Scene1", 2); }
 eng::Sequence SceneSeven::RateUs_Btn() {
     return shell::clickThen(*this, [this] { shell::openOutside(engine(), shell::AppLinks::storePage()); });
-}
-
-const eng::MessageTable& SceneSeven::messages() const {
-    static const eng::MessageTable t{
-        eng::method<&SceneSeven::TakePhoto>("TakePhoto"),
-        eng::method<&SceneSeven::TapToEat>("TapToEat"),
-        eng::method<&SceneSeven::EatAgain_Btn>("EatAgain_Btn"),
-        eng::method<&SceneSeven::Home_Btn>("Home_Btn"),
-        eng::method<&SceneSeven::Replay_Btn>("Replay_Btn"),
-        eng::method<&SceneSeven::RateUs_Btn>("RateUs_Btn"),
-    };
-    return t;
 }

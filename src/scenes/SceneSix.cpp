@@ -6,6 +6,16 @@
 
 DC_REGISTER_BEHAVIOUR(SceneSix);
 
+const eng::MessageTable& SceneSix::messages() const {
+    static const eng::MessageTable t{
+        eng::method<&SceneSix::Skirt_Change>("Skirt_Change"),
+        eng::method<&SceneSix::Paused_Fun>("Paused_Fun"),
+        eng::method<&SceneSix::Resume_Fun>("Resume_Fun"),
+        eng::method<&SceneSix::Next_Btn>("Next_Btn"),
+    };
+    return t;
+}
+
 void SceneSix::configure(const eng::Settings& s) { s.ref("Panel", Panel); }
 
 void SceneSix::start() {
@@ -28,13 +38,3 @@ void SceneSix::Paused_Fun() { shell::pauseWithPanel(Panel.get()); }
 void SceneSix::Resume_Fun() { shell::resumeWithPanel(Panel.get(), true); }
 
 eng::Sequence SceneSix::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 8); }
-
-const eng::MessageTable& SceneSix::messages() const {
-    static const eng::MessageTable t{
-        eng::method<&SceneSix::Skirt_Change>("Skirt_Change"),
-        eng::method<&SceneSix::Paused_Fun>("Paused_Fun"),
-        eng::method<&SceneSix::Resume_Fun>("Resume_Fun"),
-        eng::method<&SceneSix::Next_Btn>("Next_Btn"),
-    };
-    return t;
-}

@@ -63,6 +63,26 @@ void SceneThree::start() {
     btnpressed = 0;
 }
 
+void SceneThree::update() {
+    shell::backKeyStepBack(engine());
+
+    if (CreamIn && count >= 3) {
+        if (auto* panel = Panel.get()) panel->setActive(true);
+        GameManager::Instance().PanelOn = true;
+        CreamIn = false;
+    }
+    if (countFruit == 1)
+        if (auto* panel = Panel.get()) panel->setActive(false);
+
+    if (count == 7 && countFruit == 1) {
+        if (auto* mixer = find("mixer")) {
+            eng::moveTo(mixer, {.x = -1.0916f, .y = 1.56604f}, {.time = 0.5, .ease = eng::Ease::easeInOutBounce});
+            Drag::attach(mixer, {.controller = &object()});
+        }
+        count = 8;
+    }
+}
+
 void SceneThree::AddDrag() {
     auto* bottle = find("Water_Bottle");
     if (!bottle) return;
@@ -82,28 +102,6 @@ void SceneThree::Rotate_Water_Bottle() {
     if (waterTilted_) return;
     waterTilted_ = true;
     pouring::tilt(*this, table(), "Water_Bottle");
-}
-
-// ---- per-frame check -----------------------------------------------------------------------------------------
-
-void SceneThree::update() {
-    shell::backKeyStepBack(engine());
-
-    if (CreamIn && count >= 3) {
-        if (auto* panel = Panel.get()) panel->setActive(true);
-        GameManager::Instance().PanelOn = true;
-        CreamIn = false;
-    }
-    if (countFruit == 1)
-        if (auto* panel = Panel.get()) panel->setActive(false);
-
-    if (count == 7 && countFruit == 1) {
-        if (auto* mixer = find("mixer")) {
-            eng::moveTo(mixer, {.x = -1.0916f, .y = 1.56604f}, {.time = 0.5, .ease = eng::Ease::easeInOutBounce});
-            Drag::attach(mixer, {.controller = &object()});
-        }
-        count = 8;
-    }
 }
 
 // ---- fruit choice --------------------------------------------------------------------------------------------

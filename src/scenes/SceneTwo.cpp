@@ -2,6 +2,7 @@
 
 #include "behaviours/Drag.h"
 #include "behaviours/SceneButton.h"
+#include "platform/kit.h"
 #include "platform/tween.h"
 #include "shell/BackKey.h"
 #include "state/GameManager.h"
@@ -9,22 +10,6 @@
 
 DC_REGISTER_BEHAVIOUR(SceneTwo);
 
-const eng::MessageTable& SceneTwo::messages() const {
-    static const eng::MessageTable t{
-        eng::method<&SceneTwo::Rotate_Bowl>("Rotate_Bowl"),
-        eng::method<&SceneTwo::Move_Bowl>("Move_Bowl"),
-        eng::method<&SceneTwo::Moving_Mold>("Moving_Mold"),
-        eng::method<&SceneTwo::Oven_Open>("Oven_Open"),
-        eng::method<&SceneTwo::Move_Back>("Move_Back"),
-        eng::method<&SceneTwo::Move_BackOven>("Move_BackOven"),
-        eng::method<&SceneTwo::Baking_Start>("Baking_Start"),
-        eng::method<&SceneTwo::Open_oven1>("Open_oven1"),
-        eng::method<&SceneTwo::Move_Back1>("Move_Back1"),
-        eng::method<&SceneTwo::Move_BackOven1>("Move_BackOven1"),
-        eng::method<&SceneTwo::Next_Btn>("Next_Btn"),
-    };
-    return t;
-}
 
 namespace {
 
@@ -32,24 +17,6 @@ using eng::Ease;
 using eng::Loop;
 using eng::TweenKind;
 
-void playAudio(const char* name) {
-    if (auto* o = eng::find(name); o && o->audio()) o->audio()->play();
-}
-void stopAudio(const char* name) {
-    if (auto* o = eng::find(name); o && o->audio()) o->audio()->stop();
-}
-void playParticles(const char* name) {
-    if (auto* o = eng::find(name); o && o->particles()) o->particles()->play();
-}
-void stopParticles(const char* name) {
-    if (auto* o = eng::find(name); o && o->particles()) o->particles()->stop();
-}
-void setOrder(const char* name, int order) {
-    if (auto* o = eng::find(name); o && o->sprite()) o->sprite()->order = order;
-}
-void setFrame(const char* name, const char* frame) {
-    if (auto* o = eng::find(name); o && o->sprite()) o->sprite()->setFrame(frame);
-}
 void setLocalPosition(const char* name, eng::Vec3 p) {
     if (auto* o = eng::find(name)) o->setLocalPosition(p);
 }
@@ -83,6 +50,23 @@ void pulse(const char* name, float s) {
 
 }  // namespace
 
+const eng::MessageTable& SceneTwo::messages() const {
+    static const eng::MessageTable t{
+        eng::method<&SceneTwo::Rotate_Bowl>("Rotate_Bowl"),
+        eng::method<&SceneTwo::Move_Bowl>("Move_Bowl"),
+        eng::method<&SceneTwo::Moving_Mold>("Moving_Mold"),
+        eng::method<&SceneTwo::Oven_Open>("Oven_Open"),
+        eng::method<&SceneTwo::Move_Back>("Move_Back"),
+        eng::method<&SceneTwo::Move_BackOven>("Move_BackOven"),
+        eng::method<&SceneTwo::Baking_Start>("Baking_Start"),
+        eng::method<&SceneTwo::Open_oven1>("Open_oven1"),
+        eng::method<&SceneTwo::Move_Back1>("Move_Back1"),
+        eng::method<&SceneTwo::Move_BackOven1>("Move_BackOven1"),
+        eng::method<&SceneTwo::Next_Btn>("Next_Btn"),
+    };
+    return t;
+}
+
 void SceneTwo::start() {
     giveDrag(*this, "Bowl");
     pointTo("indicator", 2.534f, 1.3776f);
@@ -102,19 +86,19 @@ void SceneTwo::Rotate_Bowl() {
 
 eng::Sequence SceneTwo::Move_Bowl() {
     co_await eng::seconds(0.5);
-    playParticles("mixing_P");
-    playAudio("cream_S");
+    kit::burst(find("mixing_P"));
+    kit::play(find("cream_S"));
     eng::scaleTo(find("mixing"), {.x = 0, .y = 0, .z = 0}, {.time = 2, .delay = 0.2, .ease = Ease::linear});
     co_await eng::seconds(0.3);
     eng::scaleTo(find("B_mixing"), {.x = 1, .y = 1, .z = 0}, {.time = 2, .delay = 0.2, .ease = Ease::linear});
     co_await eng::seconds(1);
-    stopParticles("mixing_P");
-    stopAudio("cream_S");
+    kit::halt(find("mixing_P"));
+    kit::stop(find("cream_S"));
     co_await eng::seconds(1);
     eng::rotateTo(find("Bowl"), 0, {.time = 0.3, .ease = Ease::linear});
     co_await eng::seconds(0.2);
-    playParticles("Particle_Star");
-    playAudio("Particle_Sound");
+    kit::burst(find("Particle_Star"));
+    kit::play(find("Particle_Sound"));
     // The straightening is 0.1 s short of its end: the bowl vanishes while it turns.
     engine().destroy("Bowl");
     Moving_Mold();
@@ -130,16 +114,16 @@ eng::Sequence SceneTwo::Moving_Mold() {
 // ---- into the oven -------------------------------------------------------------------------------------------
 
 eng::Sequence SceneTwo::Oven_Open() {
-    playAudio("Click_S");
+    kit::play(find("Click_S"));
     co_await eng::seconds(0.5);
     eng::stopTweens(find("open_btn"), TweenKind::scale);  // the button keeps the size it has now
-    playAudio("oven_open");
-    setFrame("oven", "oven-zoom");
+    kit::play(find("oven_open"));
+    kit::frame(find("oven"), "oven-zoom");
     setLocalPosition("oven", {1.0667f, 0.0507f, 0});
     setLocalScale("oven", {0.74f, 0.7f, 0});
-    setOrder("oven", 15);
-    setOrder("mold", 16);
-    setOrder("B_mixing", 17);
+    kit::order(find("oven"), 15);
+    kit::order(find("mold"), 16);
+    kit::order(find("B_mixing"), 17);
     setLocalPosition("mold", {-3.759f, -0.9143f, 0});
     eng::log("mold_position");
     setLocalScale("mold", {0.5f, 0.5f, 0});
@@ -158,10 +142,10 @@ void SceneTwo::Move_Back() {
 
 eng::Sequence SceneTwo::Move_BackOven() {
     co_await eng::seconds(1);
-    setFrame("oven", "oven");
-    setOrder("oven", 5);
-    setOrder("mold", 8);
-    setOrder("B_mixing", 9);
+    kit::frame(find("oven"), "oven");
+    kit::order(find("oven"), 5);
+    kit::order(find("mold"), 8);
+    kit::order(find("B_mixing"), 9);
     // Small, behind the shut door's window.
     setLocalScale("mold", {0.3f, 0.3f, 0});
     setLocalPosition("mold", {0.7194f, -0.083f, 0});
@@ -172,8 +156,8 @@ eng::Sequence SceneTwo::Move_BackOven() {
 }
 
 eng::Sequence SceneTwo::Baking_Start() {
-    playParticles("Oven_particle");
-    playAudio("Timer_S");
+    kit::burst(find("Oven_particle"));
+    kit::play(find("Timer_S"));
     // One small step per round of at least 0.01 s: 201 rounds from alpha 0 (in single precision), so the
     // baking takes longer when frames are slow.
     for (;;) {
@@ -184,24 +168,24 @@ eng::Sequence SceneTwo::Baking_Start() {
         shiftAlpha(find("After_bake"), 0.005f);
     }
     eng::stopTweens(find("handle"), TweenKind::rotateBy);  // the knob stays where it is
-    stopParticles("Oven_particle");
+    kit::halt(find("Oven_particle"));
     pulse("open_btn", 1.4f);
-    stopAudio("Timer_S");
+    kit::stop(find("Timer_S"));
     if (auto* b = openButton()) b->setEnabled(true);
 }
 
 // ---- out of the oven -----------------------------------------------------------------------------------------
 
 eng::Sequence SceneTwo::Open_oven1() {
-    playAudio("Click_S");
+    kit::play(find("Click_S"));
     co_await eng::seconds(0.5);
     setLocalScale("indicator2", {0.8f, 0.8f, 0});
-    playAudio("oven_open");
+    kit::play(find("oven_open"));
     pointTo("indicator2", -3.986f, -0.7971f);
-    setFrame("oven", "oven-zoom");
-    setOrder("oven", 15);
-    setOrder("mold", 16);
-    setOrder("After_bake", 17);
+    kit::frame(find("oven"), "oven-zoom");
+    kit::order(find("oven"), 15);
+    kit::order(find("mold"), 16);
+    kit::order(find("After_bake"), 17);
     setLocalPosition("oven", {1.0159f, 0.3f, 0});
     eng::log("oven_position");
     setLocalScale("mold", {0.85f, 0.7f, 0});
@@ -217,11 +201,11 @@ eng::Sequence SceneTwo::Move_BackOven1() {
     co_await eng::seconds(1);
     setLocalScale("mold", {0.7f, 0.7f, 0});
     setLocalPosition("mold", {-2.8856f, -1.098f, 0});
-    setFrame("oven", "oven");
-    setOrder("oven", 5);
-    playAudio("welldone_S");
-    playParticles("Particle_Star3");
-    playParticles("Particle_Star4");
+    kit::frame(find("oven"), "oven");
+    kit::order(find("oven"), 5);
+    kit::play(find("welldone_S"));
+    kit::burst(find("Particle_Star3"));
+    kit::burst(find("Particle_Star4"));
     setLocalScale("Next_Btn", {1, 1, 0});
     eng::stopTweens(find("open_btn"), TweenKind::scale);
 }

@@ -26,12 +26,7 @@ void setCoveredEnabled(bool on) {
 }  // namespace
 
 void ExitDialog::slideTo(float x) {
-    eng::Axes to;
-    to.x = x;
-    eng::TweenOptions opt;
-    opt.time = 0.5;
-    opt.ease = eng::Ease::easeOutBack;
-    eng::moveTo(find("ExitDialog"), to, opt);
+    eng::moveTo(find("ExitDialog"), {.x = x}, {.time = 0.5, .ease = eng::Ease::easeOutBack});
 }
 
 void ExitDialog::update() {

@@ -38,21 +38,8 @@ void MainMenu::start() {
     }
 
     if (auto* play = find("Play")) {
-        eng::Axes big;
-        big.x = 1.2f;
-        big.y = 1.2f;
-        big.z = 0;
-        eng::TweenOptions bounce;
-        bounce.time = 0.5;
-        bounce.delay = 1;
-        bounce.ease = eng::Ease::easeInOutBounce;
-        eng::scaleTo(play, big, bounce);
-
-        eng::TweenOptions wobble;
-        wobble.time = 0.7;
-        wobble.ease = eng::Ease::easeInExpo;
-        wobble.loop = eng::Loop::pingPong;
-        eng::shakeRotation(play, {0, 0, 15}, wobble);
+        eng::scaleTo(play, {.x = 1.2f, .y = 1.2f, .z = 0}, {.time = 0.5, .delay = 1, .ease = eng::Ease::easeInOutBounce});
+        eng::shakeRotation(play, {0, 0, 15}, {.time = 0.7, .ease = eng::Ease::easeInExpo, .loop = eng::Loop::pingPong});
     }
 }
 

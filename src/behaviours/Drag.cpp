@@ -120,6 +120,17 @@ void Drag::onDrag() {
     if (tag == "Scene4_Item" && object().name() == "Spoon") sceneFourRules(p);
 }
 
+// The mixer out of the bowl or let go: the bowl's clip pauses, the blender (and in Scene One the mixing sound)
+// stops, and the mixer shows its resting frame.
+void Drag::mixerRests(std::string_view bowlClip, bool mixingSoundToo) {
+    pauseAnimation(find(bowlClip));
+    if (kit::playing(find("Blender_S"))) {
+        if (mixingSoundToo) kit::stop(find("Mixing"));
+        kit::stop(find("Blender_S"));
+    }
+    kit::frame(&object(), "mixer");
+}
+
 // An ingredient in the bowl goes to its spot and the controller is told; true when the handler removed itself.
 bool Drag::dropIngredient(Vec3 p) {
     const IngredientRules* in = orders_.ingredient;
@@ -160,12 +171,7 @@ bool Drag::sceneOneRules(Vec3 p) {
             kit::frame(&object(), "mixer1");
             tell("Mixing");
         } else {
-            pauseAnimation(find("Bowl"));
-            if (kit::playing(find("Blender_S"))) {
-                kit::stop(find("Mixing"));
-                kit::stop(find("Blender_S"));
-            }
-            kit::frame(&object(), "mixer");
+            mixerRests("Bowl", true);
         }
     } else if (name == "Spoon") {
         engine().destroy("mixer");
@@ -250,9 +256,7 @@ bool Drag::sceneThreeRules(Vec3 p) {
         kit::frame(&object(), "mixer1");
         tell("Mixing");
     } else {
-        pauseAnimation(find("final_layer"));
-        if (kit::playing(find("Blender_S"))) kit::stop(find("Blender_S"));
-        kit::frame(&object(), "mixer");
+        mixerRests("final_layer", false);
     }
     return false;
 }
@@ -296,12 +300,7 @@ void Drag::onRelease() {
     const std::string& tag = object().tag;
     if (tag == kScene1) {
         if (name == "mixer") {
-            pauseAnimation(find("Bowl"));
-            if (kit::playing(find("Blender_S"))) {
-                kit::stop(find("Mixing"));
-                kit::stop(find("Blender_S"));
-            }
-            kit::frame(&object(), "mixer");
+            mixerRests("Bowl", true);
         } else if (name == "Spoon") {
             pauseAnimation(find("Bowl"));
             if (kit::playing(find("Mixing"))) {
@@ -311,8 +310,6 @@ void Drag::onRelease() {
         }
     }
     if (tag == kScene3 && name == "mixer") {
-        pauseAnimation(find("final_layer"));
-        if (kit::playing(find("Blender_S"))) kit::stop(find("Blender_S"));
-        kit::frame(&object(), "mixer");
+        mixerRests("final_layer", false);
     }
 }

@@ -102,6 +102,7 @@ public:
 private:
     void tell(std::string_view message);
     bool dropIngredient(eng::Vec3 p);
+    void mixerRests(std::string_view bowlClip, bool mixingSoundToo);
     DragOrders orders_;
 
     bool sceneOneRules(eng::Vec3 p);

@@ -9,25 +9,23 @@
 
 namespace {
 
-std::unique_ptr<eng::ads::SimulatedAdsSdk>& simulated() {
-    static std::unique_ptr<eng::ads::SimulatedAdsSdk> s;
-    return s;
-}
-
-std::unique_ptr<eng::AdsControl>& control() {
-    static std::unique_ptr<eng::AdsControl> c;
-    return c;
-}
+// The engine's simulated SDK and the session controls over it.
+struct AdsRig {
+    std::unique_ptr<eng::ads::SimulatedAdsSdk> sim;
+    eng::AdsControl control;
+    ~AdsRig() {
+        if (&eng::ads::sdk() == sim.get()) eng::ads::setSdk(nullptr);
+    }
+};
 
 // A banner of that size type (its configured type now) is on screen, in any of the three lists.
-bool bannerShown(const std::string& typeName) {
+bool bannerShown(eng::ads::SimulatedAdsSdk& sim, const std::string& typeName) {
     using namespace Brightmoor;
-    auto* sim = simulated().get();
     auto type = bannerAdTypeNamed(typeName);
-    if (!sim || !type) return false;
+    if (!type) return false;
     auto scan = [&](const BannerList& config, const std::vector<std::shared_ptr<BannerObject>>& slots) {
         for (std::size_t i = 0; i < config->size() && i < slots.size(); ++i)
-            if ((*config)[i].bannerAdType == *type && slots[i]->bannerView && sim->isVisible(slots[i]->bannerView.get()))
+            if ((*config)[i].bannerAdType == *type && slots[i]->bannerView && sim.isVisible(slots[i]->bannerView.get()))
                 return true;
         return false;
     };
@@ -40,20 +38,23 @@ bool bannerShown(const std::string& typeName) {
 
 void installAds(eng::Engine& engine) {
     eng::ads::setSdk(nullptr);
-    simulated().reset();
     Brightmoor::AdManager::resetClassState();
-    simulated() = std::make_unique<eng::ads::SimulatedAdsSdk>(engine);
-    eng::ads::setSdk(simulated().get());
-
-    auto c = std::make_unique<eng::AdsControl>();
-    c->setFill = [](bool on) { if (auto* s = simulated().get()) s->setFill(on); };
-    c->setLatency = [](double sec) { if (auto* s = simulated().get()) s->setLatency(sec); };
-    c->close = [] { auto* s = simulated().get(); return s && s->closeFullScreen(); };
-    c->tapBanner = [] { auto* s = simulated().get(); return s && s->tapBanner(); };
-    c->reward = [] { auto* s = simulated().get(); return s && s->watchRewardToEnd(); };
-    c->fullScreen = [] { auto* s = simulated().get(); return s ? s->fullScreen() : std::string("none"); };
-    c->bannerShown = [](const std::string& t) { return bannerShown(t); };
-    control() = std::move(c);
+    auto rig = std::make_unique<AdsRig>();
+    rig->sim = std::make_unique<eng::ads::SimulatedAdsSdk>(engine);
+    eng::ads::SimulatedAdsSdk* s = rig->sim.get();
+    eng::ads::setSdk(s);
+    eng::AdsControl& c = rig->control;
+    c.setFill = [s](bool on) { s->setFill(on); };
+    c.setLatency = [s](double sec) { s->setLatency(sec); };
+    c.close = [s] { return s->closeFullScreen(); };
+    c.tapBanner = [s] { return s->tapBanner(); };
+    c.reward = [s] { return s->watchRewardToEnd(); };
+    c.fullScreen = [s] { return s->fullScreen(); };
+    c.bannerShown = [s](const std::string& t) { return bannerShown(*s, t); };
+    engine.keep(std::move(rig));
 }
 
-eng::AdsControl* adsControl() { return control().get(); }
+eng::AdsControl* adsControl(eng::Engine& engine) {
+    auto* rig = engine.kept<AdsRig>();
+    return rig ? &rig->control : nullptr;
+}

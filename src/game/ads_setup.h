@@ -1,5 +1,6 @@
 // Puts the simulated ads SDK in place for an engine (the game and its sessions), and offers sessions their
-// `ads ...`, `expect ad ...` and `expect banner ...` commands.
+// `ads ...`, `expect ad ...` and `expect banner ...` commands. Both belong to the engine (Engine::keep) and end
+// with it.
 #pragma once
 
 namespace eng {
@@ -10,5 +11,5 @@ struct AdsControl;
 // A fresh run of the game's advertising on this engine: the ad manager's class-wide state starts over and the
 // simulated SDK (drawn through the engine's overlays) answers its requests.
 void installAds(eng::Engine& engine);
-// The session controls of the SDK installed last; null before installAds.
-eng::AdsControl* adsControl();
+// The session controls of the engine's SDK; null before installAds.
+eng::AdsControl* adsControl(eng::Engine& engine);

@@ -25,6 +25,6 @@ void install(eng::Engine& engine) {
     installAds(engine);
 }
 
-eng::AdsControl* adsControl(eng::Engine&) { return ::adsControl(); }
+eng::AdsControl* adsControl(eng::Engine& engine) { return ::adsControl(engine); }
 
 }  // namespace game

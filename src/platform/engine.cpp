@@ -82,6 +82,7 @@ Engine::~Engine() {
         if (p) Sequence::Handle::from_promise(*p).destroy();
     waiting_.clear();
     for (auto& slot : slots_) slot.object.reset();
+    kept_.clear();
     g_current = nullptr;
 }
 

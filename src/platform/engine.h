@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -205,6 +206,17 @@ public:
     bool gameBlocked() const;  // an overlay stops game frames
 
     GameStateAccess& gameState() { return gameState_; }
+    // What the game keeps for as long as this engine lives (one of each type; a second replaces the first). It
+    // ends with the engine, after the objects.
+    template <class T> T& keep(std::unique_ptr<T> thing) {
+        T& ref = *thing;
+        kept_[std::type_index(typeid(T))] = std::shared_ptr<void>(std::move(thing));
+        return ref;
+    }
+    template <class T> T* kept() const {
+        auto it = kept_.find(std::type_index(typeid(T)));
+        return it == kept_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
     GameProbes& probes() { return probes_; }
     TweenSystem& tweens() { return *tweens_; }
 
@@ -294,6 +306,7 @@ private:
     std::vector<Overlay*> overlays_;
     GameStateAccess gameState_;
     GameProbes probes_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> kept_;
     std::unique_ptr<TweenSystem> tweens_;
     std::vector<std::pair<int, std::function<void()>>> frameHooks_;
     int nextHook_ = 1;

@@ -18,6 +18,7 @@
 #include "platform/engine.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/session.h"
+#include "scenes/Pouring.h"
 #include "scenes/SceneSeven.h"
 #include "state/GameManager.h"
 #include "support/engine_fixture.h"
@@ -49,8 +50,12 @@ const std::map<std::string, std::vector<Expected>>& lookups() {
         add("Loading", {"DP"}, sprite);
 
         add("Scene1", {"Scene_1"}, any);
-        add("Scene1", {"Water_Bottle", "milk_Bottle", "Vanilla", "Flour", "cream_B", "plate", "Egg2", "Egg1",
-                       "Baking_pow", "sugar", "salt", "mixer", "Spoon"}, sprite | collider);
+        // The ingredients come from the scenes' tables: a new row is checked without a line here.
+        auto addRows = [&](const std::string& scene, const pouring::Table& table) {
+            for (const auto& row : table.rows) m[scene].push_back({std::string(row.name), sprite | collider});
+        };
+        addRows("Scene1", pouring::sceneOne());
+        add("Scene1", {"mixer", "Spoon"}, sprite | collider);
         add("Scene1", {"Water_Bottle", "cream_B", "Bowl"}, sprite | animator);
         add("Scene1", {"milk_Cap", "butter3", "butter2", "B_Water", "B_milk", "B_Vanilla", "B_flour", "B_cream",
                        "B_egg1", "B_egg", "B_baking"}, sprite);
@@ -70,8 +75,8 @@ const std::map<std::string, std::vector<Expected>>& lookups() {
         add("Scene2", pause, any);
 
         add("Scene3", {"Scene_3", "Fruit", "cream"}, any);
-        add("Scene3", {"Water_Bottle", "milk_Bottle", "Vanilla", "cream_B", "plate", "salt", "sugar", "mixer"},
-            sprite | collider);
+        addRows("Scene3", pouring::sceneThree());
+        add("Scene3", {"mixer"}, sprite | collider);
         add("Scene3", {"Water_Bottle", "Vanilla", "cream_B", "final_layer"}, sprite | animator);
         add("Scene3", {"milk_Cap", "butter3", "butter2", "Bowl", "B_Water", "B_milk", "B_Vanilla", "B_cream", "B_fruit"},
             sprite);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/object.h"
-#include "render/render_support.h"
+#include "platform/sdl/render_support.h"
 
 using namespace rendertest;
 

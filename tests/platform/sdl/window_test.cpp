@@ -6,7 +6,7 @@
 
 #include "platform/object.h"
 #include "platform/sdl/sdl_app.h"
-#include "render/render_support.h"
+#include "platform/sdl/render_support.h"
 
 using namespace rendertest;
 

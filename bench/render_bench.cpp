@@ -94,7 +94,7 @@ BENCHMARK(BM_SoftwareFrame100Sprites)->Unit(benchmark::kMillisecond);
 // The eating scene after N bites, each made as a press on the cake makes it (a copy of the bite mask under
 // "Mask"): the software frame should cost about the same at 10, 100 and 3,000 bites.
 void BM_SoftwareFrameAfterBites(benchmark::State& state) {
-    testsupport::TestEngine t(eng::Engine::defaultSceneDir());
+    testsupport::TestEngine t;  // the game's own scenes
     if (!t.open("Scene7")) {
         state.SkipWithError("Scene7 not loaded");
         return;

@@ -280,7 +280,7 @@ TEST(Content, EveryMessageOfEverySessionReachesAMethod) {
         opt.setupGame = [](eng::Engine& e) { game::install(e); };
         opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
         opt.shotsDir = fs::temp_directory_path() / "dollcake-content-shots";
-        fs::create_directories(opt.shotsDir);
+        fs::create_directories(*opt.shotsDir);
         opt.screenshot = [](eng::Engine& e, const fs::path& png, std::string& err) {
             return eng::sdl::screenshot(e, png, err);
         };

@@ -28,11 +28,8 @@ void fade(Object* o, float delta) {
 
 constexpr std::string_view kScene1 = "Scene1_Item", kScene3 = "Scene3_Item";
 
-// Scene One's bowl layers, faded while a tool mixes.
-constexpr std::array<std::string_view, 9> kScene1Layers{"B_egg", "B_baking", "B_egg1", "butter3", "butter2",
-                                                        "B_flour", "B_milk", "B_Vanilla", "B_Water"};
-constexpr std::array<std::string_view, 6> kScene3Layers{"B_cream", "B_milk", "B_Vanilla", "butter3", "butter2",
-                                                        "B_Water"};
+// Scene One's mixer stirs the cream in more slowly than the rest.
+constexpr std::string_view kSlowLayer = "B_cream";
 
 }  // namespace
 
@@ -162,8 +159,7 @@ bool Drag::sceneOneRules(Vec3 p) {
         if (dragzones::kScene1Mixer.contains(p)) {
             kit::burst(find("Bubble_particle"));
             kit::burst(find("Particle_Star"));
-            fade(find("B_cream"), -0.01f);
-            for (auto layer : kScene1Layers) fade(find(layer), -0.05f);
+            for (auto layer : orders_.layers) fade(find(layer), layer == kSlowLayer ? -0.01f : -0.05f);
             if (!kit::playing(find("Blender_S"))) {
                 kit::play(find("Blender_S"));
                 kit::stop(find("Mixing"));
@@ -177,8 +173,7 @@ bool Drag::sceneOneRules(Vec3 p) {
         engine().destroy("mixer");
         if (dragzones::kScene1Spoon.contains(p)) {
             kit::burst(find("Particle_Star1"));
-            fade(find("B_cream"), -0.05f);
-            for (auto layer : kScene1Layers) fade(find(layer), -0.05f);
+            for (auto layer : orders_.layers) fade(find(layer), -0.05f);
             if (!kit::playing(find("Mixing"))) kit::play(find("Mixing"));
             tell("Mixing1");
         } else {
@@ -239,7 +234,7 @@ bool Drag::sceneThreeRules(Vec3 p) {
     if (dragzones::kScene3Mixer.contains(p)) {
         kit::burst(find("Particle_Star"));
         kit::burst(find("Bubble_particle"));
-        for (auto layer : kScene3Layers) fade(find(layer), -0.075f);
+        for (auto layer : orders_.layers) fade(find(layer), -0.075f);
         if (!kit::playing(find("Blender_S"))) kit::play(find("Blender_S"));
         auto* butter2 = find("butter2");
         if (butter2 && butter2->sprite() && butter2->sprite()->color.a <= 0.8f) {

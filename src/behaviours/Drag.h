@@ -18,6 +18,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,6 +78,7 @@ struct DragOrders {
     eng::ObjectRef controller;                   // told of drops and mixing
     const IngredientRules* ingredient = nullptr;  // null: a tool, or an object with rules of its own
     DragZone bowl{};                             // where an ingredient is dropped
+    std::span<const std::string_view> layers{};  // the bowl's layers, faded while a tool mixes
 };
 
 class Drag1 : public DragFollow {

@@ -1,5 +1,6 @@
 #include "scenes/Pouring.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/kit.h"
@@ -42,6 +43,18 @@ std::vector<Step> crack(std::string_view layer, std::vector<Action> last) {
             {{frame("egg1")}, 0.1},
             {{pop(layer)}, 0.2},
             {std::move(last)}};
+}
+
+// The bowl layers the rows' steps name, in the order they first appear.
+void collectLayers(Table& t) {
+    for (const auto& row : t.rows)
+        for (const auto& step : row.steps)
+            for (const auto& a : step.actions) {
+                bool layer = a.kind == A::layerOrder || a.kind == A::growLayer || a.kind == A::popLayer ||
+                             a.kind == A::adoptByBowl;
+                if (layer && std::find(t.layers.begin(), t.layers.end(), a.name) == t.layers.end())
+                    t.layers.push_back(a.name);
+            }
 }
 
 // Steps are lettered A to F in the order they run; "nothing" cells are empty steps that still wait.
@@ -259,12 +272,24 @@ const Ingredient* rowOf(const Table& table, std::string_view item) {
 }  // namespace
 
 const Table& sceneOne() {
-    static const Table t = makeSceneOne();
+    static const Table t = [] {
+        Table x = makeSceneOne();
+        collectLayers(x);
+        return x;
+    }();
     return t;
 }
 const Table& sceneThree() {
-    static const Table t = makeSceneThree();
+    static const Table t = [] {
+        Table x = makeSceneThree();
+        collectLayers(x);
+        return x;
+    }();
     return t;
+}
+
+DragOrders toolOrders(eng::Behaviour& controller, const Table& table) {
+    return {.controller = &controller.object(), .layers = table.layers};
 }
 
 const Ingredient* Table::byName(std::string_view item) const {

@@ -84,6 +84,7 @@ struct Table {
     DragZone bowl;                     // where an ingredient is dropped
     std::string_view sparkleSound, sparkleParticles;
     std::vector<Ingredient> rows;      // in the player's order
+    std::vector<std::string_view> layers{};  // every bowl layer the rows' steps name (what a tool mixes)
     const Ingredient* byName(std::string_view item) const;
     const Ingredient* after(const Ingredient& row) const;  // null after the last
 };
@@ -102,6 +103,8 @@ inline constexpr double kUprightTime = 0.3;
 inline constexpr double kGrowDelay = 0.2;
 inline constexpr double kShakerTime = 0.5;
 
+// The orders for a tool (mixer, spoon) the controller attaches: itself and the bowl's layers.
+DragOrders toolOrders(eng::Behaviour& controller, const Table& table);
 // Every row slides onto the table; the one that lands last tells the controller `landed` ("AddDrag").
 void land(eng::Behaviour& controller, const Table& table, std::string_view landed);
 // The row's object gets a Drag handed its row, and its inviting wobble. Returns the handler (null: no object).

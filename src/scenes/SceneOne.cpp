@@ -13,11 +13,11 @@ using eng::Ease;
 
 namespace {
 
-constexpr int kAllIngredients = 11;
-constexpr int kToolsArrived = 12;
-constexpr int kFirstLayerOrder = 4;
-
 const pouring::Table& table() { return pouring::sceneOne(); }
+
+const int kAllIngredients = int(table().rows.size());  // 11
+const int kToolsArrived = kAllIngredients + 1;
+constexpr int kFirstLayerOrder = 4;
 
 pouring::Counters countersOf(SceneOne& s) { return {.count = &s.count, .sortingOrder = &s.sorting_order}; }
 
@@ -61,8 +61,8 @@ void SceneOne::update() {
     if (spoon) eng::rotateTo(spoon, 70);
     if (mixer) eng::moveTo(mixer, {.x = -1.9666f, .y = 1.82227f}, {.time = 0.5, .ease = Ease::easeInBounce});
     if (spoon) eng::moveTo(spoon, {.x = 1.25f, .y = 1.78f}, {.time = 0.5, .delay = 0.3, .ease = Ease::easeInBounce});
-    Drag::attach(mixer, {.controller = &object()});
-    Drag::attach(spoon, {.controller = &object()});
+    Drag::attach(mixer, pouring::toolOrders(*this, table()));
+    Drag::attach(spoon, pouring::toolOrders(*this, table()));
     count = kToolsArrived;
 }
 

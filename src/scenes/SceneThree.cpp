@@ -15,6 +15,8 @@ DC_REGISTER_BEHAVIOUR(SceneThree);
 
 namespace {
 const pouring::Table& table() { return pouring::sceneThree(); }
+const int kAllIngredients = int(table().rows.size());  // 7
+constexpr int kCreamAsksFromCount = 3;
 pouring::Counters countersOf(SceneThree& s) { return {.count = &s.count, .creamIn = &s.CreamIn}; }
 }  // namespace
 
@@ -66,7 +68,7 @@ void SceneThree::start() {
 void SceneThree::update() {
     shell::backKeyStepBack(engine());
 
-    if (CreamIn && count >= 3) {
+    if (CreamIn && count >= kCreamAsksFromCount) {
         if (auto* panel = Panel.get()) panel->setActive(true);
         GameManager::Instance().PanelOn = true;
         CreamIn = false;
@@ -74,12 +76,12 @@ void SceneThree::update() {
     if (countFruit == 1)
         if (auto* panel = Panel.get()) panel->setActive(false);
 
-    if (count == 7 && countFruit == 1) {
+    if (count == kAllIngredients && countFruit == 1) {
         if (auto* mixer = find("mixer")) {
             eng::moveTo(mixer, {.x = -1.0916f, .y = 1.56604f}, {.time = 0.5, .ease = eng::Ease::easeInOutBounce});
-            Drag::attach(mixer, {.controller = &object()});
+            Drag::attach(mixer, pouring::toolOrders(*this, table()));
         }
-        count = 8;
+        count = kAllIngredients + 1;
     }
 }
 

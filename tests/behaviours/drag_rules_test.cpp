@@ -79,7 +79,9 @@ protected:
                                                                 : nullptr;
             d->handOver({.controller = controller,
                          .ingredient = row ? &row->drag : nullptr,
-                         .bowl = table ? table->bowl : DragZone{}});
+                         .bowl = table ? table->bowl : DragZone{},
+                         .layers = table ? std::span<const std::string_view>(table->layers)
+                                         : std::span<const std::string_view>{}});
         }
     }
     eng::Object* obj(const char* name) { return t->find(name); }

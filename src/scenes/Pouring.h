@@ -115,10 +115,11 @@ eng::Sequence pour(eng::Behaviour& controller, const Table& table, std::string_v
 // One action, as a step runs it.
 void run(eng::Behaviour& controller, const Table& table, const Ingredient& row, const Action& a, const Counters& c);
 
-// The tilt and pour message of every row, for the controller's messages(); `counters` gives the controller's own.
+// The controller's messages(): its own listed first (the first listing of a name is the one that runs), then the
+// tilt and pour message of every row; `counters` gives the controller's own counters.
 template <class Controller>
-eng::MessageTable messagesOf(const Table& table, Counters (*counters)(Controller&)) {
-    eng::MessageTable out;
+eng::MessageTable messagesOf(eng::MessageTable own, const Table& table, Counters (*counters)(Controller&)) {
+    eng::MessageTable out = std::move(own);
     for (const Ingredient& row : table.rows) {
         const std::string_view item = row.name;
         out.push_back({.name = row.drag.message, .invoke = [&table, item](eng::Behaviour& b, std::optional<int>) {

@@ -24,18 +24,16 @@ pouring::Counters countersOf(SceneOne& s) { return {.count = &s.count, .sortingO
 }  // namespace
 
 const eng::MessageTable& SceneOne::messages() const {
-    static const eng::MessageTable t = [] {
-        eng::MessageTable m{
+    static const eng::MessageTable t = pouring::messagesOf<SceneOne>(
+        {
             eng::method<&SceneOne::AddDrag>("AddDrag"),
             eng::method<&SceneOne::Mixing>("Mixing"),
             eng::method<&SceneOne::Mixing1>("Mixing1"),
             eng::method<&SceneOne::MixingCmplt_Func>("MixingCmplt_Func"),
             eng::method<&SceneOne::MixingCmplt_Func1>("MixingCmplt_Func1"),
             eng::method<&SceneOne::Next_Btn>("Next_Btn"),
-        };
-        for (auto& e : pouring::messagesOf<SceneOne>(table(), countersOf)) m.push_back(std::move(e));
-        return m;
-    }();
+        },
+        table(), countersOf);
     return t;
 }
 

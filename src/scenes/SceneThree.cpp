@@ -21,8 +21,8 @@ pouring::Counters countersOf(SceneThree& s) { return {.count = &s.count, .creamI
 }  // namespace
 
 const eng::MessageTable& SceneThree::messages() const {
-    static const eng::MessageTable t = [] {
-        eng::MessageTable m{
+    static const eng::MessageTable t = pouring::messagesOf<SceneThree>(
+        {
             eng::method<&SceneThree::AddDrag>("AddDrag"),
             // Listed before the table's own: the first listing of a message is the one that runs.
             eng::method<&SceneThree::Rotate_Water_Bottle>("Rotate_Water_Bottle"),
@@ -34,10 +34,8 @@ const eng::MessageTable& SceneThree::messages() const {
             eng::method<&SceneThree::Paused_Fun>("Paused_Fun"),
             eng::method<&SceneThree::Resume_Fun>("Resume_Fun"),
             eng::method<&SceneThree::Next_Btn>("Next_Btn"),
-        };
-        for (auto& e : pouring::messagesOf<SceneThree>(table(), countersOf)) m.push_back(std::move(e));
-        return m;
-    }();
+        },
+        table(), countersOf);
     return t;
 }
 

@@ -173,136 +173,36 @@ std::string checkExpectation(const std::vector<std::string>& w, std::size_t from
     return "unknown expectation \"" + k + "\"";
 }
 
-std::string checkCommand(const std::vector<std::string>& w) {
-    const std::string& c = w[0];
-    std::size_t n = w.size() - 1;
-    // Points (x y) from `from`, then a duration when the command takes one.
-    auto nums = [&](std::size_t from, std::size_t to) -> std::string {
-        for (std::size_t i = from; i <= to && i < w.size(); ++i) {
-            double d;
-            bool seconds = i >= from + 2;
-            if (!toNumber(w[i], d) || (seconds ? d < 0 || d > kMaxSeconds : std::fabs(d) > kMaxCoordinate))
-                return "bad number \"" + w[i] + "\"";
-        }
-        return "";
-    };
-    auto count = [&](std::size_t lo, std::size_t hi) -> std::string {
-        if (n < lo || n > hi) return "wrong number of words for \"" + c + "\"";
-        return "";
-    };
-    std::string e;
-    if (c == "start") return count(1, 1);
-    if (c == "fps") {
-        if (!(e = count(1, 1)).empty()) return e;
+using Words = std::vector<std::string>;
+
+std::string count(const Words& w, std::size_t lo, std::size_t hi) {
+    const std::size_t n = w.size() - 1;
+    if (n < lo || n > hi) return "wrong number of words for \"" + w[0] + "\"";
+    return "";
+}
+
+// Points (x y) from `from`, then a duration when the command takes one.
+std::string nums(const Words& w, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i <= to && i < w.size(); ++i) {
         double d;
-        if (!toNumber(w[1], d) || d <= 0 || d > 10000) return "bad frame rate \"" + w[1] + "\"";
-        return "";
+        bool seconds = i >= from + 2;
+        if (!toNumber(w[i], d) || (seconds ? d < 0 || d > kMaxSeconds : std::fabs(d) > kMaxCoordinate))
+            return "bad number \"" + w[i] + "\"";
     }
-    if (c == "screen") {
-        if (!(e = count(2, 3)).empty()) return e;
-        for (std::size_t i = 1; i < 3; ++i) {
-            long long v;
-            if (!toInt(w[i], v) || v < 1 || v > kMaxScreenSide)
-                return "bad screen size \"" + w[i] + "\" (1 to " + std::to_string(kMaxScreenSide) + " pixels)";
-        }
-        double d;
-        if (n == 3 && (!toNumber(w[3], d) || d <= 0 || d > kMaxDpi)) return "bad density \"" + w[3] + "\"";
-        return "";
-    }
-    if (c == "seed") {
-        if (!(e = count(1, 1)).empty()) return e;
-        long long v;
-        if (!toInt(w[1], v)) return "bad whole number \"" + w[1] + "\"";
-        return "";
-    }
-    if (c == "pref") {
-        if (!(e = count(2, 2)).empty()) return e;
-        long long v;
-        if (w[2] != "none" && !toInt(w[2], v)) return "bad whole number \"" + w[2] + "\"";
-        return "";
-    }
-    if (c == "game") return count(2, 2);
-    if (c == "wait") {
-        if (!(e = count(1, 1)).empty()) return e;
-        if (!isSeconds(w[1])) return "bad number \"" + w[1] + "\"";
-        return "";
-    }
-    if (c == "frames") {
-        if (!(e = count(1, 1)).empty()) return e;
-        long long v;
-        if (!toInt(w[1], v) || v < 0 || v > 100000000) return "bad whole number \"" + w[1] + "\"";
-        return "";
-    }
-    if (c == "until") {
-        std::size_t end = w.size();
-        if (w.size() >= 3 && w[w.size() - 2] == "within") {
-            if (!isSeconds(w.back())) return "bad number \"" + w.back() + "\"";
-            end = w.size() - 2;
-        }
-        std::vector<std::string> inner(w.begin(), w.begin() + long(end));
-        return checkExpectation(inner, 1);
-    }
-    if (c == "press") { if (!(e = count(2, 2)).empty()) return e; return nums(1, 2); }
-    if (c == "move") { if (!(e = count(2, 3)).empty()) return e; return nums(1, 3); }
-    if (c == "hold") {
-        if (!(e = count(1, 1)).empty()) return e;
-        return isSeconds(w[1]) ? "" : "bad number \"" + w[1] + "\"";
-    }
-    if (c == "release") return count(0, 0);
-    if (c == "tap") {
-        if (!(e = count(1, 2)).empty()) return e;
-        if (n == 2) return nums(1, 2);
-        return "";
-    }
-    if (c == "drag") { if (!(e = count(3, 4)).empty()) return e; return nums(2, 4); }
-    if (c == "finger") {
-        long long f;
-        if (n < 2 || !toInt(w[1], f) || f < 1 || f > 9) return "expected finger 1 to 9 and press, move or release";
-        const std::string& a = w[2];
-        if (a == "press") { if (n != 4) return "expected finger N press X Y"; return nums(3, 4); }
-        if (a == "move") { if (n != 4 && n != 5) return "expected finger N move X Y [SECONDS]"; return nums(3, 5); }
-        if (a == "release") return n == 2 ? "" : "expected finger N release";
-        return "expected finger N press, move or release";
-    }
-    if (c == "back") {
-        if (!(e = count(0, 1)).empty()) return e;
-        if (n == 1 && w[1] != "down" && w[1] != "up") return "expected down or up";
-        return "";
-    }
-    if (c == "network") {
-        if (!(e = count(1, 1)).empty()) return e;
-        if (w[1] != "on" && w[1] != "off") return "expected on or off";
-        return "";
-    }
-    if (c == "ads") {
-        if (n < 1) return "ads what?";
-        const auto& s = w[1];
-        if (s == "fill") {
-            if (n != 2 || (w[2] != "on" && w[2] != "off")) return "expected ads fill on|off";
-            return "";
-        }
-        if (s == "latency") {
-            double d;
-            if (n != 2 || !toNumber(w[2], d) || d < 0 || d > kMaxSeconds) return "expected ads latency SECONDS";
-            return "";
-        }
-        if (s == "close" || s == "tap-banner" || s == "reward") return n == 1 ? "" : "too many words";
-        return "unknown ads command \"" + s + "\"";
-    }
-    if (c == "photos") {
-        if (!(e = count(1, 1)).empty()) return e;
-        if (w[1] != "full" && w[1] != "read-only" && w[1] != "writable") return "expected full, read-only or writable";
-        return "";
-    }
-    if (c == "restart") return count(0, 1);
-    if (c == "expect") return checkExpectation(w, 1);
-    if (c == "screenshot") {
-        if (!(e = count(1, 1)).empty()) return e;
-        // Pictures go into the shots folder only: a file name, not a path.
-        if (!isPlainName(w[1])) return "expected a plain file name, got \"" + w[1] + "\"";
-        return "";
-    }
-    return "unknown command \"" + c + "\"";
+    return "";
+}
+
+class Runner;
+struct Verb {
+    std::string_view name;
+    std::string (*shape)(const Words& w);
+    void (*run)(Runner& r, const SessionCommand& c);
+};
+const Verb* findVerb(std::string_view name);
+
+std::string checkCommand(const Words& w) {
+    const Verb* v = findVerb(w[0]);
+    return v ? v->shape(w) : "unknown command \"" + w[0] + "\"";
 }
 
 // Set-up commands shape the device and the game before it starts; they make no sense once frames have run.
@@ -403,6 +303,7 @@ bool valueMatches(const std::string& got, const std::string& want, double tol) {
 
 class Runner {
 public:
+    friend const Verb* findVerb(std::string_view name);
     Runner(const SessionOptions& opt, std::ostream& out, const SessionScript& script)
         : opt_(opt), out_(out), script_(script) {}
 
@@ -820,20 +721,106 @@ private:
         if (pendingOpenedCursor_) { openedCursor_ = *pendingOpenedCursor_; pendingOpenedCursor_.reset(); }
     }
 
-    void runCommand(const SessionCommand& c) {
-        const auto& w = c.words;
-        const std::string& k = w[0];
-        Engine& e = eng();
-        if (k == "pref") {
+    // Every verb of the format, one row each: how its words must look (checked when the script is read; "" when
+    // they fit) and what it does. Set-up verbs without a run are read before the first frame.
+    static const std::vector<Verb>& verbs() {
+        static const std::vector<Verb> t{
+        {"start",
+         [](const Words& w) -> std::string {
+            return count(w, 1, 1);
+         },
+         nullptr},  // read before the first frame
+        {"fps",
+         [](const Words& w) -> std::string {
+            std::string e;
+            if (!(e = count(w, 1, 1)).empty()) return e;
+            double d;
+            if (!toNumber(w[1], d) || d <= 0 || d > 10000) return "bad frame rate \"" + w[1] + "\"";
+            return "";
+         },
+         nullptr},  // read before the first frame
+        {"screen",
+         [](const Words& w) -> std::string {
+            const std::size_t n = w.size() - 1;
+            std::string e;
+            if (!(e = count(w, 2, 3)).empty()) return e;
+            for (std::size_t i = 1; i < 3; ++i) {
+                long long v;
+                if (!toInt(w[i], v) || v < 1 || v > kMaxScreenSide)
+                    return "bad screen size \"" + w[i] + "\" (1 to " + std::to_string(kMaxScreenSide) + " pixels)";
+            }
+            double d;
+            if (n == 3 && (!toNumber(w[3], d) || d <= 0 || d > kMaxDpi)) return "bad density \"" + w[3] + "\"";
+            return "";
+         },
+         nullptr},  // read before the first frame
+        {"seed",
+         [](const Words& w) -> std::string {
+            std::string e;
+            if (!(e = count(w, 1, 1)).empty()) return e;
+            long long v;
+            if (!toInt(w[1], v)) return "bad whole number \"" + w[1] + "\"";
+            return "";
+         },
+         nullptr},  // read before the first frame
+        {"pref",
+         [](const Words& w) -> std::string {
+            std::string e;
+            if (!(e = count(w, 2, 2)).empty()) return e;
+            long long v;
+            if (w[2] != "none" && !toInt(w[2], v)) return "bad whole number \"" + w[2] + "\"";
+            return "";
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
+            Engine& e = r.eng();
             if (w[2] == "none") e.prefs().remove(w[1]);
             else e.prefs().setInt(w[1], int(std::llround(num(w[2]))));
-        } else if (k == "game") {
-            if (!e.gameState().set || !e.gameState().set(w[1], w[2])) fail(c, "a game field \"" + w[1] + "\" taking " + w[2], "none");
-        } else if (k == "wait") {
-            frames(framesFor(num(w[1])));
-        } else if (k == "frames") {
-            frames(std::llround(num(w[1])));
-        } else if (k == "until") {
+         }},
+        {"game",
+         [](const Words& w) -> std::string {
+            return count(w, 2, 2);
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
+            Engine& e = r.eng();
+            if (!e.gameState().set || !e.gameState().set(w[1], w[2])) r.fail(c, "a game field \"" + w[1] + "\" taking " + w[2], "none");
+         }},
+        {"wait",
+         [](const Words& w) -> std::string {
+            std::string e;
+            if (!(e = count(w, 1, 1)).empty()) return e;
+            if (!isSeconds(w[1])) return "bad number \"" + w[1] + "\"";
+            return "";
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
+            r.frames(r.framesFor(num(w[1])));
+         }},
+        {"frames",
+         [](const Words& w) -> std::string {
+            std::string e;
+            if (!(e = count(w, 1, 1)).empty()) return e;
+            long long v;
+            if (!toInt(w[1], v) || v < 0 || v > 100000000) return "bad whole number \"" + w[1] + "\"";
+            return "";
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
+            r.frames(std::llround(num(w[1])));
+         }},
+        {"until",
+         [](const Words& w) -> std::string {
+            std::size_t end = w.size();
+            if (w.size() >= 3 && w[w.size() - 2] == "within") {
+                if (!isSeconds(w.back())) return "bad number \"" + w.back() + "\"";
+                end = w.size() - 2;
+            }
+            std::vector<std::string> inner(w.begin(), w.begin() + long(end));
+            return checkExpectation(inner, 1);
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
             double within = 60;
             std::size_t end = w.size();
             if (w.size() >= 3 && w[w.size() - 2] == "within") {
@@ -841,114 +828,248 @@ private:
                 end = w.size() - 2;
             }
             std::vector<std::string> inner(w.begin(), w.begin() + long(end));
-            long long limit = framesFor(within);
+            long long limit = r.framesFor(within);
             std::string what, got;
             bool broken = false;
             for (long long n = 0;; ++n) {
-                got = check(inner, 1, what, broken);
-                if (got.empty() || broken || n >= limit || closed_) break;
-                pendingLogCursor_.reset();
-                pendingOpenedCursor_.reset();
-                step();
+                got = r.check(inner, 1, what, broken);
+                if (got.empty() || broken || n >= limit || r.closed_) break;
+                r.pendingLogCursor_.reset();
+                r.pendingOpenedCursor_.reset();
+                r.step();
             }
-            commitCursors();
-            if (got.empty()) ++passed_;
-            else fail(c, what + " within " + fmt(within) + " s", got);
-        } else if (k == "press") {
-            if (!pointerDown(c, {float(num(w[1])), float(num(w[2]))})) return;
-            step();
-        } else if (k == "move") {
-            long long n = w.size() > 3 ? std::max<long long>(1, framesFor(num(w[3]))) : 1;
-            moveFinger(0, {float(num(w[1])), float(num(w[2]))}, n);
-        } else if (k == "finger") {
+            r.commitCursors();
+            if (got.empty()) ++r.passed_;
+            else r.fail(c, what + " within " + fmt(within) + " s", got);
+         }},
+        {"press",
+         [](const Words& w) -> std::string {
+            std::string e;
+            if (!(e = count(w, 2, 2)).empty()) return e;
+            return nums(w, 1, 2);
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
+            if (!r.pointerDown(c, {float(num(w[1])), float(num(w[2]))})) return;
+            r.step();
+         }},
+        {"move",
+         [](const Words& w) -> std::string {
+            std::string e;
+            if (!(e = count(w, 2, 3)).empty()) return e;
+            return nums(w, 1, 3);
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
+            long long n = w.size() > 3 ? std::max<long long>(1, r.framesFor(num(w[3]))) : 1;
+            r.moveFinger(0, {float(num(w[1])), float(num(w[2]))}, n);
+         }},
+        {"finger",
+         [](const Words& w) -> std::string {
+            const std::size_t n = w.size() - 1;
+            long long f;
+            if (n < 2 || !toInt(w[1], f) || f < 1 || f > 9) return "expected finger 1 to 9 and press, move or release";
+            const std::string& a = w[2];
+            if (a == "press") { if (n != 4) return "expected finger N press X Y"; return nums(w, 3, 4); }
+            if (a == "move") { if (n != 4 && n != 5) return "expected finger N move X Y [SECONDS]"; return nums(w, 3, 5); }
+            if (a == "release") return n == 2 ? "" : "expected finger N release";
+            return "expected finger N press, move or release";
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
             int f = int(num(w[1]));
             if (w[2] == "press") {
-                if (!pointerDown(c, {float(num(w[3])), float(num(w[4]))}, f)) return;
-                step();
+                if (!r.pointerDown(c, {float(num(w[3])), float(num(w[4]))}, f)) return;
+                r.step();
             } else if (w[2] == "move") {
-                long long n = w.size() > 5 ? std::max<long long>(1, framesFor(num(w[5]))) : 1;
-                moveFinger(f, {float(num(w[3])), float(num(w[4]))}, n);
+                long long n = w.size() > 5 ? std::max<long long>(1, r.framesFor(num(w[5]))) : 1;
+                r.moveFinger(f, {float(num(w[3])), float(num(w[4]))}, n);
             } else {
-                pointerUp(f);
-                step();
+                r.pointerUp(f);
+                r.step();
             }
-        } else if (k == "hold") {
-            frames(framesFor(num(w[1])));
-        } else if (k == "release") {
-            pointerUp();
-            step();
-        } else if (k == "tap") {
+         }},
+        {"hold",
+         [](const Words& w) -> std::string {
+            std::string e;
+            if (!(e = count(w, 1, 1)).empty()) return e;
+            return isSeconds(w[1]) ? "" : "bad number \"" + w[1] + "\"";
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
+            r.frames(r.framesFor(num(w[1])));
+         }},
+        {"release",
+         [](const Words& w) -> std::string {
+            return count(w, 0, 0);
+         },
+         [](Runner& r, const SessionCommand&) {
+            r.pointerUp();
+            r.step();
+         }},
+        {"tap",
+         [](const Words& w) -> std::string {
+            const std::size_t n = w.size() - 1;
+            std::string e;
+            if (!(e = count(w, 1, 2)).empty()) return e;
+            if (n == 2) return nums(w, 1, 2);
+            return "";
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
             std::optional<Vec2> p;
             if (w.size() == 3) p = Vec2{float(num(w[1])), float(num(w[2]))};
-            else p = pressPoint(c, w[1]);
-            if (!p || !pointerDown(c, *p)) return;
-            step();
-            pointerUp();
-            step();
-        } else if (k == "drag") {
-            auto p = pressPoint(c, w[1]);
+            else p = r.pressPoint(c, w[1]);
+            if (!p || !r.pointerDown(c, *p)) return;
+            r.step();
+            r.pointerUp();
+            r.step();
+         }},
+        {"drag",
+         [](const Words& w) -> std::string {
+            std::string e;
+            if (!(e = count(w, 3, 4)).empty()) return e;
+            return nums(w, 2, 4);
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
+            Engine& e = r.eng();
+            auto p = r.pressPoint(c, w[1]);
             if (!p) return;
             Object* o = e.find(w[1]);
             Vec2 offset = o->position().xy() - *p;
             Vec2 target = Vec2{float(num(w[2])), float(num(w[3]))} - offset;
-            long long n = std::max<long long>(1, framesFor(w.size() > 4 ? num(w[4]) : 0.5));
-            if (!pointerDown(c, *p)) return;
-            step();
-            moveFinger(0, target, n);
-            pointerUp();
-            step();
-        } else if (k == "back") {
+            long long n = std::max<long long>(1, r.framesFor(w.size() > 4 ? num(w[4]) : 0.5));
+            if (!r.pointerDown(c, *p)) return;
+            r.step();
+            r.moveFinger(0, target, n);
+            r.pointerUp();
+            r.step();
+         }},
+        {"back",
+         [](const Words& w) -> std::string {
+            const std::size_t n = w.size() - 1;
+            std::string e;
+            if (!(e = count(w, 0, 1)).empty()) return e;
+            if (n == 1 && w[1] != "down" && w[1] != "up") return "expected down or up";
+            return "";
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
+            Engine& e = r.eng();
             if (w.size() == 1) {
                 e.input().setBackKey(true);
-                step();
+                r.step();
                 e.input().setBackKey(false);
             } else {
                 e.input().setBackKey(w[1] == "down");
             }
-        } else if (k == "network") {
-            network_ = w[1] == "on" ? Reachability::localNetwork : Reachability::notReachable;
-            e.network().setOverride(network_);
-        } else if (k == "photos") {
-            if (!photos_) {
-                fail(c, "a photo folder", "none");
+         }},
+        {"network",
+         [](const Words& w) -> std::string {
+            std::string e;
+            if (!(e = count(w, 1, 1)).empty()) return e;
+            if (w[1] != "on" && w[1] != "off") return "expected on or off";
+            return "";
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
+            r.network_ = w[1] == "on" ? Reachability::localNetwork : Reachability::notReachable;
+            r.eng().network().setOverride(r.network_);
+         }},
+        {"photos",
+         [](const Words& w) -> std::string {
+            std::string e;
+            if (!(e = count(w, 1, 1)).empty()) return e;
+            if (w[1] != "full" && w[1] != "read-only" && w[1] != "writable") return "expected full, read-only or writable";
+            return "";
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
+            if (!r.photos_) {
+                r.fail(c, "a photo folder", "none");
                 return;
             }
             WriteFaults f;
             if (w[1] == "full") f.spaceLeft = 0;
             if (w[1] == "read-only") f.readOnly = true;
-            photos_->setFaults(f);
-        } else if (k == "restart") {
+            r.photos_->setFaults(f);
+         }},
+        {"restart",
+         [](const Words& w) -> std::string { return count(w, 0, 1); },
+         [](Runner& r, const SessionCommand& c) {
             // The player closes the game and opens it again: stored preferences and photos stay, nothing else.
-            auto prefs = e.prefs().all();
-            pointerUp();
-            engine_.reset();
+            const auto& w = c.words;
+            auto prefs = r.eng().prefs().all();
+            r.pointerUp();
+            r.engine_.reset();
             std::optional<std::string> scene;
             if (w.size() > 1) scene = w[1];
             try {
-                if (!startEngine(scene, {}, prefs)) fail(c, "the game to open again", "the first scene did not open");
+                if (!r.startEngine(scene, {}, prefs)) r.fail(c, "the game to open again", "the first scene did not open");
             } catch (const std::exception& ex) {
-                fail(c, "the game to open again", ex.what());
-                closed_ = true;  // no game to go on with
+                r.fail(c, "the game to open again", ex.what());
+                r.closed_ = true;  // no game to go on with
             }
-        } else if (k == "ads") {
-            adsCommand(c);
-        } else if (k == "expect") {
-            expect(c, 1);
-        } else if (k == "screenshot") {
-            if (!opt_.screenshot) {
-                fail(c, "a screenshot", "pictures not available in this build");
+         }},
+        {"ads",
+         [](const Words& w) -> std::string {
+            const std::size_t n = w.size() - 1;
+            if (n < 1) return "ads what?";
+            const auto& s = w[1];
+            if (s == "fill") {
+                if (n != 2 || (w[2] != "on" && w[2] != "off")) return "expected ads fill on|off";
+                return "";
+            }
+            if (s == "latency") {
+                double d;
+                if (n != 2 || !toNumber(w[2], d) || d < 0 || d > kMaxSeconds) return "expected ads latency SECONDS";
+                return "";
+            }
+            if (s == "close" || s == "tap-banner" || s == "reward") return n == 1 ? "" : "too many words";
+            return "unknown ads command \"" + s + "\"";
+         },
+         [](Runner& r, const SessionCommand& c) {
+            r.adsCommand(c);
+         }},
+        {"expect",
+         [](const Words& w) -> std::string {
+            return checkExpectation(w, 1);
+         },
+         [](Runner& r, const SessionCommand& c) {
+            r.expect(c, 1);
+         }},
+        {"screenshot",
+         [](const Words& w) -> std::string {
+            std::string e;
+            if (!(e = count(w, 1, 1)).empty()) return e;
+            // Pictures go into the shots folder only: a file name, not a path.
+            if (!isPlainName(w[1])) return "expected a plain file name, got \"" + w[1] + "\"";
+            return "";
+         },
+         [](Runner& r, const SessionCommand& c) {
+            const auto& w = c.words;
+            Engine& e = r.eng();
+            if (!r.opt_.screenshot) {
+                r.fail(c, "a screenshot", "pictures not available in this build");
                 return;
             }
-            if (!opt_.shotsDir) return;  // no folder was asked for: the picture is not taken
+            if (!r.opt_.shotsDir) return;  // no folder was asked for: the picture is not taken
             std::error_code ec;
-            fs::create_directories(*opt_.shotsDir, ec);
+            fs::create_directories(*r.opt_.shotsDir, ec);
             std::string err;
-            if (!opt_.screenshot(e, *opt_.shotsDir / w[1], err)) fail(c, "a screenshot " + w[1], err);
-        }
+            if (!r.opt_.screenshot(e, *r.opt_.shotsDir / w[1], err)) r.fail(c, "a screenshot " + w[1], err);
+         }},
+        };
+        return t;
+    }
+
+    void runCommand(const SessionCommand& c) {
+        if (const Verb* v = findVerb(c.words[0]); v && v->run) v->run(*this, c);
     }
 
     void adsCommand(const SessionCommand& c) {
-        const auto& w = c.words;
+            const auto& w = c.words;
         if (!ads_) {
             fail(c, "ads " + w[1], "ads not available");
             return;
@@ -986,6 +1107,12 @@ private:
     std::optional<std::size_t> pendingLogCursor_, pendingOpenedCursor_;
     std::optional<std::chrono::steady_clock::time_point> lastPresent_;
 };
+
+const Verb* findVerb(std::string_view name) {
+    for (const Verb& v : Runner::verbs())
+        if (v.name == name) return &v;
+    return nullptr;
+}
 
 }  // namespace
 

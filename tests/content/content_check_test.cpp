@@ -268,6 +268,8 @@ TEST(Content, NoTwoButtonsShareASpot) {
                 check(t, where + " with the end buttons in");
             }
         }
+    }
+}
 
 // Every message sent while the game's own sessions play (buttons, drops, tween completions) reaches a method.
 TEST(Content, EveryMessageOfEverySessionReachesAMethod) {

@@ -117,7 +117,7 @@ int play(const Args& a) {
     engine.urls().setLimit(kPlayOpenedAddresses);
     auto pictures = eng::sdl::makePictureTaker();
     std::unique_ptr<eng::FolderPhotoStore> photos;
-    if (auto folder = eng::FolderPhotoStore::defaultFolder()) {
+    if (auto folder = eng::FolderPhotoStore::defaultFolder(game::kAppName)) {
         photos = std::make_unique<eng::FolderPhotoStore>(
             *folder, [&pictures](const fs::path& png, std::string& err) { return pictures->thumbnail(png, err); });
     } else {

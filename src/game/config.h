@@ -14,5 +14,6 @@ std::filesystem::path dataRoot();
 eng::EngineConfig engineConfig();
 inline constexpr const char* kPrefsHeader = "dollcake-prefs 1";
 inline constexpr const char* kAppFolder = "dollcake";  // the player's own folder (preferences)
+inline constexpr const char* kAppName = "Doll Cake";   // the folder of the player's photos
 
 }  // namespace game

@@ -58,9 +58,9 @@ FolderPhotoStore::FolderPhotoStore(fs::path folder, Thumbnailer thumbnailer, Clo
     if (!clock_) clock_ = [] { return std::time(nullptr); };
 }
 
-std::optional<fs::path> FolderPhotoStore::defaultFolder() {
-    if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x) return fs::path(x) / "Doll Cake";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / "Pictures" / "Doll Cake";
+std::optional<fs::path> FolderPhotoStore::defaultFolder(const std::string& appName) {
+    if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x) return fs::path(x) / appName;
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / "Pictures" / appName;
     return std::nullopt;
 }
 

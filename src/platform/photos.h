@@ -72,8 +72,8 @@ public:
 
     const std::filesystem::path& folder() const { return folder_; }
     void setFaults(WriteFaults f) { faults_ = f; }
-    // The player's photo folder: $XDG_PICTURES_DIR or ~/Pictures, then "Doll Cake". None without either.
-    static std::optional<std::filesystem::path> defaultFolder();
+    // The player's photo folder: $XDG_PICTURES_DIR or ~/Pictures, then the app's name. None without either.
+    static std::optional<std::filesystem::path> defaultFolder(const std::string& appName);
 
 private:
     struct Entry { std::string name; std::string stamp; int serial; };

@@ -371,7 +371,7 @@ public:
 private:
     static fs::path makeTempFolder() {
         std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "dollcake-session-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path(ec) / "session-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         if (!::mkdtemp(buf.data())) return {};

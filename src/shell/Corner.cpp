@@ -71,7 +71,7 @@ void Corner::show() {
 }
 
 void Corner::update() {
-    bool back = shell::backKeyHeld();
+    bool back = shell::backKeyHeld(engine());
     if (back && !backWasDown_ && !leaving_) {
         if (confirming_) Confirm_No();
         else Back_Btn();

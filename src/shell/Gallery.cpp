@@ -70,7 +70,7 @@ float Gallery::pointerX() const {
 
 void Gallery::update() {
     // The back key closes the photo first; held down, it does one thing.
-    bool back = shell::backKeyHeld();
+    bool back = shell::backKeyHeld(engine());
     if (back && !backWasDown_ && !leaving_) {
         if (shown) Close_Full();
         else Back_Btn();

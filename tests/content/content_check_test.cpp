@@ -274,6 +274,7 @@ TEST(Content, NoTwoButtonsShareASpot) {
 // Every message sent while the game's own sessions play (buttons, drops, tween completions) reaches a method.
 TEST(Content, EveryMessageOfEverySessionReachesAMethod) {
     namespace fs = std::filesystem;
+    auto pictures = eng::sdl::makePictureTaker();
     for (const auto& entry : fs::directory_iterator(fs::path(DOLLCAKE_SOURCE_DIR) / "sessions")) {
         if (entry.path().extension() != ".session") continue;
         eng::SessionOptions opt;
@@ -281,6 +282,7 @@ TEST(Content, EveryMessageOfEverySessionReachesAMethod) {
         opt.script = entry.path();
         opt.setupGame = [](eng::Engine& e) { game::install(e); };
         opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
+        opt.pictures = pictures.get();
         opt.shotsDir = fs::temp_directory_path() / "dollcake-content-shots";
         fs::create_directories(*opt.shotsDir);
         opt.screenshot = [](eng::Engine& e, const fs::path& png, std::string& err) {

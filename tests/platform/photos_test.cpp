@@ -167,12 +167,12 @@ TEST(PhotoStore, DefaultFolderFollowsThePicturesFolder) {
     const char* oldHome = std::getenv("HOME");
     std::string keepHome = oldHome ? oldHome : "";
     ::setenv("XDG_PICTURES_DIR", "/srv/pictures", 1);
-    EXPECT_EQ(eng::FolderPhotoStore::defaultFolder(), fs::path("/srv/pictures/Doll Cake"));
+    EXPECT_EQ(eng::FolderPhotoStore::defaultFolder("Doll Cake"), fs::path("/srv/pictures/Doll Cake"));
     ::unsetenv("XDG_PICTURES_DIR");
     ::setenv("HOME", "/home/ann", 1);
-    EXPECT_EQ(eng::FolderPhotoStore::defaultFolder(), fs::path("/home/ann/Pictures/Doll Cake"));
+    EXPECT_EQ(eng::FolderPhotoStore::defaultFolder("Doll Cake"), fs::path("/home/ann/Pictures/Doll Cake"));
     ::unsetenv("HOME");
-    EXPECT_FALSE(eng::FolderPhotoStore::defaultFolder());
+    EXPECT_FALSE(eng::FolderPhotoStore::defaultFolder("Doll Cake"));
     if (oldXdg) ::setenv("XDG_PICTURES_DIR", keepXdg.c_str(), 1);
     if (oldHome) ::setenv("HOME", keepHome.c_str(), 1);
 }

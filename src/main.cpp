@@ -89,7 +89,7 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
             audio = eng::sdl::makeAudio();
             e.setAudioBackend(audio.get());
             // A session only records the addresses it asks to open.
-            win = std::make_unique<eng::sdl::Window>(e, eng::sdl::WindowOptions{a.fullscreen, true, false});
+            win = std::make_unique<eng::sdl::Window>(e, eng::sdl::WindowOptions{a.fullscreen, true, false, game::kAppName});
             if (!win->ok()) throw std::runtime_error(win->error());
         };
         opt.present = [&win](eng::Engine&) { return win && win->ok() && win->pumpAndPresent(); };
@@ -133,7 +133,7 @@ int play(const Args& a) {
         std::cerr << "dollcake: the first scene could not be opened\n";
         return 1;
     }
-    eng::sdl::Window window(engine, eng::sdl::WindowOptions{a.fullscreen, true});
+    eng::sdl::Window window(engine, eng::sdl::WindowOptions{a.fullscreen, true, true, game::kAppName});
     if (!window.ok()) {
         std::cerr << "dollcake: " << window.error() << "\n";
         return 1;

@@ -19,6 +19,7 @@ struct WindowOptions {
     bool fullscreen = false;
     bool vsync = true;
     bool openUrls = true;  // hand addresses to the system (off: only recorded, as in sessions)
+    std::string title{};   // the window's title: the game's name
 };
 
 // A resizable window showing one engine. Created after the engine; the engine outlives it.

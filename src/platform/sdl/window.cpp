@@ -81,7 +81,7 @@ Window::Window(Engine& engine, WindowOptions options) : impl_(std::make_unique<I
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     m.fullscreen = options.fullscreen;
-    m.window = SDL_CreateWindow("Doll Cake", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
     if (!m.window) {
         m.error = std::string("cannot open a window: ") + SDL_GetError();
         return;

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -110,17 +112,61 @@ int Random::rangeInt(int lo, int hiExclusive) {
     return d(gen_);
 }
 
+std::string formatShortest(double v, bool asFloat) {
+    if (v == 0) return std::signbit(v) ? "-0" : "0";
+    if (!std::isfinite(v)) return std::isnan(v) ? (std::signbit(v) ? "-nan" : "nan") : (v < 0 ? "-inf" : "inf");
+    // The fewest significant digits that read back as the same value.
+    char buf[64];
+    const int most = asFloat ? 9 : 17;
+    for (int p = 1; p <= most; ++p) {
+        std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
+        bool same = asFloat ? std::strtof(buf, nullptr) == static_cast<float>(v) : std::strtod(buf, nullptr) == v;
+        if (same) break;
+    }
+    // buf is "[-]d[.ddd]e[+-]XX": take its digits and exponent apart.
+    std::string e(buf), digits;
+    bool negative = e[0] == '-';
+    std::size_t at = e.find('e');
+    for (std::size_t i = negative ? 1 : 0; i < at; ++i)
+        if (e[i] != '.') digits += e[i];
+    int exp = std::atoi(e.c_str() + at + 1);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int n = int(digits.size());
+
+    std::string sci = digits.substr(0, 1);
+    if (n > 1) sci += "." + digits.substr(1);
+    char expText[16];
+    std::snprintf(expText, sizeof expText, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
+    sci += expText;
+
+    std::string fixed;
+    if (exp < 0) fixed = "0." + std::string(std::size_t(-exp - 1), '0') + digits;
+    else if (exp + 1 >= n) {
+        // A whole number in fixed form is written with its exact digits, not the shortest ones padded with zeros.
+        std::snprintf(buf, sizeof buf, "%.0f", std::fabs(v));
+        fixed = buf;
+    }
+    else fixed = digits.substr(0, std::size_t(exp + 1)) + "." + digits.substr(std::size_t(exp + 1));
+
+    std::string out = negative ? "-" : "";
+    return out + (fixed.size() <= sci.size() ? fixed : sci);
+}
+
 std::string formatNumber(double v) {
     if (v == 0) return "0";
-    char buf[64];
     // Floats read from the game are single precision: print what a float holds, not its double expansion.
     float f = static_cast<float>(v);
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+    return formatShortest(v, static_cast<double>(f) == v);
+#else
+    char buf[64];
     if (static_cast<double>(f) == v) {
         auto r = std::to_chars(buf, buf + sizeof buf, f);
         return std::string(buf, r.ptr);
     }
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+#endif
 }
 
 }  // namespace eng

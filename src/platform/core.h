@@ -85,7 +85,18 @@ std::string printable(std::string_view s);
 // unreadable file or one far beyond any real size gives nothing and the reason in `why`.
 std::optional<std::string> readDataFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& why);
 
+// The browser build runs on one thread (a plain web host gives no shared memory): work that elsewhere goes to
+// helper threads runs in place there.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kHelperThreads = false;
+#else
+inline constexpr bool kHelperThreads = true;
+#endif
+
 // Formats a float the way the debug log and sessions show numbers: shortest form that reads back the same.
 std::string formatNumber(double v);
+// The same without std::to_chars for floating point (the browser build's library lacks it): the shortest
+// round-trip digits, in fixed or scientific form, whichever is shorter (fixed on a tie), as to_chars writes them.
+std::string formatShortest(double v, bool asFloat);
 
 }  // namespace eng

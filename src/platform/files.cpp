@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -77,7 +80,16 @@ bool writeFileAtomically(const fs::path& file, std::string_view data, std::strin
         ::fsync(dfd);
         ::close(dfd);
     }
+    persistFiles();
     return true;
+}
+
+void persistFiles() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        if (Module.persistFiles) Module.persistFiles();
+    });
+#endif
 }
 
 }  // namespace eng

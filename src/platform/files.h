@@ -23,4 +23,8 @@ struct WriteFaults {
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view data, std::string& error,
                          const WriteFaults* faults = nullptr, unsigned fileMode = 0644, unsigned folderMode = 0755);
 
+// The browser keeps files in memory until the page writes them through to its persistent storage (IndexedDB):
+// asks it to, after a write or a removal. Elsewhere the writes are on the disk already and this does nothing.
+void persistFiles();
+
 }  // namespace eng

@@ -102,6 +102,7 @@ std::optional<Photo> FolderPhotoStore::keep(const Picture& p, std::string& error
         fs::remove(imageOf(all[i].name), ec);
         fs::remove(thumbOf(all[i].name), ec);
     }
+    if (all.size() > kKeep) persistFiles();
     return Photo{name, imageOf(name), thumb ? thumbOf(name) : imageOf(name)};
 }
 
@@ -137,6 +138,7 @@ bool FolderPhotoStore::removeAll(std::string& error) {
             ok = false;
         }
     }
+    persistFiles();
     return ok;
 }
 

@@ -14,10 +14,10 @@
 #pragma once
 
 #include <concepts>
-#include <coroutine>
 #include <type_traits>
 
 #include "platform/core.h"
+#include "platform/coroutine.h"
 
 namespace eng {
 

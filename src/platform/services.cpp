@@ -9,12 +9,15 @@
 #include <fcntl.h>
 #include <fstream>
 #include <csignal>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <sstream>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#endif
 
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -256,6 +259,9 @@ void Prefs::save() {
 
 Reachability Network::reachability() const {
     if (override_) return *override_;
+#ifdef __EMSCRIPTEN__
+    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) ? Reachability::localNetwork : Reachability::notReachable;
+#else
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) return Reachability::notReachable;
     Reachability r = Reachability::notReachable;
@@ -270,6 +276,7 @@ Reachability Network::reachability() const {
     }
     ::freeifaddrs(list);
     return r;
+#endif
 }
 
 // ---- UrlOpener ---------------------------------------------------------------------------------------------------

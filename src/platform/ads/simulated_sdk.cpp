@@ -72,17 +72,32 @@ struct SimulatedAdsSdk::Core {
     }
     bool onlineNow() const { return online && online(); }
 
+    Job takeNext() {  // the earliest job; there is one
+        auto it = std::min_element(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+            return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+        });
+        Job job = std::move(*it);
+        jobs.erase(it);
+        return job;
+    }
+
+    // Without helper threads (the browser) what has come due is raised on the main thread, in the same order.
+    void raiseDueInPlace(std::unique_lock<std::mutex>& lk) {
+        while (!stop && anyDue()) {
+            Job job = takeNext();
+            lk.unlock();
+            job.fn();
+            lk.lock();
+        }
+    }
+
     // ---- the SDK's thread: raises what has come due while the main thread advances the clock
     void run() {
         std::unique_lock lk(m);
         for (;;) {
             cv.wait(lk, [&] { return stop || (advancing && anyDue()); });
             if (stop) return;
-            auto it = std::min_element(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
-                return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-            });
-            Job job = std::move(*it);
-            jobs.erase(it);
+            Job job = takeNext();
             busy = true;
             lk.unlock();
             job.fn();
@@ -95,6 +110,7 @@ struct SimulatedAdsSdk::Core {
     void advance(Flicks dt) {
         std::unique_lock lk(m);
         clock += dt;
+        if (!worker.joinable()) return raiseDueInPlace(lk);
         advancing = true;
         cv.notify_all();
         cv.wait(lk, [&] { return stop || (!busy && !anyDue()); });
@@ -314,7 +330,7 @@ Rect closeButton(int w, float dpi, float pixelsPerUnit) {
 
 SimulatedAdsSdk::SimulatedAdsSdk(Engine& engine) : core_(std::make_shared<Core>()), engine_(&engine) {
     core_->online = [e = &engine] { return e->network().reachability() != Reachability::notReachable; };
-    core_->worker = std::thread([c = core_.get()] { c->run(); });
+    if constexpr (kHelperThreads) core_->worker = std::thread([c = core_.get()] { c->run(); });
     engine.addOverlay(this);
 }
 

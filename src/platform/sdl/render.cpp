@@ -169,8 +169,8 @@ SpriteCache::Entry SpriteCache::finish(SDL_Surface* s, const std::string& err, c
     return e;
 }
 
-RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb) : jobs_(std::move(jobs)) {
-    if (jobs_.empty()) return;
+RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb) : jobs_(std::move(jobs)), argb_(argb) {
+    if (jobs_.empty() || !kHelperThreads) return;
     // Each rasterising thread would otherwise get an allocator arena of its own, and freed art kept in those
     // arenas makes the resident size wander from scene to scene. Two arenas are plenty for this game.
 #ifdef __GLIBC__
@@ -195,7 +195,11 @@ RasterJobs::~RasterJobs() {
         if (j->surface) SDL_FreeSurface(j->surface);
 }
 
-void RasterJobs::waitFor(const Job& j) {
+void RasterJobs::waitFor(Job& j) {
+    if (!kHelperThreads && !j.done.load(std::memory_order_acquire)) {
+        j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb_);
+        j.done.store(true, std::memory_order_release);
+    }
     while (!j.done.load(std::memory_order_acquire)) std::this_thread::yield();
 }
 
@@ -230,10 +234,11 @@ bool SpriteCache::adopt(RasterJobs& jobs, double budgetMs) {
     for (; jobs.taken < all.size(); ++jobs.taken) {
         RasterJobs::Job& j = *all[jobs.taken];
         if (budgetMs >= 0) {
-            if (!j.done.load(std::memory_order_acquire) || double(SDL_GetPerformanceCounter() - start) > budgetMs * perMs)
-                return false;
+            // Without helper threads nothing is ready ahead: as much is rasterised here as the budget allows.
+            bool ready = !kHelperThreads || j.done.load(std::memory_order_acquire);
+            if (!ready || double(SDL_GetPerformanceCounter() - start) > budgetMs * perMs) return false;
         }
-        RasterJobs::waitFor(j);
+        jobs.waitFor(j);
         if (!entries_.count(j.key)) entries_.emplace(j.key, finish(j.surface, j.err, j.collection, j.frame, j.path));
         else if (j.surface) SDL_FreeSurface(j.surface);
         j.surface = nullptr;

@@ -41,13 +41,15 @@ public:
     RasterJobs(const RasterJobs&) = delete;
     RasterJobs& operator=(const RasterJobs&) = delete;
     std::vector<std::unique_ptr<Job>>& jobs() { return jobs_; }
-    static void waitFor(const Job& j);
+    // Waits until the job's pixels are there; without helper threads (the browser) rasterises them here.
+    void waitFor(Job& j);
     std::size_t taken = 0;  // jobs whose result a SpriteCache has taken, from the front
 
 private:
     std::vector<std::unique_ptr<Job>> jobs_;
     std::atomic<std::size_t> next_{0};
     std::vector<std::thread> threads_;
+    bool argb_ = true;
 };
 
 // Sprite frames rasterised from SVG, per file and pixel size; textures belong to one renderer.
@@ -245,7 +247,6 @@ private:
     std::uint32_t generation_ = 0;
     float scale_ = 0;
     const Engine* engine_ = nullptr;
-    int screenW_ = 0, screenH_ = 0;
 };
 
 // Draws the engine's frame with the software renderer into a surface of the camera's screen size (kept and

@@ -1,0 +1,70 @@
+# The browser build, configured by tools/web.sh with emcmake against the web libraries it builds (SDL2 and
+# friends from Debian's sources). The output is one folder of static files: build-web/web.
+
+# The game reads its data from the page's virtual file system, laid out as an installed game's share folder.
+set(DOLLCAKE_DATA_ROOT "/dollcake")
+set(DOLLCAKE_GEN_DIR "/dollcake/assets")
+set(DOLLCAKE_SOUNDS_DIR "" CACHE PATH "The synthesised sound clips (a native build's generated/sounds)")
+if(NOT IS_DIRECTORY "${DOLLCAKE_SOUNDS_DIR}")
+  message(FATAL_ERROR "DOLLCAKE_SOUNDS_DIR must name the native build's generated/sounds folder")
+endif()
+
+# JSON is header-only: copy the system's header, since the whole of /usr/include must stay out of this build.
+find_path(DOLLCAKE_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(COPY "${DOLLCAKE_JSON_INCLUDE}/nlohmann" DESTINATION "${CMAKE_BINARY_DIR}/json-include")
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_BINARY_DIR}/json-include")
+
+# The libraries' own decoders (SVG, PNG, OGG Vorbis) need no other library, but SDL2_image's package file asks
+# for libpng all the same.
+add_library(PNG::PNG INTERFACE IMPORTED)
+find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2_image CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+foreach(lib SDL2_image SDL2_mixer SDL2_ttf)
+  if(NOT TARGET ${lib}::${lib})
+    add_library(${lib}::${lib} INTERFACE IMPORTED)
+    set_target_properties(${lib}::${lib} PROPERTIES INTERFACE_LINK_LIBRARIES ${lib}::${lib}-static)
+  endif()
+endforeach()
+
+# The loader catches exceptions; this standard library has the coroutine types only as experimental ones.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+
+set(DOLLCAKE_WEB_DIR "${CMAKE_BINARY_DIR}/web")
+
+# Links TARGET as the page's program and lays out the page: the program, its packed data, the HTML shell, the
+# manifest, the service worker (stamped with a hash of every file it caches) and the icon.
+function(dollcake_web_page target)
+  set(src "${CMAKE_SOURCE_DIR}")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${DOLLCAKE_WEB_DIR}")
+  target_link_options(${target} PRIVATE
+    -fexceptions
+    -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=64MB
+    -sENVIRONMENT=web
+    -sFORCE_FILESYSTEM=1
+    -lidbfs.js
+    "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
+    # SDL's audio calls these from JavaScript (a file: their names start with a dollar sign)
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
+    -sINVOKE_RUN=0
+    -sEXIT_RUNTIME=0
+    "SHELL:--pre-js ${src}/web/pre.js"
+    "SHELL:--preload-file ${src}/scenes-data@/dollcake/scenes-data"
+    "SHELL:--preload-file ${src}/assets@/dollcake/assets"
+    "SHELL:--preload-file ${DOLLCAKE_SOUNDS_DIR}@/dollcake/assets/sounds"
+    "SHELL:--preload-file ${src}/sessions@/dollcake/sessions"
+    "SHELL:--exclude-file *.md")
+  file(GLOB_RECURSE data CONFIGURE_DEPENDS "${src}/scenes-data/*" "${src}/assets/*" "${src}/sessions/*"
+    "${DOLLCAKE_SOUNDS_DIR}/*")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${src}/web/pre.js" ${data})
+  set(page index.html manifest.webmanifest sw.js)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy "${src}/web/index.html" "${src}/web/manifest.webmanifest"
+            "${src}/packaging/dollcake.svg" "${DOLLCAKE_WEB_DIR}/"
+    COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${DOLLCAKE_WEB_DIR} -DSW_IN=${src}/web/sw.js -P "${src}/web/stamp.cmake"
+    VERBATIM)
+endfunction()

@@ -94,6 +94,21 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
         };
         opt.present = [&win](eng::Engine&) { return win && win->ok() && win->pumpAndPresent(); };
     }
+#ifdef __EMSCRIPTEN__
+    // The browser also draws each picture on the page's canvas, as the player sees the game there, for the page
+    // to compare with the one in the file.
+    if (!window)
+        opt.screenshot = [&win](eng::Engine& e, const fs::path& png, std::string& err) {
+            bool ok = eng::sdl::screenshot(e, png, err);
+            if (!win) {
+                int w = e.camera().screenWidth(), h = e.camera().screenHeight();
+                win = std::make_unique<eng::sdl::Window>(e, eng::sdl::WindowOptions{false, false, false});
+                e.camera().setScreen(w, h);
+            }
+            win->keepCanvasPicture(png.filename().string());
+            return ok;
+        };
+#endif
     return eng::runSession(opt, std::cout);
 }
 

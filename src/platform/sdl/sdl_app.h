@@ -39,6 +39,11 @@ public:
     bool pumpAndPresent();
     // Seconds on the real clock since the window opened.
     double realSeconds();
+#ifdef __EMSCRIPTEN__
+    // Draws the engine's frame on the page's canvas at the camera's screen size and keeps the canvas picture as
+    // a PNG address in the page's Module.canvasPictures[name] (sessions in the browser, for the page to compare).
+    void keepCanvasPicture(const std::string& name);
+#endif
 
     struct Impl;
 

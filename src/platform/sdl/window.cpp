@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/sdl/events.h"
 #include "platform/sdl/render.h"
@@ -150,6 +153,23 @@ bool Window::pumpAndPresent() {
     }
     return true;
 }
+
+#ifdef __EMSCRIPTEN__
+void Window::keepCanvasPicture(const std::string& name) {
+    Impl& m = *impl_;
+    if (!ok()) return;
+    Camera& cam = m.engine.camera();
+    int w = cam.screenWidth(), h = cam.screenHeight();
+    SDL_SetWindowSize(m.window, w, h);
+    SDL_SetRenderTarget(m.renderer, nullptr);
+    m.frames->draw(m.engine, m.engine.dpi());
+    SDL_RenderFlush(m.renderer);
+    cam.setScreen(w, h);  // the canvas never changes what the game sees
+    // Read before the browser shows (and so clears) the canvas: the drawing buffer is not kept after that.
+    EM_ASM({ (Module.canvasPictures = Module.canvasPictures || {})[UTF8ToString($0)] = Module.canvas.toDataURL('image/png'); },
+           name.c_str());
+}
+#endif
 
 std::string WindowAccess::drawAndRead(Window& w, std::vector<std::uint32_t>& pixels, int& width, int& height) {
     Window::Impl& m = *w.impl_;

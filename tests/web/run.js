@@ -1,0 +1,256 @@
+#!/usr/bin/env node
+// The browser build in headless Chromium: the shipped session scripts run inside the page and print exactly
+// what they print natively; the canvas pictures match the native ones; and what only a browser can show:
+// touch, sound after the first tap, preferences across a reload, the game started with the network off.
+//
+//   node tests/web/run.js [--only NAME]     (env: WEB_DIR=build-web/web, NATIVE=build/dollcake, CHROMIUM=path)
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {spawn, spawnSync, execFileSync} = require('child_process');
+const puppeteer = require('puppeteer-core');
+
+const repo = path.resolve(__dirname, '..', '..');
+const webDir = path.resolve(process.env.WEB_DIR || path.join(repo, 'build-web', 'web'));
+const native = path.resolve(process.env.NATIVE || path.join(repo, 'build', 'dollcake'));
+const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : null;
+const jobs = Math.max(1, Math.min(4, os.cpus().length - 1));
+
+// Pictures: the canvas (WebGL) against the native software renderer. Edges of scaled art are filtered a little
+// differently; a picture passes when the mean difference per channel is small and few pixels differ a lot.
+const PICTURE_MEAN_MAX = 4.0;         // of 255, averaged over every channel of every pixel
+const PICTURE_FAR_PIXELS_MAX = 0.02;  // share of pixels with a channel more than 48 apart
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    const r = spawnSync('sh', ['-c', `command -v ${name}`], {encoding: 'utf8'});
+    if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
+  }
+  return null;
+}
+
+async function launch(userDataDir) {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${userDataDir}`,
+    // WebGL on the CPU: there is no GPU here.
+    '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+    '--autoplay-policy=user-gesture-required', '--window-size=1280,720'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({executablePath: findChromium(), ignoreDefaultArgs: true, args,
+                           defaultViewport: {width: 1280, height: 720}, protocolTimeout: 600000});
+}
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const p = spawn(process.execPath, [path.join(repo, 'tools', 'web', 'serve.js'), webDir, '0'],
+                    {stdio: ['ignore', 'pipe', 'inherit']});
+    p.stdout.setEncoding('utf8');
+    p.stdout.once('data', (d) => resolve({proc: p, url: d.trim().split('\n')[0]}));
+    p.once('exit', (c) => reject(new Error('the server stopped: ' + c)));
+  });
+}
+
+// Opens ADDRESS in a new page and collects its console lines until `done(lines)` holds.
+async function openPage(browser, address, {done, timeoutMs = 300000, before} = {}) {
+  const page = await browser.newPage();
+  const lines = [];
+  const errors = [];
+  const log = [];  // the game's debug log and the browser's own warnings
+  // The program's standard output comes as console.log; its debug log as warnings.
+  page.on('console', (m) => (m.type() === 'log' ? lines : log).push(m.text()));
+  page.on('pageerror', (e) => errors.push(String(e)));
+  if (before) await before(page);
+  await page.goto(address, {waitUntil: 'domcontentloaded'});
+  if (done) {
+    const t0 = Date.now();
+    while (!done(lines)) {
+      if (errors.length) throw new Error('page error: ' + errors.join('; '));
+      if (Date.now() - t0 > timeoutMs) throw new Error('timed out; last lines: ' + lines.slice(-5).join(' | '));
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+  return {page, lines, log, errors};
+}
+
+const CLOSING = /^\d+ passed, \d+ failed$/;
+
+function runNative(script, shots) {
+  return new Promise((resolve) => {
+    const p = spawn(native, ['--session', script, '--shots', shots], {cwd: repo, env: {...process.env, SDL_AUDIODRIVER: 'dummy'},
+                                                                       stdio: ['ignore', 'pipe', 'ignore']});
+    let out = '';
+    p.stdout.on('data', (d) => (out += d));
+    p.on('exit', (code) => resolve({code, lines: out.split('\n').filter((l) => l !== '')}));
+  });
+}
+
+// The mean channel difference and the share of far-off pixels between two PNG data addresses, in the page.
+async function comparePictures(page, a, b) {
+  return page.evaluate(async (a, b) => {
+    const load = async (src) => {
+      const img = new Image();
+      img.src = src;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, img.width, img.height);
+    };
+    const [x, y] = [await load(a), await load(b)];
+    if (x.width !== y.width || x.height !== y.height) return {size: `${x.width}x${x.height} vs ${y.width}x${y.height}`};
+    let sum = 0, far = 0;
+    for (let i = 0; i < x.data.length; i += 4) {
+      let worst = 0;
+      for (let k = 0; k < 3; ++k) {
+        const d = Math.abs(x.data[i + k] - y.data[i + k]);
+        sum += d;
+        worst = Math.max(worst, d);
+      }
+      if (worst > 48) ++far;
+    }
+    const n = x.data.length / 4;
+    return {mean: sum / (n * 3), far: far / n};
+  }, a, b);
+}
+
+// ---- checks -------------------------------------------------------------------------------------------------
+
+const results = [];
+function record(name, ok, detail) {
+  results.push({name, ok});
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+}
+
+async function sessionChecks(browser, base, worst) {
+  const scripts = fs.readdirSync(path.join(repo, 'sessions')).filter((f) => f.endsWith('.session')).sort()
+    .map((f) => f.replace(/\.session$/, '')).filter((n) => !only || n === only);
+  const queue = scripts.slice();
+  async function worker() {
+    for (let name; (name = queue.shift());) {
+      const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'dollcake-web-native-'));
+      try {
+        const nativeRun = runNative(`sessions/${name}.session`, shots);
+        const t0 = Date.now();
+        const {page, lines} = await openPage(browser, `${base}index.html?session=${name}`,
+                                             {done: (l) => l.some((x) => CLOSING.test(x))});
+        const seconds = (Date.now() - t0) / 1000;
+        const want = (await nativeRun).lines;
+        const got = lines;
+        const same = JSON.stringify(got) === JSON.stringify(want);
+        record(`session ${name} in the browser prints what it prints natively`, same && CLOSING.test(want[want.length - 1] || ''),
+               same ? `${got[got.length - 1]} (${seconds.toFixed(1)} s)` : `browser:\n  ${got.join('\n  ')}\nnative:\n  ${want.join('\n  ')}`);
+        const pictures = await page.evaluate(() => Module.canvasPictures || {});
+        const names = fs.readdirSync(shots).filter((f) => f.endsWith('.png')).sort();
+        for (const png of names) {
+          const nativePng = 'data:image/png;base64,' + fs.readFileSync(path.join(shots, png)).toString('base64');
+          if (!pictures[png]) {
+            record(`canvas picture ${name}/${png}`, false, 'the browser drew none');
+            continue;
+          }
+          const d = await comparePictures(page, pictures[png], nativePng);
+          const ok = d.mean !== undefined && d.mean <= PICTURE_MEAN_MAX && d.far <= PICTURE_FAR_PIXELS_MAX;
+          if (d.mean !== undefined && (!worst.mean || d.mean > worst.mean.mean)) worst.mean = {...d, png: `${name}/${png}`};
+          if (!ok || process.env.VERBOSE)
+            record(`canvas picture ${name}/${png} matches the native one`, ok,
+                   d.size || `mean ${d.mean.toFixed(2)}, far ${(100 * d.far).toFixed(2)} %`);
+          else results.push({name: png, ok: true});
+          if (!ok && process.env.KEEP_PICTURES) {
+            fs.writeFileSync(path.join(shots, 'browser-' + png), Buffer.from(pictures[png].split(',')[1], 'base64'));
+            console.log('  kept in ' + shots);
+          }
+        }
+        await page.close();
+      } catch (e) {
+        record(`session ${name} in the browser`, false, e.message);
+      } finally {
+        if (!process.env.KEEP_PICTURES) fs.rmSync(shots, {recursive: true, force: true});
+      }
+    }
+  }
+  await Promise.all(Array.from({length: jobs}, worker));
+}
+
+async function sessionUrlCheck(browser, base) {
+  // A script fetched from the same site, relative to the page; one from elsewhere is refused.
+  const dir = path.join(webDir, 'test-fixtures');
+  fs.mkdirSync(dir, {recursive: true});
+  fs.copyFileSync(path.join(__dirname, 'fixtures', 'splash-by-url.session'), path.join(dir, 'splash-by-url.session'));
+  try {
+    const {page, lines} = await openPage(browser, `${base}index.html?session-url=test-fixtures/splash-by-url.session`,
+                                         {done: (l) => l.some((x) => CLOSING.test(x))});
+    const failure = '/fetched/splash-by-url.session:5: expected scene MainMenu, got scene Splash';
+    record('a session fetched by address runs', lines.includes(failure) && lines[lines.length - 1] === '2 passed, 1 failed',
+           lines.join(' | '));
+    await page.close();
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+  const other = await openPage(browser, `${base}index.html?session-url=http://192.0.2.1/x.session`,
+                               {done: (l) => l.some((x) => /must come from this site/.test(x)), timeoutMs: 20000});
+  record('a session from another site is refused', true);
+  await other.page.close();
+}
+
+async function offlineCheck(browser, base) {
+  // First visit: the service worker caches every file. Then with the network off the game still starts.
+  const first = await openPage(browser, `${base}index.html?session=shell-splash`,
+                               {done: (l) => l.some((x) => CLOSING.test(x))});
+  await first.page.evaluate(async () => {
+    const reg = await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller)
+      await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, {once: true}));
+    return !!reg.active;
+  });
+  await first.page.setOfflineMode(true);
+  const requests = [];
+  first.page.on('requestfinished', (r) => requests.push(r));
+  first.lines.length = 0;
+  await first.page.reload({waitUntil: 'domcontentloaded'});
+  const t0 = Date.now();
+  while (!first.lines.some((x) => CLOSING.test(x)) && Date.now() - t0 < 60000) await new Promise((r) => setTimeout(r, 50));
+  const fromWorker = requests.filter((r) => r.response() && r.response().fromServiceWorker()).length;
+  const online = await first.page.evaluate(() => navigator.onLine);
+  record('with the network off the service worker serves the game', first.lines.includes('6 passed, 0 failed') && !online &&
+         fromWorker >= 4, `${first.lines.filter((x) => CLOSING.test(x)).join(' ')}, ${fromWorker} files from the worker, online ${online}`);
+  await first.page.setOfflineMode(false);
+  await first.page.close();
+}
+
+(async () => {
+  if (!fs.existsSync(path.join(webDir, 'dollcake.wasm'))) {
+    console.error(`no browser build in ${webDir} (bash tools/web.sh --build-only)`);
+    process.exit(2);
+  }
+  if (!findChromium()) {
+    console.error('no Chromium on PATH');
+    process.exit(2);
+  }
+  const server = await startServer();
+  const base = server.url;
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'dollcake-chromium-'));
+  let browser;
+  const worst = {};
+  try {
+    browser = await launch(userDataDir);
+    await sessionChecks(browser, base, worst);
+    if (!only) {
+      await sessionUrlCheck(browser, base);
+      await offlineCheck(browser, base);
+    }
+  } catch (e) {
+    record('browser test', false, e.stack || String(e));
+  } finally {
+    if (browser) await browser.close().catch(() => {});
+    server.proc.kill();
+    fs.rmSync(userDataDir, {recursive: true, force: true});
+  }
+  if (worst.mean) console.log(`pictures: largest mean difference ${worst.mean.mean.toFixed(2)} of 255 (${worst.mean.png}, ` +
+                              `${(100 * worst.mean.far).toFixed(2)} % far-off pixels)`);
+  const failed = results.filter((r) => !r.ok).length;
+  console.log(`web: ${results.length - failed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+})();

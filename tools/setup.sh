@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, run and test. Runs `apt-get update` once, and only
 # when something is missing; installs only what is missing.
+#   bash tools/setup.sh web    also what the browser build and its test need (emscripten, Chromium, node)
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,12 @@ packages=(
   fonts-dejavu-core xvfb xauth
   clang libclang-rt-14-dev
 )
+
+if [ "${1:-}" = web ]; then
+  # dpkg-dev unpacks the libraries' Debian sources; Chromium runs the browser test.
+  packages+=(emscripten nodejs dpkg-dev ninja-build chromium)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds everything and runs every test: once in a normal build, once in a browser
+# (headless Chromium, when it can be installed), once under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -14,6 +14,16 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 echo "== tests"
 ctest --test-dir build -j"$jobs" --output-on-failure
+
+echo "== browser (the web build in headless Chromium)"
+if bash tools/setup.sh web; then
+  bash tools/web.sh --build-only
+  bash tests/web/run.sh
+elif apt-cache policy chromium emscripten 2>/dev/null | grep -q "Candidate: (none)"; then
+  echo "browser test skipped: Chromium or emscripten cannot be installed on this machine"
+else
+  exit 1
+fi
 
 echo "== build (address and undefined-behaviour sanitizers)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDOLLCAKE_SANITIZE=ON >/dev/null

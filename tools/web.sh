@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The game in a browser: installs what is missing, builds the web libraries once (into a cache outside the
+# clone, tools/web/build-libs.sh), builds the game into build-web/web and serves it on the loopback address.
+#   bash tools/web.sh [--build-only] [PORT]     (default port 8080)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_only=false
+port=8080
+for a in "$@"; do
+  case "$a" in
+    --build-only) build_only=true ;;
+    *) port="$a" ;;
+  esac
+done
+jobs="$(n=$(nproc); echo $((n < 6 ? n : 6)))"
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"  # emcc's JavaScript passes need Debian's node modules
+
+bash tools/setup.sh web
+# The sound clips are synthesised by a native tool.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs" --target sounds >/dev/null
+libs="$(JOBS=$jobs bash tools/web/build-libs.sh | tail -n1)"
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$libs" \
+  -DCMAKE_FIND_ROOT_PATH="$libs" -DDOLLCAKE_SOUNDS_DIR="$PWD/build/generated/sounds" >/dev/null
+cmake --build build-web -j"$jobs"
+echo "web: the game is in build-web/web ($(du -sh build-web/web | cut -f1))"
+$build_only && exit 0
+echo "web: serving it (loopback only); open the address below, Ctrl-C stops"
+exec node tools/web/serve.js build-web/web "$port"

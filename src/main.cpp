@@ -1,5 +1,6 @@
 // dollcake: play the game in a window, run a session script headless, or draw the art's contact sheet.
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "game/config.h"
 #include "game/install.h"
@@ -112,6 +116,28 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
     return eng::runSession(opt, std::cout);
 }
 
+// One game being played: the engine, its sound and its window, and the frame every host runs.
+struct Player {
+    explicit Player(const eng::EngineConfig& cfg) : engine(cfg) {}
+    eng::Engine engine;
+    std::unique_ptr<eng::PictureTaker> pictures;
+    std::unique_ptr<eng::FolderPhotoStore> photos;
+    std::unique_ptr<eng::AudioBackend> audio;
+    std::unique_ptr<eng::sdl::Window> window;
+    double last = 0;
+
+    // False once the window was closed or the game asked to quit.
+    bool frame() {
+        double now = window->realSeconds();
+        // A stall (a slow load, a window drag, a hidden tab) must not skip steps of the game: cap each frame's delta.
+        constexpr double kMaxDelta = 1.0 / 20.0;
+        double dt = std::min(std::max(now - last, 0.0), kMaxDelta);
+        last = now;
+        engine.tick(dt);
+        return !engine.quitRequested() && window->pumpAndPresent();
+    }
+};
+
 int play(const Args& a) {
     if (!eng::sdl::hasDisplay()) {
         std::cerr << kNoDisplay << "\n";
@@ -123,50 +149,73 @@ int play(const Args& a) {
     if (!cfg.prefsFile)
         std::cerr << "dollcake: no home folder (HOME is not set): settings are kept for this run only\n";
     cfg.seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    eng::Engine engine(cfg);
-    if (engine.artMissing()) {
-        std::cerr << "dollcake: the game's pictures are missing (looked in " << engine.assets().roots().front().string()
-                  << "); reinstall the game\n";
+    auto p = std::make_unique<Player>(cfg);
+    if (p->engine.artMissing()) {
+        std::cerr << "dollcake: the game's pictures are missing (looked in "
+                  << p->engine.assets().roots().front().string() << "); reinstall the game\n";
         return 1;
     }
-    engine.urls().setLimit(kPlayOpenedAddresses);
-    auto pictures = eng::sdl::makePictureTaker();
-    std::unique_ptr<eng::FolderPhotoStore> photos;
+    p->engine.urls().setLimit(kPlayOpenedAddresses);
+    p->pictures = eng::sdl::makePictureTaker();
     if (auto folder = eng::FolderPhotoStore::defaultFolder(game::kAppName)) {
-        photos = std::make_unique<eng::FolderPhotoStore>(
-            *folder, [&pictures](const fs::path& png, std::string& err) { return pictures->thumbnail(png, err); });
+        p->photos = std::make_unique<eng::FolderPhotoStore>(
+            *folder, [taker = p->pictures.get()](const fs::path& png, std::string& err) { return taker->thumbnail(png, err); });
     } else {
         eng::Log::error("photos are not kept: no home folder");
     }
-    engine.setPictureTaker(pictures.get());
-    engine.setPhotoStore(photos.get());
-    game::install(engine);
-    auto audio = eng::sdl::makeAudio();
-    engine.setAudioBackend(audio.get());
+    p->engine.setPictureTaker(p->pictures.get());
+    p->engine.setPhotoStore(p->photos.get());
+    game::install(p->engine);
+    p->audio = eng::sdl::makeAudio();
+    p->engine.setAudioBackend(p->audio.get());
     // The first scene opens before the window, so its art is rasterised while the window is made.
-    if (engine.buildList().empty() || !engine.loadSceneNow(engine.buildList()[0])) {
+    if (p->engine.buildList().empty() || !p->engine.loadSceneNow(p->engine.buildList()[0])) {
         std::cerr << "dollcake: the first scene could not be opened\n";
         return 1;
     }
-    eng::sdl::Window window(engine, eng::sdl::WindowOptions{a.fullscreen, true, true, game::kAppName});
-    if (!window.ok()) {
-        std::cerr << "dollcake: " << window.error() << "\n";
+    p->window = std::make_unique<eng::sdl::Window>(p->engine,
+                                                   eng::sdl::WindowOptions{a.fullscreen, true, true, game::kAppName});
+    if (!p->window->ok()) {
+        std::cerr << "dollcake: " << p->window->error() << "\n";
         return 1;
     }
-    double last = window.realSeconds();
-    // A stall (a slow load, a window drag) must not skip steps of the game: cap each frame's delta.
-    constexpr double kMaxDelta = 1.0 / 20.0;
-    while (!engine.quitRequested()) {
-        double now = window.realSeconds();
-        double dt = std::min(std::max(now - last, 0.0), kMaxDelta);
-        last = now;
-        engine.tick(dt);
-        if (!window.pumpAndPresent()) break;
+    p->last = p->window->realSeconds();
+#ifdef __EMSCRIPTEN__
+    // The browser drives the frame: once per displayed frame it calls ours. The game lives as long as the page.
+    EM_ASM({ Module.player = $0; }, p.get());
+    emscripten_set_main_loop_arg(
+        [](void* player) {
+            if (!static_cast<Player*>(player)->frame()) {
+                emscripten_cancel_main_loop();
+                EM_ASM({ if (Module.onQuit) Module.onQuit(); });
+            }
+        },
+        p.release(), 0, true);
+#else
+    while (p->frame()) {
     }
+#endif
     return 0;
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// What the page may ask of the game it plays (Module.player): the scene, and where an object is on the canvas in
+// drawable pixels (NaN when there is no active object of that name). The browser test reads these.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* dollcake_scene(void* player) {
+    return static_cast<Player*>(player)->engine.currentSceneName().c_str();
+}
+EMSCRIPTEN_KEEPALIVE double dollcake_object_screen(void* player, const char* name, int axis) {
+    eng::Engine& e = static_cast<Player*>(player)->engine;
+    eng::Object* o = e.find(name);
+    if (!o) return std::nan("");
+    eng::Vec2 px = e.camera().worldToScreen(o->position());
+    return axis == 0 ? px.x : px.y;
+}
+}
+#endif
 
 int main(int argc, char** argv) {
     Args a = parse(argc, argv);

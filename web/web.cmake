@@ -34,6 +34,11 @@ endforeach()
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 
 set(DOLLCAKE_WEB_DIR "${CMAKE_BINARY_DIR}/web")
+# The test ads' labels are text: the page carries the font, where the game looks for it on Debian.
+set(DOLLCAKE_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+if(NOT EXISTS "${DOLLCAKE_FONT}")
+  message(FATAL_ERROR "${DOLLCAKE_FONT} is missing (bash tools/setup.sh installs fonts-dejavu-core)")
+endif()
 
 # Links TARGET as the page's program and lays out the page: the program, its packed data, the HTML shell, the
 # manifest, the service worker (stamped with a hash of every file it caches) and the icon.
@@ -47,7 +52,7 @@ function(dollcake_web_page target)
     -sENVIRONMENT=web
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
-    "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','ccall','UTF8ToString']"
     # SDL's audio calls these from JavaScript (a file: their names start with a dollar sign)
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
     -sINVOKE_RUN=0
@@ -57,6 +62,7 @@ function(dollcake_web_page target)
     "SHELL:--preload-file ${src}/assets@/dollcake/assets"
     "SHELL:--preload-file ${DOLLCAKE_SOUNDS_DIR}@/dollcake/assets/sounds"
     "SHELL:--preload-file ${src}/sessions@/dollcake/sessions"
+    "SHELL:--preload-file ${DOLLCAKE_FONT}@${DOLLCAKE_FONT}"
     "SHELL:--exclude-file *.md")
   file(GLOB_RECURSE data CONFIGURE_DEPENDS "${src}/scenes-data/*" "${src}/assets/*" "${src}/sessions/*"
     "${DOLLCAKE_SOUNDS_DIR}/*")

@@ -3,7 +3,7 @@
 // what they print natively; the canvas pictures match the native ones; and what only a browser can show:
 // touch, sound after the first tap, preferences across a reload, the game started with the network off.
 //
-//   node tests/web/run.js [--only NAME]     (env: WEB_DIR=build-web/web, NATIVE=build/dollcake, CHROMIUM=path)
+//   node tests/web/run.js [--only NAME|play]     (env: WEB_DIR=build-web/web, NATIVE=build/dollcake, CHROMIUM=path)
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -220,6 +220,89 @@ async function offlineCheck(browser, base) {
   await first.page.close();
 }
 
+// The game as a child plays it in the page, by touch: sound after the first tap, Play, the ad closed, a drag in
+// Scene One, the browser's back gesture, and the preferences still there after a reload.
+async function playChecks(browser, base) {
+  const {page} = await openPage(browser, `${base}index.html`, {
+    before: (p) => p.setViewport({width: 1280, height: 720, hasTouch: true}),
+  });
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const scene = () => page.evaluate(() => (Module.player ? UTF8ToString(Module._dollcake_scene(Module.player)) : ''));
+  const where = (name) => page.evaluate((name) => {
+    const at = (axis) => Module.ccall('dollcake_object_screen', 'number', ['number', 'string', 'number'],
+                                      [Module.player, name, axis]) / devicePixelRatio;
+    return Module.player ? {x: at(0), y: at(1)} : {x: NaN, y: NaN};
+  }, name);
+  const until = async (what, test, seconds) => {
+    const t0 = Date.now();
+    for (;;) {
+      const v = await test();
+      if (v) return v;
+      if (Date.now() - t0 > seconds * 1000) throw new Error(`${what}: not within ${seconds} s (scene ${await scene()})`);
+      await sleep(100);
+    }
+  };
+  const audioState = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+  const prefsText = () => page.evaluate(() => {
+    try {
+      return FS.readFile('/prefs/dollcake/prefs.txt', {encoding: 'utf8'});
+    } catch (e) {
+      return '';
+    }
+  });
+  // World point of the 1280x720 design screen -> page pixels.
+  const screenOf = (x, y) => ({x: 640 + 100 * x, y: 360 - 100 * y});
+
+  try {
+    await until('the menu', async () => (await scene()) === 'MainMenu', 30);
+    await sleep(1600);  // the Play button has grown in
+    // A browser keeps sound stopped until the first gesture (headless Chromium does not): stop it as a tablet
+    // would, so that the tap has to start it.
+    await page.evaluate(() => Module.SDL2.audioContext.suspend());
+    const play = await where('Play');
+    await page.touchscreen.tap(play.x, play.y);
+    await until('the loading screen after a tap on Play', async () => (await scene()) === 'LoadingScreen', 3);
+    record('a touch on Play starts the game', true);
+    record('sound is running after the first tap', (await audioState()) === 'running', await audioState());
+    record('the first tap asks for full screen', await page.evaluate(() => !!document.fullscreenElement));
+    // Every other visit to the loading screen shows a full-screen ad: the close button is at the top right.
+    await sleep(1500);
+    await page.touchscreen.tap(1240, 40);
+    await until('Scene One', async () => (await scene()) === 'Scene1', 15);
+    await sleep(5000);  // the ingredients land, and the water bottle takes the finger
+    const from = await where('Water_Bottle');
+    const to = screenOf(-1.0, 0.3);
+    await page.touchscreen.touchStart(from.x, from.y);
+    for (let i = 1; i <= 12; ++i) {
+      await page.touchscreen.touchMove(from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12);
+      await sleep(30);
+    }
+    await page.touchscreen.touchEnd();
+    // Dropped in the bowl, the bottle pours and is gone; let go anywhere else it would fly back.
+    const poured = await until('the water poured', async () => {
+      const p = await where('Water_Bottle');
+      return p.x === null || Number.isNaN(p.x) ? 'gone' : null;  // NaN arrives as null
+    }, 10).catch((e) => e.message);
+    record('a touch drag pours the water into the bowl', poured === 'gone', poured);
+
+    const before = await prefsText();
+    await page.evaluate(() => history.back());
+    await until('the menu after the back gesture', async () => (await scene()) === 'MainMenu', 3)
+      .then(() => record('the browser\'s back gesture is the back key', true),
+            (e) => record('the browser\'s back gesture is the back key', false, e.message));
+
+    await page.reload({waitUntil: 'domcontentloaded'});
+    await until('the game after a reload', async () => (await scene()) !== '', 30);
+    const after = await prefsText();
+    record('preferences survive a reload', /^ads=/m.test(before) && after === before,
+           `before ${JSON.stringify(before)}, after ${JSON.stringify(after)}`);
+  } catch (e) {
+    record('playing in the page', false, e.message);
+  } finally {
+    await page.close();
+  }
+}
+
 (async () => {
   if (!fs.existsSync(path.join(webDir, 'dollcake.wasm'))) {
     console.error(`no browser build in ${webDir} (bash tools/web.sh --build-only)`);
@@ -237,6 +320,7 @@ async function offlineCheck(browser, base) {
   try {
     browser = await launch(userDataDir);
     await sessionChecks(browser, base, worst);
+    if (!only || only === 'play') await playChecks(browser, base);
     if (!only) {
       await sessionUrlCheck(browser, base);
       await offlineCheck(browser, base);

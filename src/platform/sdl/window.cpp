@@ -155,6 +155,19 @@ bool Window::pumpAndPresent() {
 }
 
 #ifdef __EMSCRIPTEN__
+// The browser's back gesture (the page turns it into this call): the device's back key, pressed and let go.
+extern "C" EMSCRIPTEN_KEEPALIVE void dollcake_back() {
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.state = SDL_PRESSED;
+    ev.key.keysym.sym = SDLK_AC_BACK;
+    ev.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    SDL_PushEvent(&ev);
+    ev.type = SDL_KEYUP;
+    ev.key.state = SDL_RELEASED;
+    SDL_PushEvent(&ev);
+}
+
 void Window::keepCanvasPicture(const std::string& name) {
     Impl& m = *impl_;
     if (!ok()) return;

@@ -74,3 +74,15 @@ function(dollcake_web_page target)
     COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${DOLLCAKE_WEB_DIR} -DSW_IN=${src}/web/sw.js -P "${src}/web/stamp.cmake"
     VERBATIM)
 endfunction()
+
+# The yardstick for the page's start (bench/web/first-frame.js): a minimal SDL program, linked the same way.
+function(dollcake_web_bench)
+  add_executable(minimal_sdl "${CMAKE_SOURCE_DIR}/bench/web/minimal_sdl.cpp")
+  target_link_libraries(minimal_sdl PRIVATE SDL2::SDL2)
+  set_target_properties(minimal_sdl PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+  target_link_options(minimal_sdl PRIVATE -fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sENVIRONMENT=web
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json")
+  add_custom_command(TARGET minimal_sdl POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/bench/web/minimal.html" "${CMAKE_BINARY_DIR}/bench/"
+    VERBATIM)
+endfunction()

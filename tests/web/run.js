@@ -308,6 +308,10 @@ async function playChecks(browser, base) {
     console.error(`no browser build in ${webDir} (bash tools/web.sh --build-only)`);
     process.exit(2);
   }
+  if (!fs.existsSync(native)) {
+    console.error(`no native build at ${native} (the browser's lines are checked against it)`);
+    process.exit(2);
+  }
   if (!findChromium()) {
     console.error('no Chromium on PATH');
     process.exit(2);

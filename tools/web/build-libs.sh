@@ -8,7 +8,7 @@
 #   JOBS                 parallel build jobs (default: nproc, at most 6)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-cache="${DOLLCAKE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dollcake-web}"
+cache="${DOLLCAKE_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/dollcake-web}"
 jobs="${JOBS:-$(n=$(nproc); echo $((n < 6 ? n : 6)))}"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"  # emcc's JavaScript passes need Debian's node modules
 

@@ -150,6 +150,9 @@ bool Window::pumpAndPresent() {
     if (!m.presented) {
         m.presented = true;
         Log::info("first frame on screen");  // tools/perf.sh times the start to this line
+#ifdef __EMSCRIPTEN__
+        EM_ASM({ window.firstFrameAt = performance.now(); });  // read by bench/web/first-frame.js
+#endif
     }
     return true;
 }

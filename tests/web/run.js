@@ -195,29 +195,53 @@ async function sessionUrlCheck(browser, base) {
   await other.page.close();
 }
 
-async function offlineCheck(browser, base) {
-  // First visit: the service worker caches every file. Then with the network off the game still starts.
+async function offlineChecks(browser, base) {
+  // First visit: the service worker caches every file. Then with the network off the game still starts; the
+  // ads see no network and stay off, and start once it is back.
   const first = await openPage(browser, `${base}index.html?session=shell-splash`,
                                {done: (l) => l.some((x) => CLOSING.test(x))});
   await first.page.evaluate(async () => {
-    const reg = await navigator.serviceWorker.ready;
+    await navigator.serviceWorker.ready;
     if (!navigator.serviceWorker.controller)
       await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, {once: true}));
-    return !!reg.active;
   });
-  await first.page.setOfflineMode(true);
-  const requests = [];
-  first.page.on('requestfinished', (r) => requests.push(r));
-  first.lines.length = 0;
-  await first.page.reload({waitUntil: 'domcontentloaded'});
-  const t0 = Date.now();
-  while (!first.lines.some((x) => CLOSING.test(x)) && Date.now() - t0 < 60000) await new Promise((r) => setTimeout(r, 50));
-  const fromWorker = requests.filter((r) => r.response() && r.response().fromServiceWorker()).length;
-  const online = await first.page.evaluate(() => navigator.onLine);
-  record('with the network off the service worker serves the game', first.lines.includes('6 passed, 0 failed') && !online &&
-         fromWorker >= 4, `${first.lines.filter((x) => CLOSING.test(x)).join(' ')}, ${fromWorker} files from the worker, online ${online}`);
-  await first.page.setOfflineMode(false);
+  const cdp = await first.page.createCDPSession();
+  const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+  record('the page can be installed', installabilityErrors.length === 0, JSON.stringify(installabilityErrors));
   await first.page.close();
+
+  const page = await browser.newPage();
+  const log = [], lines = [];
+  page.on('console', (m) => (m.type() === 'log' ? lines : log).push(m.text()));
+  const fromWorker = [];
+  page.on('requestfinished', (r) => r.response() && r.response().fromServiceWorker() && fromWorker.push(r.url()));
+  const scene = () => page.evaluate(() => (window.Module && Module.player ? UTF8ToString(Module._dollcake_scene(Module.player)) : ''));
+  const wait = async (test, seconds) => {
+    for (const t0 = Date.now(); Date.now() - t0 < seconds * 1000; await new Promise((r) => setTimeout(r, 100)))
+      if (await test()) return true;
+    return false;
+  };
+  try {
+    await page.setOfflineMode(true);
+    await page.goto(`${base}index.html`, {waitUntil: 'domcontentloaded'});
+    const menu = await wait(async () => (await scene()) === 'MainMenu', 30);
+    await new Promise((r) => setTimeout(r, 2000));
+    const adsStarted = () => log.includes('Ads SDK initialized');
+    record('with the network off the game starts from the service worker', menu && fromWorker.length >= 4,
+           `menu ${menu}, ${fromWorker.length} files from the worker`);
+    record('with the network off the ads stay off', menu && !adsStarted() && !(await page.evaluate(() => navigator.onLine)),
+           log.filter((l) => /Ads|Ad /.test(l)).join(' | '));
+    await page.setOfflineMode(false);
+    record('back online the ads start', await wait(async () => adsStarted(), 15), '');
+    await page.setOfflineMode(true);
+    lines.length = 0;
+    await page.goto(`${base}index.html?session=shell-splash`, {waitUntil: 'domcontentloaded'});
+    await wait(async () => lines.some((x) => CLOSING.test(x)), 60);
+    record('with the network off a session runs', lines.includes('6 passed, 0 failed'), lines.join(' | '));
+  } finally {
+    await page.setOfflineMode(false);
+    await page.close();
+  }
 }
 
 // The game as a child plays it in the page, by touch: sound after the first tap, Play, the ad closed, a drag in
@@ -284,13 +308,41 @@ async function playChecks(browser, base) {
       return p.x === null || Number.isNaN(p.x) ? 'gone' : null;  // NaN arrives as null
     }, 10).catch((e) => e.message);
     record('a touch drag pours the water into the bowl', poured === 'gone', poured);
+    const still = await page.evaluate(() => ({scroll: scrollX + scrollY, zoom: visualViewport.scale,
+                                               selected: String(getSelection())}));
+    record('a drag neither scrolls, zooms nor selects', still.scroll === 0 && still.zoom === 1 && still.selected === '',
+           JSON.stringify(still));
 
-    const before = await prefsText();
     await page.evaluate(() => history.back());
     await until('the menu after the back gesture', async () => (await scene()) === 'MainMenu', 3)
       .then(() => record('the browser\'s back gesture is the back key', true),
             (e) => record('the browser\'s back gesture is the back key', false, e.message));
 
+    await sleep(1600);  // the menu's buttons have grown in
+    // Escape is the back key too: on the menu it brings the exit dialog (in the middle), a mouse click on its X
+    // takes it away. Its Yes opens the store page in a new tab (recorded here, not visited).
+    const dialogShown = async () => Math.abs((await where('ExitDialog')).x - 640) < 1;
+    await page.keyboard.press('Escape');
+    const opened = await until('the exit dialog', dialogShown, 3).then(() => true, () => false);
+    const x = await where('XBtn');
+    await page.mouse.click(x.x, x.y);
+    const closed = await until('the exit dialog gone', async () => !(await dialogShown()), 3).then(() => true, () => false);
+    record('Escape is the back key, a mouse click is a press', opened && closed, `dialog opened ${opened}, closed ${closed}`);
+    await page.keyboard.press('Escape');
+    await until('the exit dialog again', dialogShown, 3);
+    await page.evaluate(() => {
+      window.open = (address, target) => {
+        window.openedLinks = (window.openedLinks || []).concat([[address, target]]);
+        return null;
+      };
+    });
+    const yes = await where('YesBtn');
+    await page.mouse.click(yes.x, yes.y);
+    const links = await until('a link out', () => page.evaluate(() => window.openedLinks), 3).catch(() => []);
+    record('a link out opens in a new tab', links.length === 1 && /^https:\/\/.*store/.test(links[0][0]) &&
+           links[0][1] === '_blank', JSON.stringify(links));
+
+    const before = await prefsText();
     await page.reload({waitUntil: 'domcontentloaded'});
     await until('the game after a reload', async () => (await scene()) !== '', 30);
     const after = await prefsText();
@@ -327,7 +379,7 @@ async function playChecks(browser, base) {
     if (!only || only === 'play') await playChecks(browser, base);
     if (!only) {
       await sessionUrlCheck(browser, base);
-      await offlineCheck(browser, base);
+      await offlineChecks(browser, base);
     }
   } catch (e) {
     record('browser test', false, e.stack || String(e));

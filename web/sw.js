@@ -1,7 +1,7 @@
 // Keeps every file of the game on the device after the first visit, so it starts with no network.
 // The build stamps the version and the file list (web/stamp.cmake).
 const CACHE = 'dollcake-@DOLLCAKE_CACHE_VERSION@';
-const FILES = ['./', @DOLLCAKE_CACHED_FILES@];
+const FILES = [@DOLLCAKE_CACHED_FILES@];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
@@ -15,12 +15,14 @@ self.addEventListener('activate', (event) => {
 });
 
 // Cache first: the files of one version never change. The address's query (?session=...) does not name
-// another file, and a session script fetched by address is never cached.
+// another file, opening the folder itself opens the page, and a session script fetched by address is never
+// cached.
 self.addEventListener('fetch', (event) => {
   const req = event.request;
   if (req.method !== 'GET' || new URL(req.url).origin !== self.location.origin) return;
+  const key = req.mode === 'navigate' ? new Request('./index.html') : req;
   event.respondWith(
     caches.open(CACHE)
-      .then((c) => c.match(req, {ignoreSearch: true}))
+      .then((c) => c.match(key, {ignoreSearch: true}))
       .then((hit) => hit || fetch(req)));
 });

@@ -223,7 +223,7 @@ async function offlineChecks(browser, base) {
   };
   try {
     await page.setOfflineMode(true);
-    await page.goto(`${base}index.html`, {waitUntil: 'domcontentloaded'});
+    await page.goto(base, {waitUntil: 'domcontentloaded'});  // the folder's address opens the page too
     const menu = await wait(async () => (await scene()) === 'MainMenu', 30);
     await new Promise((r) => setTimeout(r, 2000));
     const adsStarted = () => log.includes('Ads SDK initialized');

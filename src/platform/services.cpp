@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <csignal>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __EMSCRIPTEN__

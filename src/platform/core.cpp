@@ -101,15 +101,32 @@ std::optional<std::string> readDataFile(const std::filesystem::path& file, std::
     return data;
 }
 
+std::uint64_t Random::below(std::uint64_t n) {
+    // Lemire's nearly divisionless method on the 64-bit engine.
+    unsigned __int128 product = (unsigned __int128)gen_() * n;
+    std::uint64_t low = std::uint64_t(product);
+    if (low < n) {
+        const std::uint64_t threshold = (0 - n) % n;
+        while (low < threshold) {
+            product = (unsigned __int128)gen_() * n;
+            low = std::uint64_t(product);
+        }
+    }
+    return std::uint64_t(product >> 64);
+}
+
 float Random::range(float lo, float hi) {
-    std::uniform_real_distribution<float> d(lo, hi);
-    return lo == hi ? lo : d(gen_);
+    if (lo == hi) return lo;
+    // One 64-bit draw scaled into [0, 1), never 1 itself.
+    float u = float(gen_()) / 18446744073709551616.0f;
+    if (u >= 1.0f) u = std::nextafter(1.0f, 0.0f);
+    return u * (hi - lo) + lo;
 }
 
 int Random::rangeInt(int lo, int hiExclusive) {
     if (hiExclusive <= lo) return lo;
-    std::uniform_int_distribution<int> d(lo, hiExclusive - 1);
-    return d(gen_);
+    const std::uint64_t span = std::uint64_t(hiExclusive - 1) - std::uint64_t(lo) + 1;
+    return int(std::uint64_t(lo) + below(span));
 }
 
 std::string formatShortest(double v, bool asFloat) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -57,17 +58,37 @@ public:
 };
 inline void log(std::string_view line) { Log::info(line); }
 
-// Seedable random numbers; one stream for the game, so a session with `seed N` replays exactly.
+// Seedable random numbers; one stream for the game, so a session with `seed N` replays exactly. The standard
+// distributions and std::shuffle differ from one standard library to the next (the browser build's is another),
+// so these are written out here, drawing exactly as the desktop's library does.
 class Random {
 public:
     void seed(std::uint64_t s) { gen_.seed(s); }
     float range(float lo, float hi);     // uniform in [lo, hi]
     int rangeInt(int lo, int hiExclusive);
-    std::mt19937_64& generator() { return gen_; }
+    // Shuffles [first, last) in place.
+    template <class It>
+    void shuffle(It first, It last);
 
 private:
+    std::uint64_t below(std::uint64_t n);  // uniform in [0, n), n > 0
     std::mt19937_64 gen_{12345};
 };
+
+template <class It>
+void Random::shuffle(It first, It last) {
+    // Two swap positions from one draw while the range allows, as the desktop's library does.
+    const std::uint64_t n = std::uint64_t(last - first);
+    if (n == 0) return;
+    It i = first + 1;
+    if (n % 2 == 0) std::iter_swap(i++, first + std::ptrdiff_t(below(2)));
+    while (i != last) {
+        const std::uint64_t r = std::uint64_t(i - first) + 1;
+        const std::uint64_t x = below(r * (r + 1));
+        std::iter_swap(i++, first + std::ptrdiff_t(x / (r + 1)));
+        std::iter_swap(i++, first + std::ptrdiff_t(x % (r + 1)));
+    }
+}
 
 // Keeps only the last `limit` entries (0: all), trimming in chunks so that each add stays cheap on average.
 template <class V>

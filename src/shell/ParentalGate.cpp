@@ -72,9 +72,9 @@ void build(eng::Engine& e, const std::string& address, std::function<void(eng::E
     gate.onPass = std::move(onPass);
     std::array<int, 10> digits{};
     std::iota(digits.begin(), digits.end(), 0);
-    std::shuffle(digits.begin(), digits.end(), e.random().generator());
+    e.random().shuffle(digits.begin(), digits.end());
     std::copy_n(digits.begin(), 3, gate.answer.begin());
-    std::shuffle(digits.begin(), digits.end(), e.random().generator());  // the pad's own order
+    e.random().shuffle(digits.begin(), digits.end());  // the pad's own order
 
     // A soft shade over the whole game; a press on it, beside the card, closes the gate.
     eng::Object& shade = part(e, "Gate_Shade", root, {0, 0, 0}, "shade", kGateOrder);

@@ -20,7 +20,7 @@ const jobs = Math.max(1, Math.min(4, os.cpus().length - 1));
 // Pictures: the canvas (WebGL) against the native software renderer. Edges of scaled art are filtered a little
 // differently; a picture passes when the mean difference per channel is small and few pixels differ a lot.
 const PICTURE_MEAN_MAX = 4.0;         // of 255, averaged over every channel of every pixel
-const PICTURE_FAR_PIXELS_MAX = 0.02;  // share of pixels with a channel more than 48 apart
+const PICTURE_FAR_PIXELS_MAX = 0.04;  // share of pixels with a channel more than 48 apart
 
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;

@@ -320,7 +320,7 @@ async function playChecks(browser, base) {
 
     await sleep(1600);  // the menu's buttons have grown in
     // Escape is the back key too: on the menu it brings the exit dialog (in the middle), a mouse click on its X
-    // takes it away. Its Yes opens the store page in a new tab (recorded here, not visited).
+    // takes it away.
     const dialogShown = async () => Math.abs((await where('ExitDialog')).x - 640) < 1;
     await page.keyboard.press('Escape');
     const opened = await until('the exit dialog', dialogShown, 3).then(() => true, () => false);
@@ -328,6 +328,24 @@ async function playChecks(browser, base) {
     await page.mouse.click(x.x, x.y);
     const closed = await until('the exit dialog gone', async () => !(await dialogShown()), 3).then(() => true, () => false);
     record('Escape is the back key, a mouse click is a press', opened && closed, `dialog opened ${opened}, closed ${closed}`);
+    // A grown-up turns the gate off (the setting the grown-ups' corner keeps): written to the page's storage,
+    // it must be there after a reload, with what the game stored itself, and in effect.
+    const before = await prefsText();
+    await page.evaluate(() => new Promise((done) => {
+      const text = FS.readFile('/prefs/dollcake/prefs.txt', {encoding: 'utf8'}).replace(/^end$/m, 'parentalGate=0\nend');
+      FS.writeFile('/prefs/dollcake/prefs.txt', text);
+      Module.onFilesPersisted = done;
+      Module.persistFiles();
+    }));
+    await page.reload({waitUntil: 'domcontentloaded'});
+    await until('the game after a reload', async () => (await scene()) !== '', 30);
+    const after = await prefsText();
+    record('preferences survive a reload', /^ads=\d+$/m.test(before) && after.includes(before.match(/^ads=\d+$/m)[0]) &&
+           /^parentalGate=0$/m.test(after), `before ${JSON.stringify(before)}, after ${JSON.stringify(after)}`);
+
+    // Its Yes opens the store page in a new tab (recorded here, not visited).
+    await until('the menu after the reload', async () => (await scene()) === 'MainMenu', 30);
+    await sleep(1600);
     await page.keyboard.press('Escape');
     await until('the exit dialog again', dialogShown, 3);
     await page.evaluate(() => {
@@ -341,13 +359,6 @@ async function playChecks(browser, base) {
     const links = await until('a link out', () => page.evaluate(() => window.openedLinks), 3).catch(() => []);
     record('a link out opens in a new tab', links.length === 1 && /^https:\/\/.*store/.test(links[0][0]) &&
            links[0][1] === '_blank', JSON.stringify(links));
-
-    const before = await prefsText();
-    await page.reload({waitUntil: 'domcontentloaded'});
-    await until('the game after a reload', async () => (await scene()) !== '', 30);
-    const after = await prefsText();
-    record('preferences survive a reload', /^ads=/m.test(before) && after === before,
-           `before ${JSON.stringify(before)}, after ${JSON.stringify(after)}`);
   } catch (e) {
     record('playing in the page', false, e.message);
   } finally {

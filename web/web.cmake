@@ -60,12 +60,20 @@ function(dollcake_web_page target)
     "SHELL:--pre-js ${src}/web/pre.js"
     "SHELL:--preload-file ${src}/scenes-data@/dollcake/scenes-data"
     "SHELL:--preload-file ${src}/assets@/dollcake/assets"
-    "SHELL:--preload-file ${DOLLCAKE_SOUNDS_DIR}@/dollcake/assets/sounds"
     "SHELL:--preload-file ${src}/sessions@/dollcake/sessions"
     "SHELL:--preload-file ${DOLLCAKE_FONT}@${DOLLCAKE_FONT}"
     "SHELL:--exclude-file *.md")
-  file(GLOB_RECURSE data CONFIGURE_DEPENDS "${src}/scenes-data/*" "${src}/assets/*" "${src}/sessions/*"
-    "${DOLLCAKE_SOUNDS_DIR}/*")
+  # The clips as the native build makes them now (Ogg Vorbis): a clip left over from an older build stays out.
+  file(GLOB sounds CONFIGURE_DEPENDS "${DOLLCAKE_SOUNDS_DIR}/*.ogg")
+  if(NOT sounds)
+    message(FATAL_ERROR "no sound clips (*.ogg) in ${DOLLCAKE_SOUNDS_DIR}")
+  endif()
+  foreach(f IN LISTS sounds)
+    get_filename_component(n "${f}" NAME)
+    target_link_options(${target} PRIVATE "SHELL:--preload-file ${f}@/dollcake/assets/sounds/${n}")
+  endforeach()
+  file(GLOB_RECURSE data CONFIGURE_DEPENDS "${src}/scenes-data/*" "${src}/assets/*" "${src}/sessions/*")
+  list(APPEND data ${sounds})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${src}/web/pre.js" ${data})
   set(page index.html manifest.webmanifest sw.js)
   add_custom_command(TARGET ${target} POST_BUILD

@@ -247,7 +247,7 @@ async function offlineChecks(browser, base) {
 // The game as a child plays it in the page, by touch: sound after the first tap, Play, the ad closed, a drag in
 // Scene One, the browser's back gesture, and the preferences still there after a reload.
 async function playChecks(browser, base) {
-  const {page} = await openPage(browser, `${base}index.html`, {
+  const {page, log} = await openPage(browser, `${base}index.html`, {
     before: (p) => p.setViewport({width: 1280, height: 720, hasTouch: true}),
   });
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -308,6 +308,8 @@ async function playChecks(browser, base) {
       return p.x === null || Number.isNaN(p.x) ? 'gone' : null;  // NaN arrives as null
     }, 10).catch((e) => e.message);
     record('a touch drag pours the water into the bowl', poured === 'gone', poured);
+    const soundErrors = log.filter((l) => /sound clip|no sound/.test(l));
+    record('every sound so far decodes in the page', soundErrors.length === 0, soundErrors.join(' | '));
     const still = await page.evaluate(() => ({scroll: scrollX + scrollY, zoom: visualViewport.scale,
                                                selected: String(getSelection())}));
     record('a drag neither scrolls, zooms nor selects', still.scroll === 0 && still.zoom === 1 && still.selected === '',

@@ -47,6 +47,7 @@ const Expect kExpected[] = {
     {"Particle_Sound", 0.5, 1.0, false}, {"Mixing", 1.5, 2.5, true},       {"Mixing_S", 1.5, 2.5, true},
     {"Blender_S", 1.5, 2.5, true},      {"cream_S", 1.5, 2.5, false},      {"oven_open", 0.5, 1.1, false},
     {"Timer_S", 3.0, 4.0, true},        {"welldone_S", 1.0, 2.0, false},   {"Eatingsound", 0.25, 0.6, false}, {"Shutter_S", 0.15, 0.4, false},
+    {"NotYet_S", 0.3, 0.6, false},      {"Splash_S", 2.0, 3.5, false},
     {"Bg_Sound1", 30.0, 90.0, true},    {"Bg_Sound2", 30.0, 90.0, true},
 };
 

@@ -8,7 +8,7 @@ const std::vector<std::string>& clipNames() {
     static const std::vector<std::string> names{
         "Click_S",  "milk_S",  "Flour_S",   "salt_S",    "Egg_S",      "Particle_S",  "Particle_Sound",
         "Mixing",   "Mixing_S", "Blender_S", "cream_S",  "oven_open",  "Timer_S",     "welldone_S",
-        "Eatingsound", "Shutter_S", "Bg_Sound1", "Bg_Sound2",
+        "Eatingsound", "Shutter_S", "NotYet_S", "Splash_S", "Bg_Sound1", "Bg_Sound2",
     };
     return names;
 }

@@ -369,6 +369,26 @@ Clip welldoneS() {
     return finish("welldone_S", std::move(s), 0.0, 0.15, -14.0);
 }
 
+// "Not yet": two soft, low wooden notes stepping down, like a gentle "uh-uh"; no buzz, nothing that scolds.
+Clip notYetS() {
+    Samples s = blank(0.5);
+    const double notes[] = {67, 62};
+    for (int k = 0; k < 2; ++k) {
+        const double f = midiToHz(notes[k]);
+        addPings(s, kRate, {{0.01 + 0.16 * k, f, 0.09, 0.6}, {0.01 + 0.16 * k, f * 2.0, 0.03, 0.12}});
+    }
+    return finish("NotYet_S", std::move(s), 0.004, 0.1, -18.0);
+}
+
+// The splash: a soft music-box jingle rising to a warm chord, over while the studio's mark is shown.
+Clip splashS() {
+    Samples s = blank(2.6);
+    const double run[] = {72, 76, 79, 84, 79, 81};
+    for (int k = 0; k < 6; ++k) addBell(s, 0.05 + 0.22 * k, midiToHz(run[k]), 0.42, 0.5);
+    for (double n : {72.0, 76.0, 79.0}) addBell(s, 1.45, midiToHz(n), 0.3, 0.9);
+    return finish("Splash_S", std::move(s), 0.0, 0.4, -20.0);
+}
+
 // A bite: a soft chomp with a dense crunch, then a smaller crunch as it is chewed.
 Clip eatingsound() {
     Rng rng(0x656174);
@@ -425,6 +445,7 @@ Clip renderEffect(const std::string& name) {
         {"Blender_S", blenderS},   {"cream_S", creamS},       {"oven_open", ovenOpen},
         {"Timer_S", timerS},       {"welldone_S", welldoneS}, {"Eatingsound", eatingsound},
         {"Shutter_S", shutterS},
+        {"NotYet_S", notYetS},     {"Splash_S", splashS},
     };
     const auto it = recipes.find(name);
     if (it == recipes.end()) throw std::invalid_argument("no effect named " + name);

@@ -1,0 +1,65 @@
+// IdleHint: the game's one pointing hand. Every making scene carries one, configured in scene data with the
+// gestures that move that scene on, in the order the child meets them.
+//
+// After `after` seconds with no progress and no finger down, the hand shows the first gesture that is live now
+// (drag this to there; stir here; tap this) and repeats it; it goes the moment a finger goes down, and the wait
+// starts over whenever the live gesture changes. A press on an item whose turn has not come yet gets a soft "not
+// yet": a little shake and the hint's own sound. A press on one of `answers` (things that only look tappable,
+// such as the bowl) gets the same sound without the shake, so no press goes unanswered.
+//
+// Scene data ("type": "IdleHint", on an object with the hand's sprite and an audio source):
+//   after (4 s), size (hand scale, 0.8), notYet (clip, "NotYet_S"),
+//   gestures: [{"drag": NAME, "to": [x, y]}, {"stir": NAME, "at": [x, y], "radius": r}, {"tap": NAME}],
+//     each optionally {"when": {"game" | "field": FIELD, "is": VALUE}} (a game-state field, or a field of a
+//     behaviour on the item), so one item can have a gesture per phase (the mold into the oven, then out);
+//   answers: [NAME, ...]; holdWhile: [NAME, ...] (no hint while one of these is shown, such as the pause card).
+// A drag or stir gesture is live while its item has a drag handler; a tap while its item is on screen, shown (not
+// at zero scale) and its button is switched on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+class IdleHint : public eng::Behaviour {
+    DC_BEHAVIOUR(IdleHint)
+public:
+    enum class Kind { drag, stir, tap };
+    struct Gesture {
+        Kind kind = Kind::tap;
+        std::string item;
+        eng::Vec2 to{};       // drag: where to; stir: the circle's centre
+        float radius = 0.5f;  // stir
+        std::string whenGame, whenField, whenIs;
+    };
+
+    float after = 4;
+    float size = 0.8f;
+    std::string notYet = "NotYet_S";
+    std::vector<Gesture> gestures;
+    std::vector<std::string> answerItems;
+    std::vector<std::string> holdWhile;
+
+    // Run-time state, readable by sessions.
+    bool showing = false;
+    int live = -1;  // index of the live gesture, -1 when none
+
+    void configure(const eng::Settings& s) override;
+    void start() override;
+    void update() override;
+    const eng::FieldTable& fields() const override;
+
+private:
+    bool isLive(const Gesture& g) const;
+    int findLive() const;
+    void answerPress();
+    void say(float volume);
+    bool answers(eng::Vec2 p) const;
+    void place(double t);
+    void hide();
+
+    double idle_ = 0;
+    double shownFor_ = 0;
+    int lastLive_ = -1;  // the latest gesture that was live: items after it wait their turn
+};

@@ -47,6 +47,13 @@ void pulse(const char* name, float s) {
     eng::scaleTo(eng::find(name), {.x = s, .y = s, .z = 0},
                  {.time = 0.5, .ease = Ease::linear, .loop = Loop::pingPong});
 }
+// The pulse ends with the button back at its own size: a button that no longer answers must not look as if
+// it still calls for a press, nor stay blown up.
+void stopPulse(const char* name) {
+    auto* o = eng::find(name);
+    eng::stopTweens(o, TweenKind::scale);
+    eng::scaleTo(o, {.x = 1, .y = 1, .z = 1}, {.time = 0.15, .ease = Ease::easeOutQuad});
+}
 
 }  // namespace
 
@@ -116,7 +123,7 @@ eng::Sequence SceneTwo::Moving_Mold() {
 eng::Sequence SceneTwo::Oven_Open() {
     kit::play(find("Click_S"));
     co_await eng::seconds(0.5);
-    eng::stopTweens(find("open_btn"), TweenKind::scale);  // the button keeps the size it has now
+    stopPulse("open_btn");
     kit::play(find("oven_open"));
     kit::frame(find("oven"), "oven-zoom");
     setLocalPosition("oven", {1.0667f, 0.0507f, 0});
@@ -193,6 +200,7 @@ eng::Sequence SceneTwo::Open_oven1() {
     giveDrag(*this, "mold");
     eng::moveTo(find("mold"), {.x = 1.0159f, .y = 0.6603f}, {.time = 0.5, .ease = Ease::easeInOutBounce});
     if (auto* b = openButton()) b->setEnabled(false);
+    stopPulse("open_btn");
 }
 
 void SceneTwo::Move_Back1() { Move_BackOven1(); }
@@ -207,7 +215,7 @@ eng::Sequence SceneTwo::Move_BackOven1() {
     kit::burst(find("Particle_Star3"));
     kit::burst(find("Particle_Star4"));
     setLocalScale("Next_Btn", {1, 1, 0});
-    eng::stopTweens(find("open_btn"), TweenKind::scale);
+    stopPulse("open_btn");
 }
 
 eng::Sequence SceneTwo::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 4); }

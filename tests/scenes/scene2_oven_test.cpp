@@ -1,11 +1,12 @@
-// Scene Two on the game's own scene data, played through the finger: the open button's two pulses and where
-// they stop, and how long the baking lasts at different frame rates.
+// Scene Two on the game's own scene data, played through the finger: the open button's two pulses and how
+// they end, and how long the baking lasts at different frame rates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <tuple>
 
 #include "behaviours/SceneButton.h"
 #include "platform/engine.h"
@@ -72,7 +73,7 @@ public:
     bool ok = false;
 };
 
-TEST(SceneTwoButton, PulsesBetweenRestAndPeakAndStopsWhereItIs) {
+TEST(SceneTwoButton, PulsesWhileItAnswersAndSettlesAtItsOwnSizeWhenItStops) {
     SceneTwoPlay s(60);
     ASSERT_TRUE(s.ok);
     s.pour();
@@ -81,54 +82,53 @@ TEST(SceneTwoButton, PulsesBetweenRestAndPeakAndStopsWhereItIs) {
     EXPECT_NEAR(p.x, kButtonX, 1e-3);
     EXPECT_NEAR(p.y, kButtonY, 1e-3);
 
-    float lo = 10, hi = 0;
-    for (int i = 0; i < 75; ++i) {
-        s.t.step();
-        lo = std::min(lo, s.buttonScale());
-        hi = std::max(hi, s.buttonScale());
-    }
+    auto range = [&](int frames) {
+        float lo = 10, hi = 0;
+        for (int i = 0; i < frames; ++i) {
+            s.t.step();
+            lo = std::min(lo, s.buttonScale());
+            hi = std::max(hi, s.buttonScale());
+        }
+        return std::pair{lo, hi};
+    };
+    auto [lo, hi] = range(75);
     EXPECT_NEAR(lo, 1.0f, 0.02f);
     EXPECT_NEAR(hi, 1.3f, 0.02f);
 
-    // Pressed: the pulse stops with the oven's opening and the button keeps that size.
+    // Pressed: the pulse stops with the oven's opening and the button settles back at its own size.
     s.tapButton();
     ASSERT_GE(s.until([&] { return s.zoomed(); }, 1), 0);
-    float stopped = s.buttonScale();
-    EXPECT_GE(stopped, 1.0f - 1e-4f);
-    EXPECT_LE(stopped, 1.3f + 1e-4f);
+    s.t.seconds(0.3);
+    EXPECT_NEAR(s.buttonScale(), 1.0f, 1e-3f);
     s.t.seconds(1);
-    EXPECT_FLOAT_EQ(s.buttonScale(), stopped);
+    EXPECT_NEAR(s.buttonScale(), 1.0f, 1e-3f);
 
-    // Baked: pulsing again, from where it stood up to 1.4, and still after the second press switched it off.
+    // Baking: switched off and still. Baked: pulsing again up to 1.4.
     s.moldIn();
     ASSERT_GE(s.until([&] { return !s.buttonEnabled(); }, 3), 0);
-    EXPECT_FLOAT_EQ(s.buttonScale(), stopped);
+    EXPECT_NEAR(s.buttonScale(), 1.0f, 1e-3f);
     ASSERT_GE(s.until([&] { return s.buttonEnabled(); }, 5), 0);
-    lo = 10, hi = 0;
-    for (int i = 0; i < 75; ++i) {
-        s.t.step();
-        lo = std::min(lo, s.buttonScale());
-        hi = std::max(hi, s.buttonScale());
-    }
-    EXPECT_NEAR(lo, stopped, 0.02f);
+    std::tie(lo, hi) = range(75);
+    EXPECT_NEAR(lo, 1.0f, 0.02f);
     EXPECT_NEAR(hi, 1.4f, 0.02f);
+
+    // The second press switches it off: no more pulse, its own size, for as long as the cake waits.
     s.tapButton();
     ASSERT_GE(s.until([&] { return s.zoomed(); }, 1), 0);
     EXPECT_FALSE(s.buttonEnabled());
-    float a = s.buttonScale();
-    s.t.seconds(0.25);
-    EXPECT_NE(s.buttonScale(), a);
+    s.t.seconds(0.3);
+    std::tie(lo, hi) = range(60);
+    EXPECT_NEAR(lo, 1.0f, 1e-3f);
+    EXPECT_NEAR(hi, 1.0f, 1e-3f);
 
-    // The cake out on the table: one second later the pulse stops for good.
-    s.t.seconds(0.6);  // the mold has come forward
+    // The cake out on the table: it stays at its own size.
     auto m = s.obj("mold")->position();
     s.t.press(m.x, m.y);
     s.t.moveTo(-1.5f, -0.4f);
     s.t.release();
     ASSERT_GE(s.until([&] { return s.obj("Next_Btn")->localScale().x == 1; }, 2), 0);
-    float last = s.buttonScale();
     s.t.seconds(1);
-    EXPECT_FLOAT_EQ(s.buttonScale(), last);
+    EXPECT_NEAR(s.buttonScale(), 1.0f, 1e-3f);
 }
 
 // Baking is 201 rounds of at least 0.01 s each: one frame a round up to 100 frames a second, two above.

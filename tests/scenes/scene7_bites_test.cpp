@@ -55,8 +55,8 @@ TEST_F(EatingScene, ABiteIsAMaskCopyWhereThePressWas) {
     EXPECT_NEAR(bite->position().y, -1.4f, 1e-3);
     ASSERT_NE(bite->sprite(), nullptr);
     EXPECT_EQ(bite->sprite()->mask, "cake");
-    // the doll and the skirt are what the bites hide
-    EXPECT_EQ(t->find("Doll")->sprite()->group, "cake");
+    // the cake (the skirt) is what the bites hide, never the doll
+    EXPECT_EQ(t->find("Doll")->sprite()->group, "");
     EXPECT_EQ(t->find("Skirt")->sprite()->group, "cake");
     EXPECT_EQ(GameManager::Instance().EatCount, 1);
 }

@@ -79,7 +79,7 @@ int MixerAudio::start(Mix_Chunk* chunk, const void* owner, bool loop, float volu
         if (ch < 0) return -1;
         Mix_HaltChannel(ch);
     }
-    Mix_Volume(ch, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    Mix_Volume(ch, channelVolume(volume));
     if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return -1;
     if (paused_) Mix_Pause(ch);
     owners_[std::size_t(ch)] = owner;
@@ -96,7 +96,7 @@ bool MixerAudio::playMusic(const void* source, const std::string& clip, float vo
         Log::error("music \"" + clip + "\" cannot be played: " + Mix_GetError());
         return true;
     }
-    Mix_VolumeMusic(int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    Mix_VolumeMusic(channelVolume(volume));
     if (Mix_PlayMusic(music_, -1) != 0) {
         stopMusic();
         return true;
@@ -170,6 +170,10 @@ std::vector<std::string> MixerAudio::loadedClips() const {
 
 bool MixerAudio::streaming(const void* source) const {
     return source && source == musicOwner_ && Mix_PlayingMusic();
+}
+
+int MixerAudio::channelVolume(float volume) {
+    return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * kHeadroom * MIX_MAX_VOLUME));
 }
 
 int MixerAudio::channelOf(const void* source) const {

@@ -54,6 +54,12 @@ public:
     bool paused() const { return paused_; }
     static constexpr int kChannels = 24;
     static constexpr double kMusicSeconds = 20;
+    // Every sound plays this much below its own level, so the loudest moments of the game (mixer, music and
+    // sparkles at once) add up to less than full scale: the mix never clips. Measured on the full playthrough
+    // (tests/platform/sdl/mixdown_test.cpp).
+    static constexpr float kHeadroom = 0.5f;
+    // The SDL_mixer volume (0..128) a source of this volume plays at, on a channel or as the streamed music.
+    static int channelVolume(float volume);
 
 private:
     MixerAudio() = default;

@@ -9,6 +9,14 @@ void EventRouter::setSizes(int windowW, int windowH, int drawableW, int drawable
     sy_ = windowH > 0 ? float(drawableH) / float(windowH) : 1;
 }
 
+// The desktop's own keys: F11 or Alt+Enter for full screen, Ctrl+Q (Cmd+Q on a Mac) to quit.
+bool EventRouter::isFullscreenKey(const SDL_Keysym& k) {
+    const bool enter = k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER;
+    return k.sym == SDLK_F11 || (enter && (k.mod & KMOD_ALT));
+}
+
+bool EventRouter::isQuitKey(const SDL_Keysym& k) { return k.sym == SDLK_q && (k.mod & (KMOD_CTRL | KMOD_GUI)); }
+
 void EventRouter::press(Vec2 px, bool touch, int finger) { e_.pointerDown(px, touch, finger); }
 void EventRouter::move(Vec2 px, int finger) { e_.pointerMove(px, finger); }
 void EventRouter::lift(int finger) { e_.pointerUp(finger); }
@@ -92,8 +100,10 @@ void EventRouter::handle(const SDL_Event& ev) {
             backPressedInBatch_ = true;
             backReleasePending_ = false;
             e_.input().setBackKey(true);
-        } else if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
+        } else if (!ev.key.repeat && isFullscreenKey(ev.key.keysym)) {
             toggle_ = true;
+        } else if (isQuitKey(ev.key.keysym)) {
+            quit_ = true;
         }
         break;
     case SDL_KEYUP:

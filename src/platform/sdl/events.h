@@ -28,6 +28,9 @@ public:
     bool takeResize() { bool r = resized_; resized_ = false; return r; }
     bool inBackground() const { return !focused_ || minimised_; }
 
+    static bool isFullscreenKey(const SDL_Keysym& k);
+    static bool isQuitKey(const SDL_Keysym& k);
+
 private:
     void press(Vec2 px, bool touch, int finger);
     void move(Vec2 px, int finger);

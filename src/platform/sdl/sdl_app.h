@@ -33,7 +33,8 @@ public:
     bool ok() const;
     std::string error() const;
     // Takes the events since the last call (pointer and keys into engine.input(); overlays get presses first;
-    // a resize sets the camera's screen to the drawable size; F11 toggles fullscreen; losing focus or being
+    // a resize sets the camera's screen to the drawable size; F11 or Alt+Enter toggles fullscreen, and the
+    // next picture is drawn at the new size; Ctrl+Q or Cmd+Q quits; losing focus or being
     // minimised pauses the sound), draws the engine's frame and overlays, and presents it. False once the
     // window was closed or the engine asked to quit.
     bool pumpAndPresent();

@@ -47,6 +47,13 @@ struct Window::Impl {
         engine.camera().setScreen(dw, dh);
     }
 
+    void followDrawableSize() {
+        int dw = 0, dh = 0;
+        SDL_GetRendererOutputSize(renderer, &dw, &dh);
+        if (dw > 0 && dh > 0 && (dw != engine.camera().screenWidth() || dh != engine.camera().screenHeight()))
+            applySizes();
+    }
+
     float canvasDpi() const {
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
         float ddpi = 0;
@@ -134,6 +141,9 @@ bool Window::pumpAndPresent() {
         m.applySizes();
     }
     if (m.events.takeResize()) m.applySizes();
+    // Without a window manager no resize event follows a switch to or from full screen: draw at the size the
+    // window has now, not the one it had.
+    m.followDrawableSize();
     bool cursor = m.engine.input().cursorVisible();
     if (cursor != m.cursorShown) {
         SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);

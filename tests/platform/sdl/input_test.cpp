@@ -44,11 +44,12 @@ protected:
         ev.tfinger.y = y;
         push(ev);
     }
-    void key(bool down, SDL_Keycode sym, SDL_Scancode sc) {
+    void key(bool down, SDL_Keycode sym, SDL_Scancode sc, Uint16 mod = KMOD_NONE) {
         SDL_Event ev{};
         ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         ev.key.keysym.sym = sym;
         ev.key.keysym.scancode = sc;
+        ev.key.keysym.mod = mod;
         push(ev);
     }
     void window(Uint8 what) {
@@ -190,6 +191,33 @@ TEST_F(SdlEvents, ClosingAndFullscreen) {
     window(SDL_WINDOWEVENT_CLOSE);
     frame();
     EXPECT_TRUE(router_.quit());
+}
+
+TEST_F(SdlEvents, DesktopKeys) {
+    struct Case { SDL_Keycode sym; SDL_Scancode sc; Uint16 mod; bool toggles, quits; };
+    const Case cases[] = {
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, true, false},
+        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT, true, false},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, false, false},
+        {SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL, false, true},
+        {SDLK_q, SDL_SCANCODE_Q, KMOD_RGUI, false, true},
+        {SDLK_q, SDL_SCANCODE_Q, KMOD_NONE, false, false},
+        {SDLK_q, SDL_SCANCODE_Q, KMOD_LALT, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(SDL_GetKeyName(c.sym)) + " mod " + std::to_string(c.mod));
+        eng::sdl::EventRouter router{t_.e()};
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.keysym.sym = c.sym;
+        ev.key.keysym.scancode = c.sc;
+        ev.key.keysym.mod = c.mod;
+        router.beginBatch();
+        router.handle(ev);
+        router.endBatch();
+        EXPECT_EQ(router.takeFullscreenToggle(), c.toggles);
+        EXPECT_EQ(router.quit(), c.quits);
+    }
 }
 
 TEST_F(SdlEvents, QuitEvent) {

@@ -64,3 +64,31 @@ TEST(Window, DrawsWhatTheSoftwareRendererDraws) {
 }
 
 }  // namespace
+
+// Without a window manager no resize event follows F11: the next picture must still be drawn at the new size.
+TEST(Window, FullscreenDrawsAtTheNewSizeAtOnce) {
+    if (!eng::sdl::hasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run to include this test)";
+    Scene s(kMaskScene, "[0.5, 0.5, 0.5]");
+    ASSERT_TRUE(s.opened());
+    eng::sdl::Window w(s.e(), {false, false, false});
+    ASSERT_TRUE(w.ok()) << w.error();
+    ASSERT_TRUE(w.pumpAndPresent());
+    const int before = s.e().camera().screenWidth();
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    if (desktop.w == before) GTEST_SKIP() << "the display is as wide as the window: nothing to see";
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.keysym.sym = SDLK_F11;
+    ev.key.keysym.scancode = SDL_SCANCODE_F11;
+    SDL_PushEvent(&ev);
+    int frames = 0;
+    while (frames < 10 && s.e().camera().screenWidth() != desktop.w) {
+        ASSERT_TRUE(w.pumpAndPresent());
+        ++frames;
+        SDL_Delay(20);
+    }
+    EXPECT_EQ(s.e().camera().screenWidth(), desktop.w) << "still drawn at " << before << " wide";
+    EXPECT_EQ(s.e().camera().screenHeight(), desktop.h);
+    EXPECT_LE(frames, 3);
+}

@@ -59,6 +59,7 @@ void IdleHint::configure(const eng::Settings& s) {
         } else {
             g.fail("drag", "a gesture names its item with \"drag\", \"stir\" or \"tap\"");
         }
+        out.grab = vec2(g.getFloats("grab"));
         eng::Settings when = g.child("when");
         out.whenGame = when.getString("game", "");
         out.whenField = when.getString("field", "");
@@ -107,21 +108,23 @@ void IdleHint::place(double t) {
     const Gesture& g = gestures[std::size_t(live)];
     eng::Object* item = find(g.item);
     if (!item) return;
-    const eng::Vec3 from = item->position();
+    const eng::Vec3 pivot = item->position();
+    const eng::Vec2 from{pivot.x + g.grab.x, pivot.y + g.grab.y};
     const float k = float(std::clamp((t - 0.3) / 1.2, 0.0, 1.0));  // 0.3 s still, 1.2 s moving, the rest resting
     const float e = k * k * (3 - 2 * k);
     eng::Vec2 at{from.x, from.y};
     float press = 1;  // the hand shrinks a little as the finger "presses"
     switch (g.kind) {
     case Kind::drag:
-        at = {from.x + (g.to.x - from.x) * e, from.y + (g.to.y - from.y) * e};
+        at = {from.x + (g.to.x + g.grab.x - from.x) * e, from.y + (g.to.y + g.grab.y - from.y) * e};
         press = 0.9f;
         break;
     case Kind::stir: {
         // Carry the tool to the circle that mixes, then go round it.
-        const eng::Vec2 start{g.to.x + g.radius, g.to.y};
+        const eng::Vec2 centre{g.to.x + g.grab.x, g.to.y + g.grab.y};
+        const eng::Vec2 start{centre.x + g.radius, centre.y};
         const float a = 2 * kPi * float(std::max(0.0, t - 0.6) / (kCycle - 0.6));
-        const eng::Vec2 round{g.to.x + g.radius * std::cos(a), g.to.y + g.radius * 0.6f * std::sin(a)};
+        const eng::Vec2 round{centre.x + g.radius * std::cos(a), centre.y + g.radius * 0.6f * std::sin(a)};
         const float m = float(std::clamp(t / 0.6, 0.0, 1.0));
         at = t < 0.6 ? eng::Vec2{from.x + (start.x - from.x) * m, from.y + (start.y - from.y) * m} : round;
         press = 0.9f;

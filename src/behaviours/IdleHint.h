@@ -10,7 +10,8 @@
 // Scene data ("type": "IdleHint", on an object with the hand's sprite and an audio source):
 //   after (4 s), size (hand scale, 0.8), notYet (clip, "NotYet_S"),
 //   gestures: [{"drag": NAME, "to": [x, y]}, {"stir": NAME, "at": [x, y], "radius": r}, {"tap": NAME}],
-//     each optionally {"when": {"game" | "field": FIELD, "is": VALUE}} (a game-state field, or a field of a
+//     each optionally "grab": [dx, dy] (where the hand holds the item, from its pivot: "to" and "at" are where the
+//     item's pivot goes, the hand moves as a finger holding it there would) and {"when": {"game" | "field": FIELD, "is": VALUE}} (a game-state field, or a field of a
 //     behaviour on the item), so one item can have a gesture per phase (the mold into the oven, then out);
 //   answers: [NAME, ...]; holdWhile: [NAME, ...] (no hint while one of these is shown, such as the pause card).
 // A drag or stir gesture is live while its item has a drag handler; a tap while its item is on screen, shown (not
@@ -31,6 +32,7 @@ public:
         std::string item;
         eng::Vec2 to{};       // drag: where to; stir: the circle's centre
         float radius = 0.5f;  // stir
+        eng::Vec2 grab{};     // where the hand holds the item, from its pivot
         std::string whenGame, whenField, whenIs;
     };
 

@@ -149,9 +149,8 @@ void IdleHint::say(float volume) {
     }
 }
 
-void IdleHint::answerPress() {
-    auto& in = engine().input();
-    const eng::Vec3 w = engine().camera().screenToWorld(in.pointerScreen());
+void IdleHint::answerPress(eng::Vec2 screen) {
+    const eng::Vec3 w = engine().camera().screenToWorld(screen);
     eng::Object* hit = engine().pick(w.xy());
     if (hit && !hit->get<Drag>()) {
         for (std::size_t i = 0; i < gestures.size(); ++i) {
@@ -186,8 +185,9 @@ void IdleHint::update() {
     if (live > lastLive_) lastLive_ = live;
 
     auto& in = engine().input();
-    if (in.pointerPressedThisFrame()) answerPress();
-    if (in.pointerHeld() || in.pointerPressedThisFrame()) {  // the child is acting: out of the way at once
+    for (const eng::Touch& t : in.touches())
+        if (t.began) answerPress(t.screen);
+    if (!in.touches().empty()) {  // a finger is on the screen: out of the way at once
         idle_ = 0;
         if (showing) hide();
         return;

@@ -55,7 +55,7 @@ public:
 private:
     bool isLive(const Gesture& g) const;
     int findLive() const;
-    void answerPress();
+    void answerPress(eng::Vec2 screen);
     void say(float volume);
     bool answers(eng::Vec2 p) const;
     void place(double t);

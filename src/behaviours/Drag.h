@@ -100,6 +100,7 @@ public:
     // Attaches a handler to o (null-safe) with the controller's orders.
     static Drag* attach(eng::Object* o, DragOrders orders);
     void handOver(DragOrders orders) { orders_ = std::move(orders); }
+    const DragOrders& orders() const { return orders_; }
 
 private:
     void tell(std::string_view message);

@@ -39,6 +39,7 @@ std::string fieldOf(const eng::Object& o, const std::string& name) {
 
 void IdleHint::configure(const eng::Settings& s) {
     after = s.getFloat("after", after);
+    items = s.getString("items", items);
     size = s.getFloat("size", size);
     notYet = s.getString("notYet", notYet);
     answerItems = s.getStrings("answers");
@@ -75,8 +76,22 @@ const eng::FieldTable& IdleHint::fields() const {
 
 void IdleHint::start() { hide(); }
 
+// "*": the ingredient whose turn it is, known by the row its drag handler carries.
+eng::Object* IdleHint::itemOf(const Gesture& g) const {
+    if (g.item != "*") return find(g.item);
+    for (eng::Object* o : engine().allObjects())
+        if (auto* d = o->get<Drag>(); d && d->orders().ingredient && o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+eng::Vec2 IdleHint::targetOf(const Gesture& g, const eng::Object& item) const {
+    if (g.item != "*") return g.to;
+    const DragZone z = item.get<Drag>()->orders().bowl;
+    return {(z.xMin + z.xMax) / 2, (z.yMin + z.yMax) / 2};
+}
+
 bool IdleHint::isLive(const Gesture& g) const {
-    eng::Object* item = find(g.item);
+    eng::Object* item = itemOf(g);
     if (!item) return false;
     if (!g.whenGame.empty()) {
         auto& state = engine().gameState();
@@ -106,8 +121,9 @@ void IdleHint::hide() {
 // Where the hand is at time t of the cycle: it fades in on the item, shows the gesture, and rests at its end.
 void IdleHint::place(double t) {
     const Gesture& g = gestures[std::size_t(live)];
-    eng::Object* item = find(g.item);
+    eng::Object* item = itemOf(g);
     if (!item) return;
+    const eng::Vec2 to = g.kind == Kind::drag && item->get<Drag>() ? targetOf(g, *item) : g.to;
     const eng::Vec3 pivot = item->position();
     const eng::Vec2 from{pivot.x + g.grab.x, pivot.y + g.grab.y};
     const float k = float(std::clamp((t - 0.3) / 1.2, 0.0, 1.0));  // 0.3 s still, 1.2 s moving, the rest resting
@@ -116,12 +132,12 @@ void IdleHint::place(double t) {
     float press = 1;  // the hand shrinks a little as the finger "presses"
     switch (g.kind) {
     case Kind::drag:
-        at = {from.x + (g.to.x + g.grab.x - from.x) * e, from.y + (g.to.y + g.grab.y - from.y) * e};
+        at = {from.x + (to.x + g.grab.x - from.x) * e, from.y + (to.y + g.grab.y - from.y) * e};
         press = 0.9f;
         break;
     case Kind::stir: {
         // Carry the tool to the circle that mixes, then go round it.
-        const eng::Vec2 centre{g.to.x + g.grab.x, g.to.y + g.grab.y};
+        const eng::Vec2 centre{to.x + g.grab.x, to.y + g.grab.y};
         const eng::Vec2 start{centre.x + g.radius, centre.y};
         const float a = 2 * kPi * float(std::max(0.0, t - 0.6) / (kCycle - 0.6));
         const eng::Vec2 round{centre.x + g.radius * std::cos(a), centre.y + g.radius * 0.6f * std::sin(a)};
@@ -152,15 +168,11 @@ void IdleHint::say(float volume) {
 void IdleHint::answerPress(eng::Vec2 screen) {
     const eng::Vec3 w = engine().camera().screenToWorld(screen);
     eng::Object* hit = engine().pick(w.xy());
-    if (hit && !hit->get<Drag>()) {
-        for (std::size_t i = 0; i < gestures.size(); ++i) {
-            const Gesture& g = gestures[i];
-            if (g.kind == Kind::tap || g.item != hit->name() || int(i) <= lastLive_) continue;
-            if (!eng::hasTween(hit, eng::TweenKind::shake))
-                eng::shakeRotation(hit, {0, 0, 10}, {.time = 0.5, .ease = eng::Ease::easeOutQuad});
-            say(0.7f);
-            return;
-        }
+    if (hit && !items.empty() && hit->tag == items && !hit->get<Drag>() && hit != lastItem_.get()) {
+        if (!eng::hasTween(hit, eng::TweenKind::shake))
+            eng::shakeRotation(hit, {0, 0, 10}, {.time = 0.5, .ease = eng::Ease::easeOutQuad});
+        say(0.7f);
+        return;
     }
     // Nothing in front that reacts: perhaps a thing that only looks tappable.
     if ((!hit || hit->behaviours().empty()) && answers(w.xy())) say(0.5f);
@@ -182,7 +194,7 @@ void IdleHint::update() {
         idle_ = 0;
         if (showing) hide();
     }
-    if (live > lastLive_) lastLive_ = live;
+    if (live >= 0 && gestures[std::size_t(live)].kind != Kind::tap) lastItem_ = itemOf(gestures[std::size_t(live)]);
 
     auto& in = engine().input();
     for (const eng::Touch& t : in.touches())

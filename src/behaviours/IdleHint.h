@@ -9,7 +9,11 @@
 //
 // Scene data ("type": "IdleHint", on an object with the hand's sprite and an audio source):
 //   after (4 s), size (hand scale, 0.8), notYet (clip, "NotYet_S"),
+//   items (the tag of the scene's draggable things: a press on one of them that is neither draggable now nor the
+//     last one that was gets the "not yet"),
 //   gestures: [{"drag": NAME, "to": [x, y]}, {"stir": NAME, "at": [x, y], "radius": r}, {"tap": NAME}],
+//     where {"drag": "*"} is whichever ingredient the scene's controller made draggable, carried into the middle
+//     of its bowl (both come with the ingredient's row of the scene's table, so a new row needs no hint),
 //     each optionally "grab": [dx, dy] (where the hand holds the item, from its pivot: "to" and "at" are where the
 //     item's pivot goes, the hand moves as a finger holding it there would) and {"when": {"game" | "field": FIELD, "is": VALUE}} (a game-state field, or a field of a
 //     behaviour on the item), so one item can have a gesture per phase (the mold into the oven, then out);
@@ -37,6 +41,7 @@ public:
     };
 
     float after = 4;
+    std::string items;
     float size = 0.8f;
     std::string notYet = "NotYet_S";
     std::vector<Gesture> gestures;
@@ -54,6 +59,8 @@ public:
 
 private:
     bool isLive(const Gesture& g) const;
+    eng::Object* itemOf(const Gesture& g) const;
+    eng::Vec2 targetOf(const Gesture& g, const eng::Object& item) const;
     int findLive() const;
     void answerPress(eng::Vec2 screen);
     void say(float volume);
@@ -63,5 +70,5 @@ private:
 
     double idle_ = 0;
     double shownFor_ = 0;
-    int lastLive_ = -1;  // the latest gesture that was live: items after it wait their turn
+    eng::ObjectRef lastItem_;  // the item of the latest live drag or stir: the one that is not "not yet"
 };

@@ -5,10 +5,11 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
-#include "behaviours/IdleHint.h"
 #include "behaviours/SceneButton.h"
 #include "platform/engine.h"
+#include "scenes/Pouring.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -45,19 +46,19 @@ TEST(TouchAreas, EveryTargetIsAtLeastOneUnitSquare) {
 }
 
 TEST(TouchAreas, WhereAreasOverlapTheEarlierTurnWins) {
-    for (const char* scene : {"Scene1", "Scene2", "Scene3", "Scene4"}) {
+    const std::pair<const char*, const pouring::Table*> scenes[] = {{"Scene1", &pouring::sceneOne()},
+                                                                     {"Scene3", &pouring::sceneThree()}};
+    for (const auto& [scene, table] : scenes) {
         testsupport::TestEngine t;
         ASSERT_TRUE(t.open(scene)) << scene;
         t.seconds(6);  // everything has landed
-        eng::Object* hintObject = t->find("Hint");
-        ASSERT_NE(hintObject, nullptr) << scene;
-        const auto& gestures = hintObject->get<IdleHint>()->gestures;
+        const auto& rows = table->rows;  // the player's order
         int overlaps = 0;
-        for (std::size_t i = 0; i < gestures.size(); ++i)
-            for (std::size_t j = i + 1; j < gestures.size(); ++j) {
-                eng::Object* a = t->find(gestures[i].item);
-                eng::Object* b = t->find(gestures[j].item);
-                if (!a || !b || a == b || !a->collider()) continue;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            for (std::size_t j = i + 1; j < rows.size(); ++j) {
+                eng::Object* a = t->find(rows[i].name);
+                eng::Object* b = t->find(rows[j].name);
+                if (!a || !b || !a->collider()) continue;
                 // A grid over a's area: wherever b's area covers it too, the press goes to a (or to one whose
                 // turn is earlier still), never to b.
                 const eng::BoxCollider& c = *a->collider();
@@ -71,7 +72,7 @@ TEST(TouchAreas, WhereAreasOverlapTheEarlierTurnWins) {
                         ++overlaps;
                         eng::Object* got = t->pick(p.xy());
                         bool earlier = got == a;
-                        for (std::size_t k = 0; k < i && !earlier; ++k) earlier = t->find(gestures[k].item) == got;
+                        for (std::size_t k = 0; k < i && !earlier; ++k) earlier = t->find(rows[k].name) == got;
                         EXPECT_TRUE(earlier) << scene << ": " << (got ? got->name() : "nothing") << " takes a press over "
                                              << a->name() << " at " << p.x << ", " << p.y;
                     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/config.h"
 #include "game/install.h"
 #include "platform/engine.h"
 #include "platform/sdl/audio.h"
@@ -109,6 +110,7 @@ TEST(Mixdown, TheWholePlaythroughNeverReachesFullScale) {
 
     RecordingAudio rec;
     eng::SessionOptions opt;
+    opt.engine = game::engineConfig();
     opt.script = fs::path(DOLLCAKE_SOURCE_DIR) / "sessions" / "full-playthrough.session";
     opt.shotsDir = fs::temp_directory_path();
     opt.setupGame = [&](eng::Engine& e) {
@@ -122,7 +124,7 @@ TEST(Mixdown, TheWholePlaythroughNeverReachesFullScale) {
     ASSERT_GT(rec.voices.size(), 50u) << "the playthrough made almost no sound: nothing was measured";
 
     // The session's engine is gone; the asset catalogue of a fresh one finds the same clips.
-    eng::Engine e;
+    eng::Engine e(game::engineConfig());
     Mixdown m = mix(rec, e);
     RecordProperty("peak", m.peak);
     std::printf("%zu sounds over %.0f s; peak %d of 32767; %lld samples at full scale\n", rec.voices.size(), rec.end,

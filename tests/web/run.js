@@ -237,7 +237,13 @@ async function offlineChecks(browser, base) {
     lines.length = 0;
     await page.goto(`${base}index.html?session=shell-splash`, {waitUntil: 'domcontentloaded'});
     await wait(async () => lines.some((x) => CLOSING.test(x)), 60);
-    record('with the network off a session runs', lines.includes('6 passed, 0 failed'), lines.join(' | '));
+    // The same closing line as natively (not a fixed count: the script grows with the splash).
+    const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'dollcake-web-native-'));
+    const want = (await runNative('sessions/shell-splash.session', shots)).lines;
+    fs.rmSync(shots, {recursive: true, force: true});
+    const closing = want[want.length - 1] || '';
+    record('with the network off a session runs', CLOSING.test(closing) && closing.endsWith(' 0 failed') &&
+           lines.includes(closing), `${lines.join(' | ')} (natively: ${closing})`);
   } finally {
     await page.setOfflineMode(false);
     await page.close();

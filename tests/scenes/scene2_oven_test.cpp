@@ -18,7 +18,7 @@ namespace {
 using testsupport::TestEngine;
 
 // The open button's world spot once the oven has come in.
-constexpr float kButtonX = 4.0188f, kButtonY = -1.113f;
+constexpr float kButtonX = 5.1028f, kButtonY = -1.1104f;
 
 // An angle in (-180, 180].
 double normalised(double deg) {

@@ -202,10 +202,15 @@ int play(const Args& a) {
 
 #ifdef __EMSCRIPTEN__
 // What the page may ask of the game it plays (Module.player): the scene, and where an object is on the canvas in
-// drawable pixels (NaN when there is no active object of that name). The browser test reads these.
+// drawable pixels (NaN when there is no active object of that name), and the presses it was fed. The browser test
+// reads these.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* dollcake_scene(void* player) {
     return static_cast<Player*>(player)->engine.currentSceneName().c_str();
+}
+// Presses the game was fed: by fingers (touch 1) or the mouse (touch 0).
+EMSCRIPTEN_KEEPALIVE double dollcake_presses(void* player, int touch) {
+    return double(static_cast<Player*>(player)->engine.presses(touch != 0));
 }
 EMSCRIPTEN_KEEPALIVE double dollcake_object_screen(void* player, const char* name, int axis) {
     eng::Engine& e = static_cast<Player*>(player)->engine;

@@ -604,6 +604,7 @@ void Engine::holdAudio(AudioHold why, bool on) {
 }
 
 void Engine::pointerDown(Vec2 px, bool touch, int finger) {
+    ++presses_[touch ? 1 : 0];
     bool taken = false;
     auto ovs = overlays_;
     for (auto it = ovs.rbegin(); it != ovs.rend() && !taken; ++it) taken = (*it)->press(px);

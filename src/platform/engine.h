@@ -160,6 +160,9 @@ public:
     // them takes, or one made while the game is stopped, never reaches the game, nor do that finger's moves and
     // lift.
     void pointerDown(Vec2 screenPx, bool touch, int finger);
+    // Presses fed so far, by fingers (true) and by the mouse: one tap must be one press, never a touch and a mouse
+    // press both.
+    std::uint64_t presses(bool touch) const { return presses_[touch ? 1 : 0]; }
     void pointerMove(Vec2 screenPx, int finger);
     void pointerUp(int finger);
     bool colliderContains(const Object& o, Vec2 worldPoint) const;
@@ -272,6 +275,7 @@ private:
     std::optional<std::string> pendingLoad_;
     std::optional<std::string> refusedLoadScene_;
     bool artMissing_ = false;
+    std::uint64_t presses_[2] = {0, 0};
     int pendingFrames_ = 0;  // a background load waits this many more frames
     int currentIndex_ = -1;
     std::string currentName_;

@@ -286,6 +286,29 @@ async function playChecks(browser, base) {
   try {
     await until('the menu', async () => (await scene()) === 'MainMenu', 30);
     await sleep(1600);  // the Play button has grown in
+    // One tap is one press: no mouse press made from a touch, by the browser or by the library, reaches the game
+    // beside the finger's own; a mouse click is one mouse press. On the menu's empty tablecloth.
+    const presses = () => page.evaluate(() => [Module._dollcake_presses(Module.player, 1),
+                                               Module._dollcake_presses(Module.player, 0)]);
+    const cdp = await page.createCDPSession();
+    const fingers = async (points) => {
+      await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: points});
+      await sleep(80);
+      await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    };
+    for (const [what, act, want] of [
+      ['a touch', () => page.touchscreen.tap(640, 660), [1, 0]],
+      ['two fingers together', () => fingers([{x: 560, y: 660, id: 1}, {x: 720, y: 660, id: 2}]), [2, 0]],
+      ['a mouse click', () => page.mouse.click(640, 660), [0, 1]],
+    ]) {
+      const before = await presses();
+      await act();
+      await sleep(400);
+      const got = (await presses()).map((n, i) => n - before[i]);
+      record(`${what} is ${want[0] || want[1]} press${(want[0] || want[1]) > 1 ? 'es' : ''} of ${want[0] ? 'a finger' : 'the mouse'}`,
+             got[0] === want[0] && got[1] === want[1], `touch presses ${got[0]}, mouse presses ${got[1]}`);
+    }
+
     // A browser keeps sound stopped until the first gesture (headless Chromium does not): stop it as a tablet
     // would, so that the tap has to start it.
     await page.evaluate(() => Module.SDL2.audioContext.suspend());

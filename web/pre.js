@@ -2,8 +2,10 @@
 // the address: index.html plays; index.html?session=NAME runs the shipped sessions/NAME.session and
 // index.html?session-url=PATH a script fetched from this same site, both exactly as `dollcake --session` does,
 // their lines on the console.
-Module.preRun = Module.preRun || [];
-Module.preRun.push(function () {
+// Run as soon as the loader has run, not after the program is compiled: reading the stored preferences and
+// fetching a session script overlap the compile.
+Module.preInit = Module.preInit || [];
+Module.preInit.push(function () {
   var params = new URLSearchParams(location.search);
   var session = params.get('session');
   var sessionUrl = params.get('session-url');
@@ -51,8 +53,19 @@ Module.preRun.push(function () {
         .finally(function () { removeRunDependency('session-url'); });
     }
   }
+  if (args !== null && !args.length) {
+    // The drawing context the game's window asks for (the same kind and settings) with the extensions its loader
+    // turns on (all but the debugging ones), made now while the main thread waits for the compile: the window
+    // then finds them made.
+    var gl = Module.canvas.getContext('webgl', {alpha: false, antialias: false, depth: true, stencil: false,
+                                                premultipliedAlpha: true, preserveDrawingBuffer: false});
+    (gl && gl.getSupportedExtensions() || []).forEach(function (ext) {
+      if (!ext.includes('lose_context') && !ext.includes('debug')) gl.getExtension(ext);
+    });
+  }
   Module.onRuntimeInitialized = function () {
     FS.chdir('/dollcake');  // so a session's lines name its file as they do natively: sessions/NAME.session
+    if (args !== null && args.length && Module.onShown) Module.onShown();
     if (args !== null) callMain(args);
     Module.finished = true;  // a session has run to its end (its last line is on the console)
   };
@@ -77,5 +90,62 @@ Module.persistFiles = (function () {
   return function () {
     if (busy) again = true;
     else run();
+  };
+})();
+
+// Pictures the page draws for the game with the browser's own SVG renderer, between frames: the program has no
+// threads here, and this renderer is many times faster than its own. A picture is drawn at the size asked for,
+// its pixels kept (straight RGBA) until the game takes or forgets them; state: 0 on its way, 1 there, -1 failed.
+Module.svgPictures = (function () {
+  var next = 1;
+  var all = {};
+  var queue = [];
+  // Begun in a task of their own, after the frame that asked for them.
+  function begin() {
+    queue.splice(0).forEach(function (p) {
+      if (all[p.id] !== p) return;  // forgotten meanwhile
+      var img = new Image();
+      img.onload = function () {
+        if (all[p.id] !== p) return;
+        try {
+          var c = document.createElement('canvas');
+          c.width = p.w;
+          c.height = p.h;
+          var g = c.getContext('2d', {willReadFrequently: true});
+          g.drawImage(img, 0, 0, p.w, p.h);
+          p.pixels = g.getImageData(0, 0, p.w, p.h).data;
+          p.state = 1;
+        } catch (e) {
+          p.state = -1;
+        }
+      };
+      img.onerror = function () { p.state = -1; };
+      try {
+        // A data address: read at once, where a blob's goes through the browser first.
+        img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(FS.readFile(p.path, {encoding: 'utf8'}));
+      } catch (e) {
+        p.state = -1;
+      }
+    });
+  }
+  return {
+    start: function (path, w, h) {
+      if (typeof Image === 'undefined') return 0;
+      var p = all[next] = {id: next, path: path, w: w, h: h, state: 0};
+      if (!queue.length) setTimeout(begin, 0);
+      queue.push(p);
+      return next++;
+    },
+    state: function (id) { return all[id] ? all[id].state : -1; },
+    take: function (id, ptr, pitch) {
+      var p = all[id];
+      var row = p.w * 4;
+      if (pitch === row) {
+        HEAPU8.set(p.pixels, ptr);
+      } else {
+        for (var y = 0; y < p.h; ++y) HEAPU8.set(p.pixels.subarray(y * row, (y + 1) * row), ptr + y * pitch);
+      }
+    },
+    forget: function (id) { delete all[id]; },
   };
 })();

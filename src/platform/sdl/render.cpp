@@ -18,6 +18,10 @@
 
 #include "platform/object.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace eng::sdl {
@@ -64,6 +68,15 @@ SDL_Surface* loadPng(const std::string& path, int w, int h, std::string& error) 
     return out;
 }
 
+// The rasteriser's own layout, or ARGB8888 for the software renderer.
+SDL_Surface* inLayout(SDL_Surface* s, bool argb, std::string& error) {
+    if (!argb || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    SDL_Surface* out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!out) error = SDL_GetError();
+    return out;
+}
+
 }  // namespace
 
 SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error, bool argb) {
@@ -81,11 +94,7 @@ SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& er
         if (s) SDL_FreeSurface(s);
         return nullptr;
     }
-    if (!argb || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
-    SDL_Surface* out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(s);
-    if (!out) error = SDL_GetError();
-    return out;
+    return inLayout(s, argb, error);
 }
 
 // ---- SpriteCache -------------------------------------------------------------------------------------------------
@@ -191,11 +200,50 @@ RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb) : jobs
 
 RasterJobs::~RasterJobs() {
     for (auto& t : threads_) t.join();
-    for (auto& j : jobs_)
+    for (auto& j : jobs_) {
         if (j->surface) SDL_FreeSurface(j->surface);
+#ifdef __EMSCRIPTEN__
+        if (j->page) EM_ASM({ Module.svgPictures.forget($0); }, j->page);
+#endif
+    }
 }
 
+#ifdef __EMSCRIPTEN__
+void RasterJobs::handToPage() {
+    for (auto& j : jobs_)
+        if (!j->done.load(std::memory_order_acquire) && j->w > 0 && j->h > 0)
+            j->page = EM_ASM_INT({ return Module.svgPictures ? Module.svgPictures.start(UTF8ToString($0), $1, $2) : 0; },
+                                 j->path.c_str(), j->w, j->h);
+}
+
+bool RasterJobs::ready(Job& j) {
+    if (j.done.load(std::memory_order_acquire) || !j.page) return true;
+    int state = EM_ASM_INT({ return Module.svgPictures.state($0); }, j.page);
+    if (state == 0) return false;
+    if (state > 0) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (s) {
+            EM_ASM({ Module.svgPictures.take($0, $1, $2); }, j.page, s->pixels, s->pitch);
+            j.surface = inLayout(s, argb_, j.err);
+            j.done.store(true, std::memory_order_release);
+        }
+    }
+    EM_ASM({ Module.svgPictures.forget($0); }, j.page);
+    j.page = 0;  // not drawn there: rasterised here when it is wanted
+    return true;
+}
+#else
+void RasterJobs::handToPage() {}
+bool RasterJobs::ready(Job& j) { return !kHelperThreads || j.done.load(std::memory_order_acquire); }
+#endif
+
 void RasterJobs::waitFor(Job& j) {
+#ifdef __EMSCRIPTEN__
+    if (!ready(j)) {  // wanted now: not waited for
+        EM_ASM({ Module.svgPictures.forget($0); }, j.page);
+        j.page = 0;
+    }
+#endif
     if (!kHelperThreads && !j.done.load(std::memory_order_acquire)) {
         j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb_);
         j.done.store(true, std::memory_order_release);
@@ -235,8 +283,7 @@ bool SpriteCache::adopt(RasterJobs& jobs, double budgetMs) {
         RasterJobs::Job& j = *all[jobs.taken];
         if (budgetMs >= 0) {
             // Without helper threads nothing is ready ahead: as much is rasterised here as the budget allows.
-            bool ready = !kHelperThreads || j.done.load(std::memory_order_acquire);
-            if (!ready || double(SDL_GetPerformanceCounter() - start) > budgetMs * perMs) return false;
+            if (!jobs.ready(j) || double(SDL_GetPerformanceCounter() - start) > budgetMs * perMs) return false;
         }
         jobs.waitFor(j);
         if (!entries_.count(j.key)) entries_.emplace(j.key, finish(j.surface, j.err, j.collection, j.frame, j.path));
@@ -599,7 +646,16 @@ FrameList FrameRenderer::withOwnCollections(const Assets& a, FrameList wanted) {
 
 std::unique_ptr<RasterJobs> FrameRenderer::rasteriseAhead(Engine& e) {
     const SpriteCache none(nullptr, false);
-    return std::make_unique<RasterJobs>(none.plan(e.assets(), sceneFrames(e), e.camera().pixelsPerUnit() / 100), false);
+    auto jobs = std::make_unique<RasterJobs>(none.plan(e.assets(), sceneFrames(e), e.camera().pixelsPerUnit() / 100), false);
+    jobs->handToPage();
+    return jobs;
+}
+
+bool FrameRenderer::aheadPending() {
+    if (ahead_)
+        for (auto& j : ahead_->jobs())
+            if (!ahead_->ready(*j)) return true;
+    return false;
 }
 
 void FrameRenderer::prewarm(Engine& e, const View& view) {
@@ -665,6 +721,7 @@ void FrameRenderer::prepareNext(Engine& e) {
             stampsValid_ = false;  // its address may be reused
         });
         next_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), frames, scale_), masks_ == MaskPath::cpu);
+        next_->handToPage();
     }
     // Textures of what is ready, a little each frame, so the scene change has little left to do.
     constexpr double kUploadMsPerFrame = 2;

@@ -33,6 +33,7 @@ public:
         SDL_Surface* surface = nullptr;
         std::string err;
         std::atomic<bool> done{false};
+        int page = 0;  // the browser: the page's own picture of it, on its way (an id of the page's)
     };
     // Starts rasterising at once. `argb`: ARGB8888 surfaces (the software renderer reads them) rather than the
     // rasteriser's own layout.
@@ -43,6 +44,12 @@ public:
     std::vector<std::unique_ptr<Job>>& jobs() { return jobs_; }
     // Waits until the job's pixels are there; without helper threads (the browser) rasterises them here.
     void waitFor(Job& j);
+    // Whether taking the job's result now would not wait for a helper: its pixels are there, or rasterised on the
+    // spot. A picture the page draws is taken here when it has arrived.
+    bool ready(Job& j);
+    // The browser: every job is drawn by the page's own SVG renderer, between frames (there are no helper threads,
+    // and it is many times faster than rasterising here); a job wanted before the page is done is rasterised here.
+    void handToPage();
     std::size_t taken = 0;  // jobs whose result a SpriteCache has taken, from the front
 
 private:
@@ -184,6 +191,8 @@ public:
     void takeAhead(std::unique_ptr<RasterJobs> jobs) { ahead_ = std::move(jobs); }
     // Starts rasterising the current scene's frames at the camera's present scale, before any renderer exists.
     static std::unique_ptr<RasterJobs> rasteriseAhead(Engine& e);
+    // Whether some of that art is still being drawn by the page (the browser).
+    bool aheadPending();
     // Background, scene and overlays onto the renderer's current target, at the camera's screen size.
     void draw(Engine& e, float canvasDpi, const View& view = {});
     MaskPath maskPath() const { return masks_; }

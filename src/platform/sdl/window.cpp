@@ -154,6 +154,11 @@ bool Window::pumpAndPresent() {
         SDL_Delay(16);  // nothing to show, and vsync does not pace a hidden window
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    // The page is still drawing the first scene's art, between frames: its waiting circle shows meanwhile (for a
+    // second at most, then the rest is rasterised here).
+    if (!m.presented && realSeconds() < 1.0 && m.frames->aheadPending()) return true;
+#endif
     SDL_SetRenderTarget(m.renderer, nullptr);
     m.frames->draw(m.engine, m.canvasDpi());
     SDL_RenderPresent(m.renderer);
@@ -161,7 +166,10 @@ bool Window::pumpAndPresent() {
         m.presented = true;
         Log::info("first frame on screen");  // tools/perf.sh times the start to this line
 #ifdef __EMSCRIPTEN__
-        EM_ASM({ window.firstFrameAt = performance.now(); });  // read by bench/web/first-frame.js
+        EM_ASM({
+            window.firstFrameAt = performance.now();  // read by bench/web/first-frame.js
+            if (Module.onShown) Module.onShown();
+        });
 #endif
     }
     return true;

@@ -99,21 +99,21 @@ Module.persistFiles = (function () {
 Module.svgPictures = (function () {
   var next = 1;
   var all = {};
-  var queue = [];
-  // Begun in a task of their own, after the frame that asked for them.
-  function begin() {
-    queue.splice(0).forEach(function (p) {
-      if (all[p.id] !== p) return;  // forgotten meanwhile
+  return {
+    start: function (path, w, h) {
+      if (typeof Image === 'undefined') return 0;
+      var id = next++;
+      var p = all[id] = {w: w, h: h, state: 0};
       var img = new Image();
       img.onload = function () {
-        if (all[p.id] !== p) return;
+        if (all[id] !== p) return;  // forgotten meanwhile
         try {
           var c = document.createElement('canvas');
-          c.width = p.w;
-          c.height = p.h;
+          c.width = w;
+          c.height = h;
           var g = c.getContext('2d', {willReadFrequently: true});
-          g.drawImage(img, 0, 0, p.w, p.h);
-          p.pixels = g.getImageData(0, 0, p.w, p.h).data;
+          g.drawImage(img, 0, 0, w, h);
+          p.pixels = g.getImageData(0, 0, w, h).data;
           p.state = 1;
         } catch (e) {
           p.state = -1;
@@ -122,19 +122,11 @@ Module.svgPictures = (function () {
       img.onerror = function () { p.state = -1; };
       try {
         // A data address: read at once, where a blob's goes through the browser first.
-        img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(FS.readFile(p.path, {encoding: 'utf8'}));
+        img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(FS.readFile(path, {encoding: 'utf8'}));
       } catch (e) {
         p.state = -1;
       }
-    });
-  }
-  return {
-    start: function (path, w, h) {
-      if (typeof Image === 'undefined') return 0;
-      var p = all[next] = {id: next, path: path, w: w, h: h, state: 0};
-      if (!queue.length) setTimeout(begin, 0);
-      queue.push(p);
-      return next++;
+      return id;
     },
     state: function (id) { return all[id] ? all[id].state : -1; },
     take: function (id, ptr, pitch) {

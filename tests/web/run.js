@@ -20,7 +20,7 @@ const jobs = Math.max(1, Math.min(4, os.cpus().length - 1));
 // Pictures: the canvas (WebGL) against the native software renderer. Edges of scaled art are filtered a little
 // differently; a picture passes when the mean difference per channel is small and few pixels differ a lot.
 const PICTURE_MEAN_MAX = 4.0;         // of 255, averaged over every channel of every pixel
-const PICTURE_FAR_PIXELS_MAX = 0.04;  // share of pixels with a channel more than 48 apart
+const PICTURE_FAR_PIXELS_MAX = 0.02;  // share of pixels with a channel more than 48 apart
 
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -154,6 +154,7 @@ async function sessionChecks(browser, base, worst) {
           const d = await comparePictures(page, pictures[png], nativePng);
           const ok = d.mean !== undefined && d.mean <= PICTURE_MEAN_MAX && d.far <= PICTURE_FAR_PIXELS_MAX;
           if (d.mean !== undefined && (!worst.mean || d.mean > worst.mean.mean)) worst.mean = {...d, png: `${name}/${png}`};
+          if (d.far !== undefined && (!worst.far || d.far > worst.far.far)) worst.far = {...d, png: `${name}/${png}`};
           if (!ok || process.env.VERBOSE)
             record(`canvas picture ${name}/${png} matches the native one`, ok,
                    d.size || `mean ${d.mean.toFixed(2)}, far ${(100 * d.far).toFixed(2)} %`);
@@ -431,7 +432,8 @@ async function playChecks(browser, base) {
     fs.rmSync(userDataDir, {recursive: true, force: true});
   }
   if (worst.mean) console.log(`pictures: largest mean difference ${worst.mean.mean.toFixed(2)} of 255 (${worst.mean.png}, ` +
-                              `${(100 * worst.mean.far).toFixed(2)} % far-off pixels)`);
+                              `${(100 * worst.mean.far).toFixed(2)} % far-off pixels); most far-off pixels ` +
+                              `${(100 * worst.far.far).toFixed(2)} % (${worst.far.png})`);
   const failed = results.filter((r) => !r.ok).length;
   console.log(`web: ${results.length - failed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);

@@ -946,6 +946,13 @@ void FrameRenderer::drawItem(const Item& it, SDL_Texture* tex) {
             SDL_SetTextureBlendMode(tex, it.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     }
     SDL_FRect d{it.cx - it.w / 2, it.cy - it.h / 2, it.w, it.h};
+    int tw = 0, th = 0;
+    if (it.angle == 0 && SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) == 0 && std::lround(it.w) == tw &&
+        std::lround(it.h) == th) {
+        // Drawn at its own size: on whole pixels, as the software renderer does, not filtered half a pixel off.
+        d = SDL_FRect{float(std::lround(it.cx - float(tw) / 2)), float(std::lround(it.cy - float(th) / 2)), float(tw),
+                      float(th)};
+    }
     int flip = (it.flipX ? SDL_FLIP_HORIZONTAL : 0) | (it.flipY ? SDL_FLIP_VERTICAL : 0);
     if (it.angle == 0 && flip == 0) SDL_RenderCopyF(r_, tex, nullptr, &d);
     else SDL_RenderCopyExF(r_, tex, nullptr, &d, double(it.angle), nullptr, SDL_RendererFlip(flip));

@@ -74,7 +74,9 @@ function(dollcake_web_page target)
   endforeach()
   file(GLOB_RECURSE data CONFIGURE_DEPENDS "${src}/scenes-data/*" "${src}/assets/*" "${src}/sessions/*")
   list(APPEND data ${sounds})
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${src}/web/pre.js" ${data})
+  # The page's files are laid out after the link: a change to one of them links again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${src}/web/pre.js" "${src}/web/index.html"
+               "${src}/web/manifest.webmanifest" "${src}/web/sw.js" "${src}/web/stamp.cmake" ${data})
   set(page index.html manifest.webmanifest sw.js)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy "${src}/web/index.html" "${src}/web/manifest.webmanifest"

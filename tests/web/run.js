@@ -3,7 +3,7 @@
 // what they print natively; the canvas pictures match the native ones; and what only a browser can show:
 // touch, sound after the first tap, preferences across a reload, the game started with the network off.
 //
-//   node tests/web/run.js [--only NAME|play]     (env: WEB_DIR=build-web/web, NATIVE=build/dollcake, CHROMIUM=path)
+//   node tests/web/run.js [--only NAME|play|art]     (env: WEB_DIR=build-web/web, NATIVE=build/dollcake, CHROMIUM=path)
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -398,6 +398,72 @@ async function playChecks(browser, base) {
   }
 }
 
+// In play the page's own SVG renderer draws the art (web/pre.js): every picture must come out as the game's own
+// rasteriser draws it, at the art's own size. Compared with colour weighted by coverage, so that the colour of
+// nothing does not count.
+async function rasteriserCheck(browser, base) {
+  const {page} = await openPage(browser, `${base}index.html?session=shell-splash`, {done: (l) => l.some((x) => CLOSING.test(x))});
+  try {
+    const r = await page.evaluate(async () => {
+      const files = [];
+      const walk = (dir) => {
+        for (const n of FS.readdir(dir)) {
+          const p = `${dir}/${n}`;
+          if (n === '.' || n === '..') continue;
+          if (FS.isDir(FS.stat(p).mode)) walk(p);
+          else if (p.endsWith('.svg')) files.push(p);
+        }
+      };
+      walk('/dollcake/assets/sprites');
+      const worst = {mean: {v: -1}, far: {v: -1}};
+      let compared = 0;
+      for (const file of files) {
+        const tag = (FS.readFile(file, {encoding: 'utf8'}).match(/<svg[^>]*>/) || [''])[0];
+        const size = (a) => Math.round(Number((tag.match(new RegExp(`\\s${a}="([0-9.]+)`)) || [0, 0])[1]));
+        const w = size('width'), h = size('height');
+        if (!w || !h) continue;
+        const id = Module.svgPictures.start(file, w, h);
+        while (Module.svgPictures.state(id) === 0) await new Promise((done) => setTimeout(done, 5));
+        if (Module.svgPictures.state(id) < 0) return {error: `the page cannot draw ${file}`};
+        const a = Module._malloc(w * h * 4);
+        Module.svgPictures.take(id, a, w * 4);
+        Module.svgPictures.forget(id);
+        const b = Module.ccall('dollcake_rasterise', 'number', ['string', 'number', 'number'], [file, w, h]);
+        if (!b) return {error: `the game cannot draw ${file}`};
+        let sum = 0, far = 0;
+        for (let i = 0; i < w * h * 4; i += 4) {
+          const x = HEAPU8.subarray(a + i, a + i + 4), y = HEAPU8.subarray(b + i, b + i + 4);
+          let most = Math.abs(x[3] - y[3]);
+          sum += most;
+          for (let k = 0; k < 3; ++k) {
+            const d = Math.abs(x[k] * x[3] - y[k] * y[3]) / 255;
+            sum += d;
+            most = Math.max(most, d);
+          }
+          if (most > 48) ++far;
+        }
+        Module._free(a);
+        Module._free(b);
+        const mean = sum / (w * h * 4), share = far / (w * h);
+        if (mean > worst.mean.v) worst.mean = {v: mean, file};
+        if (share > worst.far.v) worst.far = {v: share, file};
+        ++compared;
+      }
+      return {compared, worst};
+    });
+    if (r.error) {
+      record('the page draws every picture as the game does', false, r.error);
+      return;
+    }
+    const {mean, far} = r.worst;
+    record('the page draws every picture as the game does', r.compared > 100 && mean.v <= PICTURE_MEAN_MAX && far.v <= PICTURE_FAR_PIXELS_MAX,
+           `${r.compared} pictures; largest mean difference ${mean.v.toFixed(2)} (${mean.file}), most far-off pixels ` +
+           `${(100 * far.v).toFixed(2)} % (${far.file})`);
+  } finally {
+    await page.close();
+  }
+}
+
 (async () => {
   if (!fs.existsSync(path.join(webDir, 'dollcake.wasm'))) {
     console.error(`no browser build in ${webDir} (bash tools/web.sh --build-only)`);
@@ -420,6 +486,7 @@ async function playChecks(browser, base) {
     browser = await launch(userDataDir);
     await sessionChecks(browser, base, worst);
     if (!only || only === 'play') await playChecks(browser, base);
+    if (!only || only === 'art') await rasteriserCheck(browser, base);
     if (!only) {
       await sessionUrlCheck(browser, base);
       await offlineChecks(browser, base);

@@ -232,6 +232,23 @@ bool RasterJobs::ready(Job& j) {
     j.page = 0;  // not drawn there: rasterised here when it is wanted
     return true;
 }
+
+// This rasteriser's picture of an SVG file at W x H: straight RGBA rows (the caller frees them), or null. The
+// browser test holds the page's renderer to it.
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* dollcake_rasterise(const char* path, int w, int h) {
+    std::string err;
+    SDL_Surface* s = rasteriseSvg(path, w, h, err, false);
+    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    auto* out = rgba ? static_cast<unsigned char*>(std::calloc(std::size_t(w) * std::size_t(h), 4)) : nullptr;
+    if (out)
+        for (int y = 0; y < std::min(h, rgba->h); ++y)
+            std::memcpy(out + std::size_t(y) * std::size_t(w) * 4,
+                        static_cast<const unsigned char*>(rgba->pixels) + std::size_t(y) * std::size_t(rgba->pitch),
+                        std::size_t(std::min(w, rgba->w)) * 4);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(s);
+    return out;
+}
 #else
 void RasterJobs::handToPage() {}
 bool RasterJobs::ready(Job& j) { return !kHelperThreads || j.done.load(std::memory_order_acquire); }

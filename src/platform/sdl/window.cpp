@@ -85,6 +85,12 @@ Window::Window(Engine& engine, WindowOptions options) : impl_(std::make_unique<I
         int w = 1280, h = 720;
         SDL_DisplayMode desktop;
         if (options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) w = desktop.w, h = desktop.h;
+#ifdef __EMSCRIPTEN__
+        // The window takes the size of the page's canvas, in drawable pixels.
+        int cw = EM_ASM_INT({ return Math.floor(Module.canvas.clientWidth * devicePixelRatio); });
+        int ch = EM_ASM_INT({ return Math.floor(Module.canvas.clientHeight * devicePixelRatio); });
+        if (cw > 0 && ch > 0) w = cw, h = ch;
+#endif
         engine.camera().setScreen(w, h);
         ahead = FrameRenderer::rasteriseAhead(engine);
     }

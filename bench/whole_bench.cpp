@@ -196,6 +196,7 @@ void BM_WholeWindowPlaythrough(benchmark::State& state) {
         std::uint32_t generation = 0;
         Clock::time_point last = Clock::now();
         eng::SessionOptions opt;
+        opt.engine = game::engineConfig();
         opt.script = file;
         opt.window = true;
         opt.paced = false;

@@ -191,6 +191,8 @@ void BM_WholeWindowPlaythrough(benchmark::State& state) {
     std::map<std::string, double> change;
     std::map<std::string, std::vector<double>> entryRss;  // per scene, at each visit
     std::string renderer, error;
+    // DOLLCAKE_BENCH_DETAIL=1: the slow frames, seconds into the scene's visit, and where their time went.
+    const bool detail = std::getenv("DOLLCAKE_BENCH_DETAIL") != nullptr;
     for (auto _ : state) {
         std::unique_ptr<eng::sdl::Window> win;
         std::uint32_t generation = 0;
@@ -206,13 +208,23 @@ void BM_WholeWindowPlaythrough(benchmark::State& state) {
             if (!win->ok()) throw std::runtime_error(win->error());
         };
         opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
+        std::size_t frame = 0, entered = 0;
         opt.present = [&](eng::Engine& e) {
+            auto drawn = Clock::now();
             bool ok = win->pumpAndPresent();
             auto now = Clock::now();
             double ms = std::chrono::duration<double, std::milli>(now - last).count();
-            last = now;
             const std::string& scene = e.currentSceneName();
-            if (e.sceneGeneration() != generation) {
+            bool entering = e.sceneGeneration() != generation;
+            if (entering) entered = frame;
+            if (detail && ms > 8)
+                std::fprintf(stderr, "%s +%.2f s: frame %.1f ms (update %.1f, draw and present %.1f)%s\n", scene.c_str(),
+                             double(frame - entered) / 60.0, ms,
+                             std::chrono::duration<double, std::milli>(drawn - last).count(),
+                             std::chrono::duration<double, std::milli>(now - drawn).count(), entering ? " (first)" : "");
+            ++frame;
+            last = now;
+            if (entering) {
                 if (generation != 0) change[scene] = std::max(change[scene], ms);
                 entryRss[scene].push_back(residentMb("VmRSS:"));
                 generation = e.sceneGeneration();

@@ -101,7 +101,33 @@ SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& er
 
 namespace {
 int scaleKey(float scale) { return int(std::lround(scale * 1000)); }
+
+// Whether a picture has no see-through pixel (alpha is the top byte in either layout). A drawing fitted to a
+// size that is not a whole number of pixels ends in a column or row only partly covered: a picture solid but for
+// that is made solid there, so that a background at any screen size is drawn without blending.
+bool makeOpaque(SDL_Surface* s) {
+    if (!s || s->w <= 0 || s->h <= 0) return false;
+    auto row = [s](int y) { return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + std::size_t(y) * std::size_t(s->pitch)); };
+    const int w = s->w, h = s->h;
+    bool partColumn = false, partRow = false;
+    for (int y = 0; y < h; ++y) {
+        const Uint32* r = row(y);
+        for (int x = 0; x < w; ++x) {
+            Uint32 a = r[x] >> 24;
+            if (a == 255) continue;
+            if (a == 0) return false;
+            if (x == w - 1 && w > 1) partColumn = true;
+            else if (y == h - 1 && h > 1) partRow = true;
+            else return false;
+        }
+    }
+    if (partColumn)
+        for (int y = 0; y < h; ++y) row(y)[w - 1] |= 0xff000000u;
+    if (partRow)
+        for (int x = 0; x < w; ++x) row(h - 1)[x] |= 0xff000000u;
+    return true;
 }
+}  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* r, bool keepSurfaces) : r_(r), keepSurfaces_(keepSurfaces) {
     SDL_RendererInfo info{};
@@ -118,8 +144,9 @@ std::string SpriteCache::keyOf(const std::string& path, float scale) {
     return key;
 }
 
-SpriteCache::Entry SpriteCache::finish(SDL_Surface* s, const std::string& err, const std::string& collection,
-                                       const std::string& frame, const std::string& path) {
+SpriteCache::Entry SpriteCache::finish(SDL_Surface* s, bool opaque, const std::string& err,
+                                       const std::string& collection, const std::string& frame,
+                                       const std::string& path) {
     Entry e;
     if (!s) {
         Log::error("sprite frame \"" + collection + "/" + frame + "\" cannot be drawn: " + path + ": " + err);
@@ -161,12 +188,7 @@ SpriteCache::Entry SpriteCache::finish(SDL_Surface* s, const std::string& err, c
     if (!e.texture) e.texture = SDL_CreateTextureFromSurface(r_, s);
     e.w = s->w;
     e.h = s->h;
-    e.opaque = true;
-    for (int y = 0; y < s->h && e.opaque; ++y) {
-        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x)
-            if ((row[x] >> 24) != 255) { e.opaque = false; break; }
-    }
+    e.opaque = opaque;
     if (keepSurfaces_ && e.texture) e.surface = s;
     else SDL_FreeSurface(s);
     if (!e.texture) {
@@ -190,6 +212,7 @@ RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb) : jobs
         for (std::size_t i; (i = next_++) < jobs_.size();) {
             Job& j = *jobs_[i];
             j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb);
+            j.opaque = makeOpaque(j.surface);
             j.done.store(true, std::memory_order_release);
         }
     };
@@ -199,6 +222,7 @@ RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb) : jobs
 }
 
 RasterJobs::~RasterJobs() {
+    next_ = jobs_.size();  // what has not started is not wanted any more
     for (auto& t : threads_) t.join();
     for (auto& j : jobs_) {
         if (j->surface) SDL_FreeSurface(j->surface);
@@ -263,6 +287,7 @@ void RasterJobs::waitFor(Job& j) {
 #endif
     if (!kHelperThreads && !j.done.load(std::memory_order_acquire)) {
         j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb_);
+        j.opaque = makeOpaque(j.surface);
         j.done.store(true, std::memory_order_release);
     }
     while (!j.done.load(std::memory_order_acquire)) std::this_thread::yield();
@@ -284,6 +309,7 @@ std::vector<std::unique_ptr<RasterJobs::Job>> SpriteCache::plan(const Assets& as
         j->path = path->string();
         j->collection = c;
         j->frame = f;
+        j->scale = scale;
         j->w = std::max(w, size.x > 0 ? 1 : 0);
         j->h = std::max(h, size.y > 0 ? 1 : 0);
         jobs.push_back(std::move(j));
@@ -303,8 +329,13 @@ bool SpriteCache::adopt(RasterJobs& jobs, double budgetMs) {
             if (!jobs.ready(j) || double(SDL_GetPerformanceCounter() - start) > budgetMs * perMs) return false;
         }
         jobs.waitFor(j);
-        if (!entries_.count(j.key)) entries_.emplace(j.key, finish(j.surface, j.err, j.collection, j.frame, j.path));
-        else if (j.surface) SDL_FreeSurface(j.surface);
+        if (!entries_.count(j.key)) {
+            Entry e = finish(j.surface, j.opaque, j.err, j.collection, j.frame, j.path);
+            e.scale = j.scale;
+            entries_.emplace(j.key, e);
+        } else if (j.surface) {
+            SDL_FreeSurface(j.surface);
+        }
         j.surface = nullptr;
     }
     return true;
@@ -327,7 +358,8 @@ void SpriteCache::clear() {
 }
 
 const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::string& collection,
-                                           const std::string& frame, float scale, bool reportMissing) {
+                                           const std::string& frame, float scale, bool reportMissing,
+                                           bool orOtherScale) {
     auto path = assets.framePath(collection, frame);
     if (!path) {
         std::string key = collection + "/" + frame;
@@ -342,12 +374,20 @@ const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::stri
     std::string key = keyOf(path->string(), scale);
     auto it = entries_.find(key);
     if (it != entries_.end()) return it->second;
+    if (orOtherScale) {
+        // "path@scale" keys of one file sort together
+        const std::string prefix = path->string() + '@';
+        for (auto o = entries_.lower_bound(prefix); o != entries_.end() && o->first.starts_with(prefix); ++o)
+            if (o->second.texture) return o->second;
+    }
     Vec2 size = assets.frameSize(collection, frame);
     int w = int(std::lround(size.x * 100 * scale)), h = int(std::lround(size.y * 100 * scale));
     std::string err;
     SDL_Surface* s = rasteriseSvg(path->string(), std::max(w, size.x > 0 ? 1 : 0), std::max(h, size.y > 0 ? 1 : 0), err,
                                   keepSurfaces_);
-    Entry e = finish(s, err, collection, frame, path->string());
+    bool opaque = makeOpaque(s);
+    Entry e = finish(s, opaque, err, collection, frame, path->string());
+    e.scale = scale;
     return entries_.emplace(key, e).first->second;
 }
 
@@ -382,7 +422,7 @@ void SpriteCache::retainOnly(const Assets& assets, const FrameList& frames, floa
     }
 }
 
-void SpriteCache::keepOnly(float scale) {
+void SpriteCache::keepOnly(float scale, const std::function<void(SDL_Texture*)>& dropping) {
     std::string suffix = "@";
     suffix += std::to_string(scaleKey(scale));
     for (auto it = entries_.begin(); it != entries_.end();) {
@@ -390,6 +430,7 @@ void SpriteCache::keepOnly(float scale) {
         bool keep = k.size() >= suffix.size() && k.compare(k.size() - suffix.size(), suffix.size(), suffix) == 0;
         bool scaled = k.find('@') != std::string::npos;
         if (scaled && !keep) {
+            if (dropping && it->second.texture) dropping(it->second.texture);
             destroy(it->second);
             it = entries_.erase(it);
         } else {
@@ -421,37 +462,52 @@ SDL_Surface* transformSurface(SDL_Surface* src, int dw, int dh, float angleDeg, 
         if (x < 0 || y < 0 || x >= sw || y >= sh) return 0;
         return reinterpret_cast<const Uint32*>(sp + std::size_t(y) * std::size_t(src->pitch))[x];
     };
-    for (int oy = 0; oy < oh; ++oy) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + std::size_t(oy) * std::size_t(out->pitch));
-        for (int ox = 0; ox < ow; ++ox) {
-            float X = float(ox) + 0.5f - float(ow) / 2, Y = float(oy) + 0.5f - float(oh) / 2;
-            // screen rotation is clockwise by angleDeg (y down): undo it, then the mirror
-            float x = X * c + Y * s, y = -X * s + Y * c;
-            if (flipX) x = -x;
-            if (flipY) y = -y;
-            float u = (x + float(dw) / 2) * kx - 0.5f, v = (y + float(dh) / 2) * ky - 0.5f;
-            if (u <= -1 || v <= -1 || u >= float(sw) || v >= float(sh)) continue;
-            int x0 = int(std::floor(u)), y0 = int(std::floor(v));
-            float fx = u - float(x0), fy = v - float(y0);
-            float acc[4] = {0, 0, 0, 0};
-            auto add = [&](Uint32 p, float w) {
-                float al = float(p >> 24) * w;
-                acc[0] += al;
-                acc[1] += float((p >> 16) & 255) * al;
-                acc[2] += float((p >> 8) & 255) * al;
-                acc[3] += float(p & 255) * al;
-            };
-            add(texel(x0, y0), (1 - fx) * (1 - fy));
-            add(texel(x0 + 1, y0), fx * (1 - fy));
-            add(texel(x0, y0 + 1), (1 - fx) * fy);
-            add(texel(x0 + 1, y0 + 1), fx * fy);
-            if (acc[0] < 0.5f) continue;
-            auto ch = [&](float v, int k) { return Uint32(std::min(255.0f, v / acc[0] * tk[k] + 0.5f)); };
-            Uint32 al = Uint32(std::min(255.0f, acc[0] * tk[0] + 0.5f));
-            if (al == 0) continue;
-            row[ox] = (al << 24) | (ch(acc[1], 1) << 16) | (ch(acc[2], 2) << 8) | ch(acc[3], 3);
+    auto rows = [&](int fromRow, int toRow) {
+        for (int oy = fromRow; oy < toRow; ++oy) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + std::size_t(oy) * std::size_t(out->pitch));
+            for (int ox = 0; ox < ow; ++ox) {
+                float X = float(ox) + 0.5f - float(ow) / 2, Y = float(oy) + 0.5f - float(oh) / 2;
+                // screen rotation is clockwise by angleDeg (y down): undo it, then the mirror
+                float x = X * c + Y * s, y = -X * s + Y * c;
+                if (flipX) x = -x;
+                if (flipY) y = -y;
+                float u = (x + float(dw) / 2) * kx - 0.5f, v = (y + float(dh) / 2) * ky - 0.5f;
+                if (u <= -1 || v <= -1 || u >= float(sw) || v >= float(sh)) continue;
+                int x0 = int(std::floor(u)), y0 = int(std::floor(v));
+                float fx = u - float(x0), fy = v - float(y0);
+                float acc[4] = {0, 0, 0, 0};
+                auto add = [&](Uint32 p, float w) {
+                    float al = float(p >> 24) * w;
+                    acc[0] += al;
+                    acc[1] += float((p >> 16) & 255) * al;
+                    acc[2] += float((p >> 8) & 255) * al;
+                    acc[3] += float(p & 255) * al;
+                };
+                add(texel(x0, y0), (1 - fx) * (1 - fy));
+                add(texel(x0 + 1, y0), fx * (1 - fy));
+                add(texel(x0, y0 + 1), (1 - fx) * fy);
+                add(texel(x0 + 1, y0 + 1), fx * fy);
+                if (acc[0] < 0.5f) continue;
+                auto ch = [&](float v, int k) { return Uint32(std::min(255.0f, v / acc[0] * tk[k] + 0.5f)); };
+                Uint32 al = Uint32(std::min(255.0f, acc[0] * tk[0] + 0.5f));
+                if (al == 0) continue;
+                row[ox] = (al << 24) | (ch(acc[1], 1) << 16) | (ch(acc[2], 2) << 8) | ch(acc[3], 3);
+            }
         }
+    };
+    // A big copy (a doll drawn at nine tenths, in the frame its scene is entered) is made on several threads.
+    constexpr int kPixelsPerThread = 64 * 1024;
+    unsigned n = kHelperThreads ? std::min<unsigned>({4u, std::max(1u, std::thread::hardware_concurrency()),
+                                                      unsigned(std::size_t(ow) * std::size_t(oh) / kPixelsPerThread)})
+                                : 1u;
+    if (n <= 1) {
+        rows(0, oh);
+        return out;
     }
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < n; ++i) helpers.emplace_back(rows, int(std::size_t(oh) * i / n), int(std::size_t(oh) * (i + 1) / n));
+    rows(0, int(std::size_t(oh) / n));
+    for (auto& t : helpers) t.join();
     return out;
 }
 
@@ -593,6 +649,7 @@ struct FrameRenderer::Item {
     Color color{};
     const std::string* group = nullptr;
     bool backdrop = false;  // covers the whole design area: may show beyond it
+    bool stale = false;     // art made at another scale, drawn scaled until its own is ready
 };
 
 FrameRenderer::FrameRenderer(SDL_Renderer* r, MaskPath masks, ArtLoading art)
@@ -679,9 +736,15 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
     const Camera& cam = view.camera ? *view.camera : e.camera();
     float scale = cam.pixelsPerUnit() / 100;
     bool newScale = scale != scale_;
-    if (&e == engine_ && e.sceneGeneration() == generation_ && !newScale) return;
-    // Textures are about to go: no transformed copy may outlive its source (pointers get reused).
-    dropTransformed();
+    const bool sameScene = &e == engine_ && e.sceneGeneration() == generation_;
+    if (sameScene && !newScale) return;
+    if (sameScene && art_ == ArtLoading::eager && view.prewarm) {
+        // The screen changed size within a scene (a banner came, the window was resized): the art is made again
+        // at the new size in the background, and until each picture is there its old one is drawn scaled.
+        scale_ = scale;
+        rescaled_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), sceneFrames(e), scale), masks_ == MaskPath::cpu);
+        return;
+    }
     // Only scenes with masks need the screen-sized mask buffers: made again when a mask is drawn.
     dropTargets();
     engine_ = &e;
@@ -689,11 +752,12 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
     scale_ = scale;
     const Assets& a = e.assets();
     if (!view.prewarm) {
-        sprites_.retainOnly(a, {}, scale);
+        sprites_.retainOnly(a, {}, scale, 0, collectDropped());
+        dropTransformedOf();
         return;
     }
     FrameList wanted = sceneFrames(e);
-    for (auto* jobs : {&ahead_, &next_})
+    for (auto* jobs : {&ahead_, &next_, &rescaled_})
         if (*jobs) {
             sprites_.adopt(**jobs);  // what does not match this scene or scale goes just below
             jobs->reset();
@@ -703,7 +767,9 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
     // A window keeps the art of recent scenes too (in a few screens' worth of pixels): the loading screen comes
     // between every two steps, and going back a step shows the last scene again.
     constexpr std::size_t kRecentPixels = 4u << 20;
-    sprites_.retainOnly(a, wanted, scale, art_ == ArtLoading::eager ? kRecentPixels : 0);
+    sprites_.retainOnly(a, wanted, scale, art_ == ArtLoading::eager ? kRecentPixels : 0, collectDropped());
+    // The copies made from art that stays stay too: the first frame of the scene reuses them.
+    dropTransformedOf();
 #ifdef __GLIBC__
     malloc_trim(0);  // the last scene's art and copies are gone: give their pages back
 #endif
@@ -715,7 +781,8 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
 
 void FrameRenderer::prepareNext(Engine& e) {
     const std::string& name = e.sceneToPrepare();
-    if (art_ != ArtLoading::eager || name.empty()) return;
+    // While the current scene's art is made again at a new size, its old art is still drawn: nothing goes yet.
+    if (art_ != ArtLoading::eager || name.empty() || rescaled_) return;
     if (name != nextName_ || scale_ != nextScale_) {
         next_.reset();
         nextName_ = name;
@@ -724,25 +791,45 @@ void FrameRenderer::prepareNext(Engine& e) {
         // Room for the next scene: the art kept from earlier scenes goes unless this scene or the next shows it.
         FrameList both = sceneFrames(e);
         both.insert(both.end(), frames.begin(), frames.end());
-        // Only the copies made from what goes are let go: dropping them all would make the next frame slow.
-        sprites_.retainOnly(e.assets(), both, scale_, 0, [this](SDL_Texture* t) {
-            for (auto it = transformed_.begin(); it != transformed_.end();) {
-                if (std::get<0>(it->first) != t) {
-                    ++it;
-                    continue;
-                }
-                transformedPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
-                SDL_DestroyTexture(it->second.texture);
-                it = transformed_.erase(it);
-            }
-            stampsValid_ = false;  // its address may be reused
-        });
+        sprites_.retainOnly(e.assets(), both, scale_, 0, collectDropped());
+        dropTransformedOf();
         next_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), frames, scale_), masks_ == MaskPath::cpu);
         next_->handToPage();
     }
-    // Textures of what is ready, a little each frame, so the scene change has little left to do.
+}
+
+void FrameRenderer::uploadSome(Engine& e) {
+    prepareNext(e);
+    // Textures of what is ready, a little each frame: the current scene's art at its new size first, then the
+    // next scene's, so that the scene change has little left to do.
     constexpr double kUploadMsPerFrame = 2;
-    if (next_ && sprites_.adopt(*next_, kUploadMsPerFrame)) next_.reset();
+    const Uint64 start = SDL_GetPerformanceCounter();
+    if (rescaled_ && sprites_.adopt(*rescaled_, kUploadMsPerFrame)) {
+        rescaled_.reset();
+        sprites_.keepOnly(scale_, collectDropped());  // every picture is there at the new size
+        dropTransformedOf();
+    }
+    double spent = double(SDL_GetPerformanceCounter() - start) * 1000 / double(SDL_GetPerformanceFrequency());
+    if (next_ && spent < kUploadMsPerFrame && sprites_.adopt(*next_, kUploadMsPerFrame - spent)) next_.reset();
+}
+
+std::function<void(SDL_Texture*)> FrameRenderer::collectDropped() {
+    return [this](SDL_Texture* t) { dropped_.insert(t); };
+}
+
+void FrameRenderer::dropTransformedOf() {
+    if (dropped_.empty()) return;
+    for (auto it = transformed_.begin(); it != transformed_.end();) {
+        if (!dropped_.count(std::get<0>(it->first))) {
+            ++it;
+            continue;
+        }
+        transformedPixels_ -= std::size_t(it->second.w) * std::size_t(it->second.h);
+        SDL_DestroyTexture(it->second.texture);
+        it = transformed_.erase(it);
+    }
+    stampsValid_ = false;  // a stamp may name a texture that went, and its address be reused
+    dropped_.clear();
 }
 
 void FrameRenderer::collect(Engine& e, const View& view) {
@@ -778,10 +865,11 @@ void FrameRenderer::collect(Engine& e, const View& view) {
         float rot = o->worldRotation();
         Vec2 c = cam.worldToScreen(wp);
         if (s && !s->frame.empty() && ws.x != 0 && ws.y != 0) {
-            const auto& entry = sprites_.get(assets, s->collection, s->frame, scale, false);
+            const auto& entry = sprites_.get(assets, s->collection, s->frame, scale, false, rescaled_ != nullptr);
             if (entry.texture) {
                 Vec2 fs = assets.frameSize(s->collection, s->frame);
-                if (fs.x <= 0 || fs.y <= 0) fs = {float(entry.w) / (scale * 100), float(entry.h) / (scale * 100)};
+                const float made = entry.scale > 0 ? entry.scale : scale;
+                if (fs.x <= 0 || fs.y <= 0) fs = {float(entry.w) / (made * 100), float(entry.h) / (made * 100)};
                 Item it;
                 it.order = s->order;
                 it.z = wp.z;
@@ -789,6 +877,7 @@ void FrameRenderer::collect(Engine& e, const View& view) {
                 it.texture = entry.texture;
                 it.surface = entry.surface;
                 it.opaque = entry.opaque;
+                it.stale = made != scale;
                 it.cx = c.x;
                 it.cy = c.y;
                 it.w = fs.x * std::fabs(ws.x) * ppu;
@@ -833,7 +922,7 @@ void FrameRenderer::collect(Engine& e, const View& view) {
         }
         if (ps && !ps->particles.empty()) {
             const auto& st = ps->settings;
-            const auto& entry = sprites_.get(assets, st.collection, st.frame, scale, true);
+            const auto& entry = sprites_.get(assets, st.collection, st.frame, scale, true, rescaled_ != nullptr);
             if (!entry.texture) continue;
             Vec2 fs = assets.frameSize(st.collection, st.frame);
             if (fs.x <= 0 || fs.y <= 0) fs = {float(entry.w), float(entry.h)};
@@ -852,6 +941,7 @@ void FrameRenderer::collect(Engine& e, const View& view) {
                 it.texture = entry.texture;
                 it.surface = entry.surface;
                 it.particle = true;
+                it.stale = entry.scale > 0 && entry.scale != scale;
                 Vec2 pc = cam.worldToScreen(p.pos);
                 it.cx = pc.x;
                 it.cy = pc.y;
@@ -936,9 +1026,14 @@ void FrameRenderer::drawItem(const Item& it, SDL_Texture* tex) {
         int dw = int(std::lround(it.w)), dh = int(std::lround(it.h));
         int w = it.surface->w, h = it.surface->h;
         bool white = it.color.r >= 1 && it.color.g >= 1 && it.color.b >= 1 && alpha == 255;
-        bool plain = dw == w && dh == h && it.angle == 0 && !it.flipX && !it.flipY && white;
+        bool upright = it.angle == 0 && !it.flipX && !it.flipY && white;
+        // a pixel more or less than the frame's own size (rounding) is not worth a scaled copy
+        bool plain = std::abs(dw - w) <= 1 && std::abs(dh - h) <= 1 && upright;
+        // Old art while its new size is being made: the renderer's own scaling is quick enough for a few frames.
+        bool stretched = it.stale && upright && !plain;
+        if (stretched) w = dw, h = dh;
         // particles turn and shrink every frame: coarser steps let their copies be reused
-        SDL_Texture* t = plain ? tex : transformed(it, it.particle ? 20 : 1, w, h);
+        SDL_Texture* t = plain || stretched ? tex : transformed(it, it.particle ? 20 : 1, w, h);
         if (t) {
             SDL_SetTextureColorMod(t, 255, 255, 255);
             SDL_SetTextureAlphaMod(t, 255);
@@ -1087,7 +1182,7 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
 
 void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
     prewarm(e, view);
-    if (view.prewarm) prepareNext(e);
+    if (view.prewarm) uploadSome(e);
     if (art_ == ArtLoading::lazy && view.prewarm && !view.include) {
         // What this picture shows and is not rasterised yet: on several threads at once.
         FrameList shown;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -30,7 +31,9 @@ public:
     struct Job {
         std::string key, path, collection, frame;
         int w = 0, h = 0;
+        float scale = 0;
         SDL_Surface* surface = nullptr;
+        bool opaque = false;
         std::string err;
         std::atomic<bool> done{false};
         int page = 0;  // the browser: the page's own picture of it, on its way (an id of the page's)
@@ -68,6 +71,7 @@ public:
                                          // software renderer itself a view of the texture's pixels: one copy)
         bool opaque = false;             // no transparent pixel at all (drawn without blending when it can)
         int w = 0, h = 0;
+        float scale = 0;                 // texture pixels per SVG pixel
         std::uint64_t shown = 0;         // the last retainOnly() that wanted it
     };
     SpriteCache(SDL_Renderer* r, bool keepSurfaces);
@@ -77,8 +81,10 @@ public:
 
     // The frame at `scale` texture pixels per SVG pixel. A frame with no file is reported only when
     // `reportMissing` (sprite frames are checked by the scene loader already; particle frames are not).
+    // `orOtherScale`: the same picture made at another scale, when there is one, rather than rasterising it now
+    // (the screen changed size and its art at the new size is still being made).
     const Entry& get(const Assets& assets, const std::string& collection, const std::string& frame, float scale,
-                     bool reportMissing);
+                     bool reportMissing, bool orOtherScale = false);
     // Rasterises the frames not cached yet on several threads at once (entering a scene); textures are made
     // on the calling thread.
     void prefetch(const Assets& assets, const FrameList& frames, float scale);
@@ -92,14 +98,14 @@ public:
     // `dropping` hears of each texture just before it goes.
     void retainOnly(const Assets& assets, const FrameList& frames, float scale, std::size_t recentPixels = 0,
                     const std::function<void(SDL_Texture*)>& dropping = {});
-    // Forgets textures made at any other scale (the screen changed size).
-    void keepOnly(float scale);
+    // Forgets textures made at any other scale (the screen changed size); `dropping` as for retainOnly.
+    void keepOnly(float scale, const std::function<void(SDL_Texture*)>& dropping = {});
     std::size_t size() const { return entries_.size(); }
     void clear();
 
 private:
     void destroy(Entry& e);
-    Entry finish(SDL_Surface* s, const std::string& err, const std::string& collection, const std::string& frame,
+    Entry finish(SDL_Surface* s, bool opaque, const std::string& err, const std::string& collection, const std::string& frame,
                  const std::string& path);
     static std::string keyOf(const std::string& path, float scale);
     SDL_Renderer* r_;
@@ -204,6 +210,8 @@ public:
     static bool supportsGpuMasks(SDL_Renderer* r);
     // Masks drawn into the software path's mask picture so far: each once, not once a frame.
     std::uint64_t maskStamps() const { return maskStamps_; }
+    // Whether the current scene's art is still being made again at a new screen size (its old art drawn meanwhile).
+    bool remakingArt() const { return rescaled_ != nullptr; }
 
 private:
     struct Item;
@@ -214,6 +222,11 @@ private:
     SDL_Texture* transformed(const Item& it, int angleStep, int& w, int& h);
     void trimTransformed();
     void dropTransformed();
+    // Whatever lets sprite textures go tells collectDropped() of each; dropTransformedOf() then lets their copies
+    // go too (a texture's address is reused: no copy may outlive its source).
+    std::function<void(SDL_Texture*)> collectDropped();
+    void dropTransformedOf();
+    void uploadSome(Engine& e);
     void dropTargets();
     void prepareNext(Engine& e);
     void drawGroupRun(std::size_t begin, std::size_t end, const std::string& group);
@@ -225,6 +238,7 @@ private:
     SpriteCache sprites_;
     std::unique_ptr<RasterJobs> ahead_;
     std::unique_ptr<RasterJobs> next_;  // the scene the engine says comes next, rasterising in the background
+    std::unique_ptr<RasterJobs> rescaled_;  // the current scene's art at a new screen size
     std::string nextName_;
     float nextScale_ = 0;
     TextCache texts_;
@@ -250,6 +264,7 @@ private:
     struct Transformed { SDL_Texture* texture; int w, h; std::uint64_t used; };
     using TransformKey = std::tuple<SDL_Texture*, int, int, int, int, std::uint32_t>;
     std::map<TransformKey, Transformed> transformed_;
+    std::set<SDL_Texture*> dropped_;  // sprite textures gone since the last dropTransformedOf()
     std::deque<TransformKey> transformedOrder_;  // oldest first
     std::size_t transformedPixels_ = 0;
     std::uint64_t drawCount_ = 0;

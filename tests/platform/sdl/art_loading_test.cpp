@@ -1,5 +1,6 @@
 // How the renderer comes by its art: eagerly for a window, lazily for pictures without a display, one copy of the
-// pixels on the software renderer, and art rasterised ahead (while the window opens) only used at its own size.
+// pixels on the software renderer, art rasterised ahead (while the window opens) only used at its own size, art
+// made again in the background when the screen changes size, and which pictures count as opaque.
 #include <gtest/gtest.h>
 
 #include "platform/object.h"
@@ -154,4 +155,69 @@ TEST(ArtLoading, PicturesWithoutADisplayKeepOnlyWhatTheSceneShows) {
     SDL_Surface* picture = c.draw(e);
     EXPECT_TRUE(near(pixel(picture, 640, 360), kBlue)) << pixel(picture, 640, 360);
     EXPECT_EQ(c.frames->sprites().size(), 1u) << "A's art gone";
+}
+
+// A banner that comes within a scene (or a window resized) changes the size art is drawn at. The art is made again
+// in the background; until it is there the old art is drawn at the new size, upright or turned: never a blank
+// frame, never one that waits for the rasteriser.
+TEST(ArtLoading, ANewScreenSizeWithinASceneDrawsTheOldArtUntilTheNewIsMade) {
+    testsupport::SceneFolder dir{{"A", R"({"background": [0, 0, 0], "objects": [
+        {"name": "S", "sprite": {"collection": "one", "frame": "a"}},
+        {"name": "T", "position": [3, 0, 0], "rotation": 30, "sprite": {"collection": "one", "frame": "a"}}]})"}};
+    for (const char* d : {"art", "art/sprites", "art/sprites/one"}) std::filesystem::create_directories(dir.path() / d);
+    auto square = [](const char* fill) {
+        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)") +
+               "<rect width=\"100\" height=\"100\" fill=\"" + fill + "\"/></svg>";
+    };
+    dir.write("art/sprites/one/a.svg", square("#ff0000"));
+    eng::EngineConfig cfg;
+    cfg.sceneDir = dir.path();
+    cfg.assetRoots = {dir.path() / "art"};
+    cfg.quietLog = true;
+    eng::Engine e(cfg);
+    ASSERT_TRUE(e.loadSceneNow("A"));
+    Canvas c(1280, 720, eng::sdl::ArtLoading::eager);
+    EXPECT_TRUE(near(pixel(c.draw(e), 640, 360), kRed));
+    // the file now draws blue: what shows says whether the art was made again
+    dir.write("art/sprites/one/a.svg", square("#0000ff"));
+    e.camera().setInsets({0, 80, 0, 0});  // 88.9 px a unit; the design area's centre moves up to (640, 320)
+    const int tx = 640 + int(3 * 640.f / 7.2f);
+    int frames = 0;
+    for (; frames < 1000; ++frames) {
+        SDL_Surface* p = c.draw(e);
+        const bool old = c.frames->remakingArt();
+        SCOPED_TRACE(frames);
+        for (auto [x, y] : {std::pair{640, 320}, {640 + 41, 320}, {640, 320 - 41}, {tx, 320}})
+            EXPECT_TRUE(near(pixel(p, x, y), old ? kRed : kBlue)) << x << "," << y << ": " << pixel(p, x, y);
+        EXPECT_TRUE(near(pixel(p, 640 + 48, 320), kBlack)) << "drawn at the new size: " << pixel(p, 640 + 48, 320);
+        if (!old) break;
+        SDL_Delay(1);
+    }
+    EXPECT_LT(frames, 1000);
+    EXPECT_EQ(c.frames->sprites().size(), 1u) << "the art at the old size is gone";
+}
+
+// A picture is drawn without blending when it has no see-through pixel. A solid drawing fitted to a size that is
+// not a whole number of pixels (the screen at any size) is still opaque: its last, partly covered column or row is
+// made solid. A see-through part is not.
+TEST(ArtLoading, SolidArtIsOpaqueAtAnySize) {
+    Scene s(sprite("A", "red"));
+    ASSERT_TRUE(s.opened());
+    Canvas c(1280, 720, eng::sdl::ArtLoading::lazy);
+    struct Case { const char* frame; float scale; bool opaque; };
+    // yellow-wide is 100 x 50: at 0.9306 it is fitted into 93 x 47 pixels, its last row half covered
+    for (auto [frame, scale, opaque] : {Case{"red", 1.0f, true}, Case{"red", 0.8889f, true}, Case{"yellow-wide", 0.9306f, true},
+                                        Case{"green-left", 1.0f, false}, Case{"green-left", 0.9306f, false}}) {
+        SCOPED_TRACE(std::string(frame) + " at " + std::to_string(scale));
+        const auto& entry = c.frames->sprites().get(s.e().assets(), "shapes", frame, scale, false);
+        ASSERT_NE(entry.surface, nullptr);
+        EXPECT_EQ(entry.opaque, opaque);
+        if (!opaque) continue;
+        const SDL_Surface* p = entry.surface;
+        auto alpha = [p](int x, int y) {
+            return static_cast<const Uint32*>(p->pixels)[std::size_t(y) * std::size_t(p->pitch) / 4 + std::size_t(x)] >> 24;
+        };
+        for (int y = 0; y < p->h; ++y) EXPECT_EQ(alpha(p->w - 1, y), 255u) << "last column, row " << y;
+        for (int x = 0; x < p->w; ++x) EXPECT_EQ(alpha(x, p->h - 1), 255u) << "last row, column " << x;
+    }
 }

@@ -88,6 +88,14 @@ TEST(Render, Transforms) {
         {"zero y scale draws nothing", sprite("A", "red", "\"scale\": [1, 0]"), 0, 0, kBlack},
         {"scale 1.5 reaches further", sprite("A", "red", "\"scale\": [1.5, 1.5]"), 0.7f, 0.7f, kRed},
     });
+    // A big turned copy is made in bands on several threads: every band has its part.
+    const std::string big = sprite("A", "green-left", "\"scale\": [5, 5], \"rotation\": 90");
+    checkCases({
+        {"a big turned copy: top band", big, 0.5f, -0.1f, kGreen},
+        {"a big turned copy: middle band", big, -2.0f, -1.25f, kGreen},
+        {"a big turned copy: bottom band", big, 2.3f, -2.4f, kGreen},
+        {"a big turned copy: the half turned away is empty", big, 0, 1.25f, kBlack},
+    });
 }
 
 TEST(Render, ColourAndAlpha) {

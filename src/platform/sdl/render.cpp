@@ -7,6 +7,11 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -131,8 +136,15 @@ bool makeOpaque(SDL_Surface* s) {
 
 SpriteCache::SpriteCache(SDL_Renderer* r, bool keepSurfaces) : r_(r), keepSurfaces_(keepSurfaces) {
     SDL_RendererInfo info{};
-    shareWithTexture_ = keepSurfaces && r && SDL_GetRendererInfo(r, &info) == 0 && info.name &&
-                        std::string(info.name) == "software";
+    if (!r || SDL_GetRendererInfo(r, &info) != 0) return;
+    shareWithTexture_ = keepSurfaces && info.name && std::string(info.name) == "software";
+    formats_.assign(info.texture_formats, info.texture_formats + std::min<Uint32>(info.num_texture_formats, 16));
+}
+
+bool SpriteCache::uploadsInBands(const SDL_Surface* s) const {
+    // in the surface's own layout, which the renderer takes as it is; the software renderer shares the pixels
+    return !shareWithTexture_ && !keepSurfaces_ && std::size_t(s->w) * std::size_t(s->h) > 256 * 1024 &&
+           std::find(formats_.begin(), formats_.end(), s->format->format) != formats_.end();
 }
 
 SpriteCache::~SpriteCache() { clear(); }
@@ -146,7 +158,7 @@ std::string SpriteCache::keyOf(const std::string& path, float scale) {
 
 SpriteCache::Entry SpriteCache::finish(SDL_Surface* s, bool opaque, const std::string& err,
                                        const std::string& collection, const std::string& frame,
-                                       const std::string& path) {
+                                       const std::string& path, SDL_Texture* made) {
     Entry e;
     if (!s) {
         Log::error("sprite frame \"" + collection + "/" + frame + "\" cannot be drawn: " + path + ": " + err);
@@ -185,7 +197,7 @@ SpriteCache::Entry SpriteCache::finish(SDL_Surface* s, bool opaque, const std::s
             e.texture = nullptr;
         }
     }
-    if (!e.texture) e.texture = SDL_CreateTextureFromSurface(r_, s);
+    if (!e.texture) e.texture = made ? made : SDL_CreateTextureFromSurface(r_, s);
     e.w = s->w;
     e.h = s->h;
     e.opaque = opaque;
@@ -200,7 +212,8 @@ SpriteCache::Entry SpriteCache::finish(SDL_Surface* s, bool opaque, const std::s
     return e;
 }
 
-RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb) : jobs_(std::move(jobs)), argb_(argb) {
+RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool behindFrames)
+    : jobs_(std::move(jobs)), argb_(argb) {
     if (jobs_.empty() || !kHelperThreads) return;
     // Each rasterising thread would otherwise get an allocator arena of its own, and freed art kept in those
     // arenas makes the resident size wander from scene to scene. Two arenas are plenty for this game.
@@ -208,7 +221,12 @@ RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb) : jobs
     static const bool arenasCapped = [] { return mallopt(M_ARENA_MAX, 2) == 1; }();
     (void)arenasCapped;
 #endif
-    auto work = [this, argb] {
+    auto work = [this, argb, behindFrames] {
+#ifdef __linux__
+        if (behindFrames) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);  // this thread alone
+#else
+        (void)behindFrames;
+#endif
         for (std::size_t i; (i = next_++) < jobs_.size();) {
             Job& j = *jobs_[i];
             j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb);
@@ -229,6 +247,7 @@ RasterJobs::~RasterJobs() {
 #ifdef __EMSCRIPTEN__
         if (j->page) EM_ASM({ Module.svgPictures.forget($0); }, j->page);
 #endif
+        if (j->texture) SDL_DestroyTexture(j->texture);
     }
 }
 
@@ -249,6 +268,7 @@ bool RasterJobs::ready(Job& j) {
         if (s) {
             EM_ASM({ Module.svgPictures.take($0, $1, $2); }, j.page, s->pixels, s->pitch);
             j.surface = inLayout(s, argb_, j.err);
+            j.opaque = makeOpaque(j.surface);
             j.done.store(true, std::memory_order_release);
         }
     }
@@ -322,19 +342,41 @@ bool SpriteCache::adopt(RasterJobs& jobs, double budgetMs) {
     const Uint64 start = SDL_GetPerformanceCounter();
     const double perMs = double(SDL_GetPerformanceFrequency()) / 1000;
     auto& all = jobs.jobs();
+    auto overBudget = [&] { return budgetMs >= 0 && double(SDL_GetPerformanceCounter() - start) > budgetMs * perMs; };
     for (; jobs.taken < all.size(); ++jobs.taken) {
         RasterJobs::Job& j = *all[jobs.taken];
-        if (budgetMs >= 0) {
+        if (budgetMs >= 0 && !j.texture) {
             // Without helper threads nothing is ready ahead: as much is rasterised here as the budget allows.
-            if (!jobs.ready(j) || double(SDL_GetPerformanceCounter() - start) > budgetMs * perMs) return false;
+            if (!jobs.ready(j) || overBudget()) return false;
         }
         jobs.waitFor(j);
-        if (!entries_.count(j.key)) {
-            Entry e = finish(j.surface, j.opaque, j.err, j.collection, j.frame, j.path);
+        const bool wanted = !entries_.count(j.key);
+        if (wanted && budgetMs >= 0 && j.surface && uploadsInBands(j.surface)) {
+            // A big picture goes up a band of rows at a time, so that one background is not a frame's worth of
+            // copying; it is used once it is all there.
+            SDL_Surface* sf = j.surface;
+            if (!j.texture) j.texture = SDL_CreateTexture(r_, sf->format->format, SDL_TEXTUREACCESS_STATIC, sf->w, sf->h);
+            const int band = std::max(1, (128 * 1024) / std::max(1, sf->w));
+            while (j.texture && j.uploadedRows < sf->h) {
+                if (j.uploadedRows > 0 && overBudget()) return false;
+                SDL_Rect rows{0, j.uploadedRows, sf->w, std::min(band, sf->h - j.uploadedRows)};
+                if (SDL_UpdateTexture(j.texture, &rows, static_cast<Uint8*>(sf->pixels) + std::size_t(rows.y) * std::size_t(sf->pitch),
+                                      sf->pitch) != 0) {
+                    SDL_DestroyTexture(j.texture);  // made whole below instead
+                    j.texture = nullptr;
+                }
+                j.uploadedRows += rows.h;
+            }
+        }
+        if (wanted) {
+            Entry e = finish(j.surface, j.opaque, j.err, j.collection, j.frame, j.path, j.texture);
+            j.texture = nullptr;
             e.scale = j.scale;
             entries_.emplace(j.key, e);
-        } else if (j.surface) {
-            SDL_FreeSurface(j.surface);
+        } else {
+            if (j.surface) SDL_FreeSurface(j.surface);
+            if (j.texture) SDL_DestroyTexture(j.texture);
+            j.texture = nullptr;
         }
         j.surface = nullptr;
     }
@@ -742,7 +784,9 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
         // The screen changed size within a scene (a banner came, the window was resized): the art is made again
         // at the new size in the background, and until each picture is there its old one is drawn scaled.
         scale_ = scale;
-        rescaled_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), sceneFrames(e), scale), masks_ == MaskPath::cpu);
+        rescaled_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), sceneFrames(e), scale), masks_ == MaskPath::cpu,
+                                                 true);
+        rescaled_->handToPage();
         return;
     }
     // Only scenes with masks need the screen-sized mask buffers: made again when a mask is drawn.
@@ -793,7 +837,7 @@ void FrameRenderer::prepareNext(Engine& e) {
         both.insert(both.end(), frames.begin(), frames.end());
         sprites_.retainOnly(e.assets(), both, scale_, 0, collectDropped());
         dropTransformedOf();
-        next_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), frames, scale_), masks_ == MaskPath::cpu);
+        next_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), frames, scale_), masks_ == MaskPath::cpu, true);
         next_->handToPage();
     }
 }
@@ -1121,10 +1165,32 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
         SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
         SDL_RenderFillRect(r_, &box);
     };
+    const auto& masks = maskItems_[group];
+    auto stampOf = [](const Item& m) {
+        return Stamp{m.texture, m.cx, m.cy, m.w, m.h, m.angle, m.color.a, m.flipX, m.flipY, m.color.r, m.color.g, m.color.b};
+    };
+    if (masks_ == MaskPath::gpu) {
+        // The group's picture is kept from frame to frame and drawn again only when a sprite or mask of it moved
+        // or changed: drawing into a picture of its own stops a GPU mid-frame (a software GL above all), and a
+        // bitten cake mostly stands still.
+        std::vector<Stamp> now;
+        now.reserve(end - begin + masks.size());
+        for (std::size_t i = begin; i < end; ++i) now.push_back(stampOf(items_[i]));
+        for (const Item& m : masks) now.push_back(stampOf(m));
+        const bool same = stampsValid_ && stampedGroup_ == group && stampedBox_.x == box.x && stampedBox_.y == box.y &&
+                          stampedBox_.w == box.w && stampedBox_.h == box.h && now == stamped_;
+        if (same) {
+            SDL_RenderCopy(r_, groupTarget_, &box, &box);
+            return;
+        }
+        stamped_ = std::move(now);
+        stampedGroup_ = group;
+        stampedBox_ = box;
+        stampsValid_ = true;
+    }
     SDL_SetRenderTarget(r_, groupTarget_);
     clearBox();
     for (std::size_t i = begin; i < end; ++i) drawItem(items_[i], items_[i].texture);
-    const auto& masks = maskItems_[group];
     if (masks_ == MaskPath::gpu) {
         for (const Item& m : masks) {
             SDL_SetTextureBlendMode(m.texture, eraseMode());
@@ -1146,7 +1212,7 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
     // stamped on top while every earlier one is as it was.
     std::vector<Stamp> now;
     now.reserve(masks.size());
-    for (const Item& m : masks) now.push_back({m.texture, m.cx, m.cy, m.w, m.h, m.angle, m.color.a, m.flipX, m.flipY});
+    for (const Item& m : masks) now.push_back(stampOf(m));
     std::size_t from = 0;
     if (stampsValid_ && stampedGroup_ == group && now.size() >= stamped_.size() &&
         std::equal(stamped_.begin(), stamped_.end(), now.begin())) {

@@ -35,12 +35,15 @@ public:
         SDL_Surface* surface = nullptr;
         bool opaque = false;
         std::string err;
+        SDL_Texture* texture = nullptr;  // being uploaded a band at a time
+        int uploadedRows = 0;
         std::atomic<bool> done{false};
         int page = 0;  // the browser: the page's own picture of it, on its way (an id of the page's)
     };
     // Starts rasterising at once. `argb`: ARGB8888 surfaces (the software renderer reads them) rather than the
-    // rasteriser's own layout.
-    RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb);
+    // rasteriser's own layout. `behindFrames`: art wanted later, made at a low priority so that the frames being
+    // drawn meanwhile (the driver's own threads, on a software GL) are not kept waiting for a processor.
+    RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool behindFrames = false);
     ~RasterJobs();  // waits for the workers; frees what nobody took
     RasterJobs(const RasterJobs&) = delete;
     RasterJobs& operator=(const RasterJobs&) = delete;
@@ -106,7 +109,9 @@ public:
 private:
     void destroy(Entry& e);
     Entry finish(SDL_Surface* s, bool opaque, const std::string& err, const std::string& collection, const std::string& frame,
-                 const std::string& path);
+                 const std::string& path, SDL_Texture* made = nullptr);
+    bool uploadsInBands(const SDL_Surface* s) const;
+    std::vector<Uint32> formats_;  // the renderer's texture formats
     static std::string keyOf(const std::string& path, float scale);
     SDL_Renderer* r_;
     bool keepSurfaces_;
@@ -250,15 +255,18 @@ private:
     int targetW_ = 0, targetH_ = 0;
     std::vector<std::uint32_t> groupPixels_, maskPixels_;
     // The software path keeps its mask picture across frames: every bite is stamped into it once, so that
-    // thousands of bites cost a frame what a few do. Redrawn whole only when an earlier mask changed.
+    // thousands of bites cost a frame what a few do. Redrawn whole only when an earlier mask changed. The GPU path
+    // keeps the masked group's picture, as long as its sprites and masks are the same.
     struct Stamp {
         SDL_Texture* texture;
         float cx, cy, w, h, angle, alpha;
         bool flipX, flipY;
+        float r, g, b;
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };
     std::string stampedGroup_;
     std::vector<Stamp> stamped_;
+    SDL_Rect stampedBox_{};
     bool stampsValid_ = false;
     std::uint64_t maskStamps_ = 0;
     struct Transformed { SDL_Texture* texture; int w, h; std::uint64_t used; };

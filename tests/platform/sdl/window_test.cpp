@@ -63,6 +63,33 @@ TEST(Window, DrawsWhatTheSoftwareRendererDraws) {
     EXPECT_EQ(differing, 0) << "renderer " << renderer;
 }
 
+// The GPU path keeps a masked group's picture while nothing in it changes: a bite that moves must show at once
+// where it went, and the cake come back where it was.
+TEST(Window, AMaskedGroupIsDrawnAgainWhenABiteMoves) {
+    if (!eng::sdl::hasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run to include this test)";
+    Scene s(sprite("Plate", "blue", "\"scale\": [2, 2]", "\"order\": 0") + "," +
+                sprite("Cake", "red", "", "\"order\": 1, \"group\": \"cake\"") + "," +
+                sprite("Bite", "hole", "\"position\": [0.4, 0, 0]", "\"mask\": \"cake\""),
+            "[0.5, 0.5, 0.5]");
+    ASSERT_TRUE(s.opened());
+    eng::sdl::Window w(s.e(), {false, false, false});
+    ASSERT_TRUE(w.ok()) << w.error();
+    std::vector<std::uint32_t> px;
+    int width = 0, height = 0;
+    auto at = [&](float x, float y) {
+        eng::Vec2 p = s.e().camera().worldToScreen({x, y, 0});
+        std::uint32_t v = px[std::size_t(p.y) * std::size_t(width) + std::size_t(p.x)];
+        return Px{int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)};
+    };
+    for (int frame = 0; frame < 3; ++frame) ASSERT_FALSE(eng::sdl::WindowAccess::drawAndRead(w, px, width, height).empty());
+    EXPECT_TRUE(near(at(0.4f, 0), kBlue)) << "bitten: the plate shows " << at(0.4f, 0);
+    EXPECT_TRUE(near(at(0, -0.3f), kRed)) << at(0, -0.3f);
+    s.e().findAny("Bite")->setLocalPosition({0, -0.3f, 0});
+    ASSERT_FALSE(eng::sdl::WindowAccess::drawAndRead(w, px, width, height).empty());
+    EXPECT_TRUE(near(at(0.4f, 0), kRed)) << "the cake is whole again there " << at(0.4f, 0);
+    EXPECT_TRUE(near(at(0, -0.3f), kBlue)) << "bitten where the bite went " << at(0, -0.3f);
+}
+
 }  // namespace
 
 // Without a window manager no resize event follows F11: the next picture must still be drawn at the new size.
@@ -91,4 +118,50 @@ TEST(Window, FullscreenDrawsAtTheNewSizeAtOnce) {
     EXPECT_EQ(s.e().camera().screenWidth(), desktop.w) << "still drawn at " << before << " wide";
     EXPECT_EQ(s.e().camera().screenHeight(), desktop.h);
     EXPECT_LE(frames, 3);
+}
+
+// A big picture made for later goes up to a GPU renderer a band of rows at a time, within each frame's budget,
+// and is whole once it is used.
+TEST(Window, BigArtGoesUpInBandsAndArrivesWhole) {
+    if (!eng::sdl::hasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run to include this test)";
+    Scene s(sprite("A", "green-left"));
+    ASSERT_TRUE(s.opened());
+    SDL_Window* win = SDL_CreateWindow("bands", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(win, nullptr) << SDL_GetError();
+    SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!r) {
+        SDL_DestroyWindow(win);
+        GTEST_SKIP() << "no GPU renderer: " << SDL_GetError();
+    }
+    {
+        eng::sdl::SpriteCache cache(r, false);
+        const float scale = 6;  // 600 x 600
+        eng::sdl::RasterJobs jobs(cache.plan(s.e().assets(), {{"shapes", "green-left"}}, scale), false, true);
+        ASSERT_EQ(jobs.jobs().size(), 1u);
+        jobs.waitFor(*jobs.jobs()[0]);
+        int calls = 1;
+        while (!cache.adopt(jobs, 0.001) && calls < 1000) ++calls;
+        EXPECT_GE(calls, 3) << "one band a frame";
+        EXPECT_EQ(cache.size(), 1u);
+        const auto& entry = cache.get(s.e().assets(), "shapes", "green-left", scale, false);
+        ASSERT_NE(entry.texture, nullptr);
+        ASSERT_EQ(entry.w, 600);
+        SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 600, 600);
+        ASSERT_NE(target, nullptr);
+        SDL_SetRenderTarget(r, target);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_RenderCopy(r, entry.texture, nullptr, nullptr);
+        std::vector<std::uint32_t> px(600 * 600);
+        ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 600 * 4), 0) << SDL_GetError();
+        for (int y : {0, 150, 217, 218, 300, 436, 437, 599}) {
+            SCOPED_TRACE(y);
+            EXPECT_EQ(px[std::size_t(y) * 600 + 100] & 0xffffffu, 0x00ff00u) << "the left half green";
+            EXPECT_EQ(px[std::size_t(y) * 600 + 500] & 0xffffffu, 0x000000u) << "the right half clear";
+        }
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_DestroyTexture(target);
+    }
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(win);
 }

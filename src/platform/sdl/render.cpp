@@ -692,6 +692,7 @@ struct FrameRenderer::Item {
     const std::string* group = nullptr;
     bool backdrop = false;  // covers the whole design area: may show beyond it
     bool stale = false;     // art made at another scale, drawn scaled until its own is ready
+    bool exact = false;     // a sprite drawn upright at its art's own size: pixel for pixel
 };
 
 FrameRenderer::FrameRenderer(SDL_Renderer* r, MaskPath masks, ArtLoading art)
@@ -929,6 +930,8 @@ void FrameRenderer::collect(Engine& e, const View& view) {
                 it.angle = -rot;
                 it.flipX = ws.x < 0;
                 it.flipY = ws.y < 0;
+                it.exact = std::fmod(rot, 360.f) == 0 && !it.flipX && !it.flipY && std::fabs(it.w - float(entry.w)) < 0.5f &&
+                           std::fabs(it.h - float(entry.h)) < 0.5f;
                 it.color = clampColor(s->color);
                 it.group = s->group.empty() ? nullptr : &s->group;
                 const float hw = fs.x * std::fabs(ws.x) / 2, hh = fs.y * std::fabs(ws.y) / 2;
@@ -1246,6 +1249,24 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
     SDL_RenderCopy(r_, stream_, &box, &box);
 }
 
+void FrameRenderer::chooseFiltering() {
+    // Art drawn pixel for pixel needs no filtering: nearest sampling is the same picture for a good deal less
+    // work per pixel (on a software GL above all). A texture drawn at another size anywhere in the frame is
+    // filtered everywhere: its mode is the texture's, not the draw's.
+    std::map<SDL_Texture*, bool> exact;
+    auto note = [&](const Item& it) {
+        auto [pos, fresh] = exact.emplace(it.texture, it.exact);
+        if (!fresh) pos->second = pos->second && it.exact;
+    };
+    for (const Item& it : items_) note(it);
+    for (auto& [g, masks] : maskItems_)
+        for (const Item& m : masks) note(m);
+    for (auto& [t, pixelForPixel] : exact) {
+        SDL_ScaleMode want = pixelForPixel ? SDL_ScaleModeNearest : SDL_ScaleModeLinear, now = SDL_ScaleModeLinear;
+        if (SDL_GetTextureScaleMode(t, &now) == 0 && now != want) SDL_SetTextureScaleMode(t, want);
+    }
+}
+
 void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
     prewarm(e, view);
     if (view.prewarm) uploadSome(e);
@@ -1267,6 +1288,7 @@ void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
     SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
     SDL_RenderClear(r_);
     collect(e, view);
+    if (masks_ == MaskPath::gpu) chooseFiltering();
     // Off stage only the backdrops show: whatever waits outside the design area stays unseen on any screen shape.
     const Camera& cam = view.camera ? *view.camera : e.camera();
     Vec2 tl = cam.worldToScreen({-Camera::kDesignWidth / 2, Camera::kDesignHeight / 2, 0});

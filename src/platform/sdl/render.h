@@ -222,6 +222,7 @@ private:
     struct Item;
     void collect(Engine& e, const View& view);
     void drawItem(const Item& it, SDL_Texture* tex);
+    void chooseFiltering();
     // Software renderer: a sprite already scaled and turned to this frame's size, so that drawing it is a plain
     // blit (the software renderer's own scaling and rotation cost tens of milliseconds a frame).
     SDL_Texture* transformed(const Item& it, int angleStep, int& w, int& h);

@@ -165,3 +165,37 @@ TEST(Window, BigArtGoesUpInBandsAndArrivesWhole) {
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(win);
 }
+
+// On a GPU renderer art drawn pixel for pixel is sampled nearest (the same picture for less work); a texture drawn
+// at another size anywhere in the frame stays filtered.
+TEST(Window, ArtDrawnPixelForPixelIsNotFiltered) {
+    if (!eng::sdl::hasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run to include this test)";
+    Scene s(sprite("A", "red", "\"position\": [-3, 0, 0]") + "," + sprite("B", "blue", "\"scale\": [1.5, 1.5]") + "," +
+            sprite("C", "blue", "\"position\": [3, 0, 0]") + "," + sprite("D", "green-small", "\"rotation\": 10"));
+    ASSERT_TRUE(s.opened());
+    SDL_Window* win = SDL_CreateWindow("filtering", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(win, nullptr) << SDL_GetError();
+    SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!r || !eng::sdl::FrameRenderer::supportsGpuMasks(r)) {
+        if (r) SDL_DestroyRenderer(r);
+        SDL_DestroyWindow(win);
+        GTEST_SKIP() << "no GPU renderer";
+    }
+    {
+        eng::sdl::FrameRenderer frames(r, eng::sdl::MaskPath::gpu);
+        frames.draw(s.e(), 160);
+        auto mode = [&](const char* frame) {
+            SDL_ScaleMode m = SDL_ScaleModeBest;
+            SDL_GetTextureScaleMode(frames.sprites().get(s.e().assets(), "shapes", frame, 1.0f, false).texture, &m);
+            return m;
+        };
+        EXPECT_EQ(mode("red"), SDL_ScaleModeNearest) << "drawn at its own size";
+        EXPECT_EQ(mode("blue"), SDL_ScaleModeLinear) << "also drawn half as large again";
+        EXPECT_EQ(mode("green-small"), SDL_ScaleModeLinear) << "turned";
+        s.e().findAny("B")->setActive(false);
+        frames.draw(s.e(), 160);
+        EXPECT_EQ(mode("blue"), SDL_ScaleModeNearest) << "now only drawn at its own size";
+    }
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(win);
+}

@@ -16,6 +16,7 @@
 #include "game/config.h"
 #include "game/install.h"
 #include "platform/engine.h"
+#include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/session.h"
 
@@ -123,6 +124,7 @@ struct Player {
     std::unique_ptr<eng::PictureTaker> pictures;
     std::unique_ptr<eng::FolderPhotoStore> photos;
     std::unique_ptr<eng::AudioBackend> audio;
+    eng::sdl::HeldAudio* held = nullptr;  // the browser: sound waits for the first frame
     std::unique_ptr<eng::sdl::Window> window;
     double last = 0;
 
@@ -134,7 +136,9 @@ struct Player {
         double dt = std::min(std::max(now - last, 0.0), kMaxDelta);
         last = now;
         engine.tick(dt);
-        return !engine.quitRequested() && window->pumpAndPresent();
+        bool on = !engine.quitRequested() && window->pumpAndPresent();
+        if (held && held->held() && window->shown()) held->release();
+        return on;
     }
 };
 
@@ -167,6 +171,12 @@ int play(const Args& a) {
     p->engine.setPhotoStore(p->photos.get());
     game::install(p->engine);
     p->audio = eng::sdl::makeAudio();
+#ifdef __EMSCRIPTEN__
+    // The splash's jingle would be decoded before its art is even asked of the page.
+    auto held = std::make_unique<eng::sdl::HeldAudio>(std::move(p->audio));
+    p->held = held.get();
+    p->audio = std::move(held);
+#endif
     p->engine.setAudioBackend(p->audio.get());
     // The first scene opens before the window, so its art is rasterised while the window is made.
     if (p->engine.buildList().empty() || !p->engine.loadSceneNow(p->engine.buildList()[0])) {
@@ -211,6 +221,15 @@ EMSCRIPTEN_KEEPALIVE const char* dollcake_scene(void* player) {
 // Presses the game was fed: by fingers (touch 1) or the mouse (touch 0).
 EMSCRIPTEN_KEEPALIVE double dollcake_presses(void* player, int touch) {
     return double(static_cast<Player*>(player)->engine.presses(touch != 0));
+}
+// Whether the sound of the object of that name is heard (on a mixer channel, or streaming): 1 or 0; -1 when there
+// is no such sound or no mixer.
+EMSCRIPTEN_KEEPALIVE int dollcake_sounding(void* player, const char* name) {
+    Player& p = *static_cast<Player*>(player);
+    eng::Object* o = p.engine.find(name);
+    auto* mixer = p.held ? dynamic_cast<eng::sdl::MixerAudio*>(&p.held->inner()) : nullptr;
+    if (!o || !o->audio() || !mixer) return -1;
+    return mixer->channelOf(o->audio()) >= 0 || mixer->streaming(o->audio()) ? 1 : 0;
 }
 EMSCRIPTEN_KEEPALIVE double dollcake_object_screen(void* player, const char* name, int axis) {
     eng::Engine& e = static_cast<Player*>(player)->engine;

@@ -62,6 +62,13 @@ Module.preInit.push(function () {
     (gl && gl.getSupportedExtensions() || []).forEach(function (ext) {
       if (!ext.includes('lose_context') && !ext.includes('debug')) gl.getExtension(ext);
     });
+    // Likewise the sound's context, which SDL takes when it finds one (making it costs tens of milliseconds).
+    var Audio = window.AudioContext || window.webkitAudioContext;
+    if (Audio) {
+      Module.SDL2 = Module.SDL2 || {};
+      Module.SDL2.audioContext = new Audio();
+      autoResumeAudioContext(Module.SDL2.audioContext);
+    }
   }
   Module.onRuntimeInitialized = function () {
     FS.chdir('/dollcake');  // so a session's lines name its file as they do natively: sessions/NAME.session

@@ -285,6 +285,11 @@ async function playChecks(browser, base) {
   const screenOf = (x, y) => ({x: 640 + 100 * x, y: 360 - 100 * y});
 
   try {
+    // The splash's jingle is decoded only after the first frame is on screen: it still sounds.
+    const jingle = await until('the splash jingle', async () => page.evaluate(() => (Module.player
+      ? Module.ccall('dollcake_sounding', 'number', ['number', 'string'], [Module.player, 'Splash_S']) : 0) === 1),
+    5).catch((e) => e.message);
+    record('the splash plays its jingle', jingle === true, jingle);
     await until('the menu', async () => (await scene()) === 'MainMenu', 30);
     await sleep(1600);  // the Play button has grown in
     // One tap is one press: no mouse press made from a touch, by the browser or by the library, reaches the game

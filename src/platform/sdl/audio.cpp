@@ -182,6 +182,34 @@ int MixerAudio::channelOf(const void* source) const {
     return -1;
 }
 
+// ---- HeldAudio ---------------------------------------------------------------------------------------------------
+
+void HeldAudio::release() {
+    if (!held_) return;
+    held_ = false;
+    for (auto& a : asked_) {
+        if (a.source) inner_->play(a.source, a.clip, a.loop, a.volume);
+        else inner_->oneShot(a.clip, a.volume);
+    }
+    asked_.clear();
+}
+
+void HeldAudio::play(const void* source, const std::string& clip, bool loop, float volume) {
+    if (!held_) return inner_->play(source, clip, loop, volume);
+    stop(source);
+    asked_.push_back({source, clip, loop, volume});
+}
+
+void HeldAudio::stop(const void* source) {
+    if (!held_) return inner_->stop(source);
+    if (source) std::erase_if(asked_, [source](const Asked& a) { return a.source == source; });
+}
+
+void HeldAudio::oneShot(const std::string& clip, float volume) {
+    if (!held_) return inner_->oneShot(clip, volume);
+    asked_.push_back({nullptr, clip, false, volume});
+}
+
 // ---- makeAudio ---------------------------------------------------------------------------------------------------
 
 std::unique_ptr<AudioBackend> makeAudio() {

@@ -1,4 +1,4 @@
-// Internal to the SDL backends: the two audio backends behind eng::sdl::makeAudio().
+// Internal to the SDL backends: the two audio backends behind eng::sdl::makeAudio(), and the browser's hold.
 #pragma once
 
 #include <map>
@@ -72,6 +72,27 @@ private:
     const void* musicOwner_ = nullptr;
     std::vector<const void*> owners_ = std::vector<const void*>(kChannels, nullptr);
     bool paused_ = false;
+};
+
+// Holds what is asked of the sound until release(), then passes it on and gets out of the way. The browser's
+// first frame must not wait for a clip to be decoded: a sound asked for before then starts a frame or two later.
+class HeldAudio : public AudioBackend {
+public:
+    explicit HeldAudio(std::unique_ptr<AudioBackend> inner) : inner_(std::move(inner)) {}
+    void release();
+    bool held() const { return held_; }
+    AudioBackend& inner() { return *inner_; }
+    void play(const void* source, const std::string& clip, bool loop, float volume) override;
+    void stop(const void* source) override;
+    void oneShot(const std::string& clip, float volume) override;
+    void setPaused(bool paused) override { inner_->setPaused(paused); }
+    void sceneEnded() override { inner_->sceneEnded(); }
+
+private:
+    struct Asked { const void* source; std::string clip; bool loop; float volume; };
+    std::unique_ptr<AudioBackend> inner_;
+    std::vector<Asked> asked_;  // in the order asked; a null source is a one-shot
+    bool held_ = true;
 };
 
 }  // namespace eng::sdl

@@ -827,7 +827,8 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
 void FrameRenderer::prepareNext(Engine& e) {
     const std::string& name = e.sceneToPrepare();
     // While the current scene's art is made again at a new size, its old art is still drawn: nothing goes yet.
-    if (art_ != ArtLoading::eager || name.empty() || rescaled_) return;
+    // Nor before the first frame is drawn, which would wait for the next scene's art being asked for.
+    if (art_ != ArtLoading::eager || name.empty() || rescaled_ || drawCount_ == 0) return;
     if (name != nextName_ || scale_ != nextScale_) {
         next_.reset();
         nextName_ = name;

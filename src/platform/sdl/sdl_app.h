@@ -40,6 +40,8 @@ public:
     bool pumpAndPresent();
     // Seconds on the real clock since the window opened.
     double realSeconds();
+    // A frame has been presented.
+    bool shown() const;
 #ifdef __EMSCRIPTEN__
     // Draws the engine's frame on the page's canvas at the camera's screen size and keeps the canvas picture as
     // a PNG address in the page's Module.canvasPictures[name] (sessions in the browser, for the page to compare).

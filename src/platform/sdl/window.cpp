@@ -96,6 +96,9 @@ Window::Window(Engine& engine, WindowOptions options) : impl_(std::make_unique<I
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#ifdef __EMSCRIPTEN__
+    flags |= SDL_WINDOW_OPENGL;  // the renderer would otherwise make the canvas's window again (and size it twice)
+#endif
     m.fullscreen = options.fullscreen;
     m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
     if (!m.window) {
@@ -131,6 +134,7 @@ Window::~Window() {
 }
 
 bool Window::ok() const { return impl_->renderer != nullptr; }
+bool Window::shown() const { return impl_->presented; }
 std::string Window::error() const { return impl_->error; }
 
 double Window::realSeconds() {

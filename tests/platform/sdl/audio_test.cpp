@@ -54,6 +54,48 @@ TEST(SilentAudio, KeepsTheSameStateAsSound) {
     t->setAudioBackend(nullptr);
 }
 
+// The browser holds the sound until the first frame is on screen: nothing is decoded or sounds before then, and
+// then what is still asked for sounds (a source stopped meanwhile stays silent), in the order asked.
+TEST(HeldAudio, PassesOnWhatIsStillAskedWhenReleased) {
+    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    auto silent = std::make_unique<eng::sdl::SilentAudio>();
+    eng::sdl::SilentAudio& inner = *silent;
+    eng::sdl::HeldAudio audio(std::move(silent));
+    t->setAudioBackend(&audio);
+    ASSERT_TRUE(t.open("Main"));
+    eng::AudioSource* click = t->findAny("Click")->audio();
+    eng::AudioSource* music = t->findAny("Music")->audio();
+    eng::AudioSource* tick = t->findAny("Tick")->audio();
+    music->play();
+    click->play();
+    tick->play();
+    click->playOneShot("Egg_S");
+    tick->stop();
+    music->play();  // asked again: once
+    audio.setPaused(true);
+    EXPECT_TRUE(inner.paused()) << "pausing is no decoding: it passes at once";
+    EXPECT_FALSE(inner.sounding(music));
+    EXPECT_FALSE(inner.sounding(click));
+    EXPECT_TRUE(inner.oneShots().empty());
+    EXPECT_TRUE(music->isPlaying()) << "the engine's own state does not wait";
+
+    audio.release();
+    EXPECT_FALSE(audio.held());
+    EXPECT_TRUE(inner.sounding(music));
+    EXPECT_EQ(inner.clipOf(music), "Bg_Sound1");
+    EXPECT_TRUE(inner.sounding(click));
+    EXPECT_FALSE(inner.sounding(tick)) << "stopped before the release";
+    ASSERT_EQ(inner.oneShots().size(), 1u);
+    EXPECT_EQ(inner.oneShots()[0], "Egg_S");
+
+    tick->play();
+    EXPECT_TRUE(inner.sounding(tick)) << "after the release, at once";
+    music->stop();
+    EXPECT_FALSE(inner.sounding(music));
+    t->setAudioBackend(nullptr);
+}
+
 class Mixer : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -501,20 +501,39 @@ bool Engine::loadSceneFile(const std::string& name) {
     return true;
 }
 
-std::vector<std::pair<std::string, std::string>> Engine::framesNamedBy(std::string_view name) const {
+std::vector<std::pair<std::string, std::string>> Engine::framesNamedBy(std::string_view name,
+                                                                       FramePlaces* placedAt) const {
     std::vector<std::pair<std::string, std::string>> out;
     int index = buildIndexOf(name);
     if (index < 0) return out;
     std::ifstream in(config_.sceneDir / (buildList_[std::size_t(index)] + ".json"));
     json doc = json::parse(in, nullptr, false);
     if (doc.is_discarded()) return out;
+    // An object's place under its parent's, while nothing on the way scales or turns it.
+    auto placeOf = [](const json& n, std::optional<Vec2> at) -> std::optional<Vec2> {
+        auto numbers = [](const json& v, std::size_t least) {
+            if (!v.is_array() || v.size() < least) return false;
+            return std::all_of(v.begin(), v.end(), [](const json& x) { return x.is_number(); });
+        };
+        if (!at) return at;
+        if (auto p = n.find("position"); p != n.end()) {
+            if (!numbers(*p, 2)) return std::nullopt;
+            at->x += (*p)[0].get<float>();
+            at->y += (*p)[1].get<float>();
+        }
+        if (auto s = n.find("scale"); s != n.end() && (!numbers(*s, 2) || (*s)[0] != 1 || (*s)[1] != 1))
+            return std::nullopt;
+        if (auto r = n.find("rotation"); r != n.end() && !(r->is_number() && r->get<float>() == 0)) return std::nullopt;
+        return at;
+    };
     // Any node with a "collection" names art: its "frame", and the frames of an animator beside it.
-    auto walk = [&](auto& self, const json& n, const std::string* collection) -> void {
+    auto walk = [&](auto& self, const json& n, const std::string* collection, std::optional<Vec2> at) -> void {
         if (n.is_array()) {
-            for (const json& v : n) self(self, v, collection);
+            for (const json& v : n) self(self, v, collection, at);
             return;
         }
         if (!n.is_object()) return;
+        if (n.contains("name")) at = placeOf(n, at);
         const std::string* here = collection;
         std::string own;
         if (auto c = n.find("collection"); c != n.end() && c->is_string()) {
@@ -526,14 +545,16 @@ std::vector<std::pair<std::string, std::string>> Engine::framesNamedBy(std::stri
             if (auto c = sp->find("collection"); c != sp->end() && c->is_string()) {
                 own = c->get<std::string>();
                 here = &own;
+                if (auto f = sp->find("frame"); placedAt && at && f != sp->end() && f->is_string())
+                    placedAt->try_emplace({own, f->get<std::string>()}, *at);
             }
         if (auto f = n.find("frames"); f != n.end() && f->is_array() && here)
             for (const json& v : *f)
                 if (v.is_string()) out.emplace_back(*here, v.get<std::string>());
         for (auto& [k, v] : n.items())
-            if (k != "frames") self(self, v, here);
+            if (k != "frames") self(self, v, here, k == "templates" ? std::nullopt : at);
     };
-    walk(walk, doc, nullptr);
+    walk(walk, doc, nullptr, Vec2{0, 0});
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,8 +107,11 @@ public:
     void prepareScene(std::string_view name) { preparing_ = std::string(name); }
     const std::string& sceneToPrepare() const { return preparing_; }
     // The sprite frames a scene's file names (sprites, animator clips, particles, templates included), as
-    // (collection, frame), without building it; empty when it cannot be read.
-    std::vector<std::pair<std::string, std::string>> framesNamedBy(std::string_view scene) const;
+    // (collection, frame), without building it; empty when it cannot be read. `placedAt`, when given, learns
+    // where in the world a sprite shows a frame, for sprites neither they nor their parents scale or turn.
+    using FramePlaces = std::map<std::pair<std::string, std::string>, Vec2>;
+    std::vector<std::pair<std::string, std::string>> framesNamedBy(std::string_view scene,
+                                                                   FramePlaces* placedAt = nullptr) const;
 
     // ---- objects ----------------------------------------------------------------------------------------------
     Object* find(std::string_view name) const;     // an active object of that exact name, or null

@@ -770,18 +770,28 @@ TEST(Engine, FramesNamedByASceneFile) {
     testsupport::SceneFolder dir({{"Main", R"({"objects": []})"},
                                   {"Next", R"({
       "objects": [
-        {"name": "Bowl", "sprite": {"collection": "scene1", "frame": "bowl"},
+        {"name": "Bowl", "position": [1, 2, 0], "sprite": {"collection": "scene1", "frame": "bowl"},
          "animator": {"clips": {"mix": {"frames": ["bowl-mix-01", "bowl-mix-02"], "fps": 6}}},
-         "children": [{"name": "Spark", "particles": {"collection": "particles", "frame": "star"}}]}
+         "children": [{"name": "Spark", "particles": {"collection": "particles", "frame": "star"}},
+                      {"name": "Lid", "position": [0.5, 0, 0], "sprite": {"collection": "scene1", "frame": "lid"}}]},
+        {"name": "Big", "scale": [2, 2, 1],
+         "children": [{"name": "Spoon", "sprite": {"collection": "scene1", "frame": "spoon"}}]}
       ],
       "templates": [{"name": "Egg", "sprite": {"collection": "ingredients", "frame": "egg"}}]
     })"}});
     testsupport::TestEngine t(dir.path(), 60, false);
     using Frames = std::vector<std::pair<std::string, std::string>>;
-    Frames got = t->framesNamedBy("next");
+    eng::Engine::FramePlaces places;
+    Frames got = t->framesNamedBy("next", &places);
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (Frames{{"ingredients", "egg"}, {"particles", "star"}, {"scene1", "bowl"}, {"scene1", "bowl-mix-01"},
-                           {"scene1", "bowl-mix-02"}}));
+                           {"scene1", "bowl-mix-02"}, {"scene1", "lid"}, {"scene1", "spoon"}}));
+    // where unscaled, unturned sprites show them (not under a scaled parent, nor templates placed by code)
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places.at({"scene1", "bowl"}).x, 1);
+    EXPECT_EQ(places.at({"scene1", "bowl"}).y, 2);
+    EXPECT_EQ(places.at({"scene1", "lid"}).x, 1.5f);
+    EXPECT_EQ(places.at({"scene1", "lid"}).y, 2);
     EXPECT_TRUE(t->framesNamedBy("NoSuchScene").empty());
     dir.write("Main.json", "{ not json");
     EXPECT_TRUE(t->framesNamedBy("Main").empty());

@@ -15,6 +15,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -38,7 +42,7 @@ void initLibraries() {
         // Pictures are big and short-lived: a fixed threshold keeps each in pages of its own, handed back to the
         // system when freed (the allocator's moving threshold would put them on the heap, where freed art stays
         // resident and the process grows from scene to scene).
-        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024);
 #endif
         SDL_SetMainReady();
         if (TTF_WasInit() == 0 && TTF_Init() != 0) Log::error(std::string("text unavailable: ") + TTF_GetError());
@@ -84,17 +88,92 @@ SDL_Surface* inLayout(SDL_Surface* s, bool argb, std::string& error) {
 
 }  // namespace
 
-SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error, bool argb) {
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) return loadPng(path, w, h, error);
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) {
+namespace {
+
+// The file's root element made to show only `crop` (pixels of the whole picture at w x h): its view box narrowed
+// to that part, its size that part's. Empty when the root's size is not plain numbers.
+std::string croppedSvg(const std::string& text, int w, int h, const SDL_Rect& crop) {
+    std::size_t open = text.find("<svg");
+    std::size_t close = open == std::string::npos ? open : text.find('>', open);
+    if (close == std::string::npos) return {};
+    std::string tag = text.substr(open, close - open);
+    auto attr = [&](const char* name) -> std::optional<std::string> {
+        std::smatch m;
+        if (!std::regex_search(tag, m, std::regex(std::string("\\s") + name + "\\s*=\\s*[\"']([^\"']*)[\"']"))) return std::nullopt;
+        return m[1].str();
+    };
+    auto number = [](const std::string& v, float& out) {
+        char* end = nullptr;
+        out = std::strtof(v.c_str(), &end);
+        std::string rest = end ? std::string(end) : std::string();
+        return end != v.c_str() && (rest.empty() || rest == "px") && out > 0;
+    };
+    float sw = 0, sh = 0, vb[4] = {0, 0, 0, 0};
+    auto width = attr("width"), height = attr("height"), box = attr("viewBox");
+    if (!width || !height || !number(*width, sw) || !number(*height, sh)) return {};
+    if (box) {
+        std::string b = *box;
+        std::replace(b.begin(), b.end(), ',', ' ');
+        std::istringstream in(b);
+        if (!(in >> vb[0] >> vb[1] >> vb[2] >> vb[3]) || vb[2] <= 0 || vb[3] <= 0) return {};
+    } else {
+        vb[2] = sw;
+        vb[3] = sh;
+    }
+    const float kx = vb[2] / float(w), ky = vb[3] / float(h);
+    tag = std::regex_replace(tag, std::regex("\\s(width|height|viewBox|preserveAspectRatio)\\s*=\\s*(\"[^\"]*\"|'[^']*')"), "");
+    char extra[256];
+    std::snprintf(extra, sizeof extra, " width=\"%d\" height=\"%d\" viewBox=\"%.6g %.6g %.6g %.6g\" preserveAspectRatio=\"none\"",
+                  crop.w, crop.h, vb[0] + float(crop.x) * kx, vb[1] + float(crop.y) * ky, float(crop.w) * kx,
+                  float(crop.h) * ky);
+    return text.substr(0, open) + tag + extra + text.substr(close);
+}
+
+SDL_Surface* loadSvg(const std::string& path, int w, int h, const SDL_Rect* crop, std::string& error) {
+    if (!crop) {
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        if (!rw) {
+            error = "cannot open";
+            return nullptr;
+        }
+        SDL_Surface* s = (w > 0 && h > 0) ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_LoadSVG_RW(rw);
+        SDL_RWclose(rw);
+        return s;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
         error = "cannot open";
         return nullptr;
     }
-    SDL_Surface* s = (w > 0 && h > 0) ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_LoadSVG_RW(rw);
-    SDL_RWclose(rw);
+    std::string part = croppedSvg(text, w, h, *crop);
+    if (!part.empty()) {
+        SDL_RWops* rw = SDL_RWFromConstMem(part.data(), int(part.size()));
+        SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, crop->w, crop->h) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        if (s && s->w == crop->w && s->h == crop->h) return s;
+        if (s) SDL_FreeSurface(s);
+    }
+    // A root this cannot narrow: the whole picture, then the part cut out of it.
+    SDL_Surface* whole = loadSvg(path, w, h, nullptr, error);
+    if (!whole) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, crop->w, crop->h, 32, whole->format->format);
+    if (out) {
+        SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
+        SDL_Rect from = *crop;
+        SDL_BlitSurface(whole, &from, out, nullptr);
+    }
+    SDL_FreeSurface(whole);
+    return out;
+}
+
+}  // namespace
+
+SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error, bool argb, const SDL_Rect* crop) {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) return loadPng(path, w, h, error);
+    SDL_Surface* s = loadSvg(path, w, h, crop, error);
     if (!s || s->w <= 0 || s->h <= 0) {
-        error = s ? std::string("empty image") : std::string(IMG_GetError());
+        if (error.empty()) error = s ? std::string("empty image") : std::string(IMG_GetError());
         if (error.empty()) error = "not a readable SVG";
         if (s) SDL_FreeSurface(s);
         return nullptr;
@@ -149,11 +228,50 @@ bool SpriteCache::uploadsInBands(const SDL_Surface* s) const {
 
 SpriteCache::~SpriteCache() { clear(); }
 
-std::string SpriteCache::keyOf(const std::string& path, float scale) {
-    std::string key = path;
-    key += '@';
-    key += std::to_string(scaleKey(scale));
-    return key;
+void SpriteCache::cropTo(const Camera* camera) {
+    if (!camera) {
+        view_.reset();
+        return;
+    }
+    Vec3 tl = camera->screenToWorld({0, 0}), br = camera->screenToWorld({float(camera->screenWidth()), float(camera->screenHeight())});
+    view_ = std::array<float, 4>{tl.x, br.y, br.x, tl.y};
+}
+
+void SpriteCache::placeFrames(const Engine::FramePlaces& places, bool keep) {
+    if (!keep) placed_.clear();
+    for (auto& [frame, at] : places) placed_.try_emplace(frame, at);
+}
+
+std::optional<SpriteCache::Want> SpriteCache::want(const Assets& assets, const std::string& collection,
+                                                   const std::string& frame, float scale, bool whole) const {
+    auto path = assets.framePath(collection, frame);
+    if (!path) return std::nullopt;
+    Want w;
+    w.path = path->string();
+    w.key = w.path + '@' + std::to_string(scaleKey(scale));
+    Vec2 size = assets.frameSize(collection, frame);
+    w.w = std::max(int(std::lround(size.x * 100 * scale)), size.x > 0 ? 1 : 0);
+    w.h = std::max(int(std::lround(size.y * 100 * scale)), size.y > 0 ? 1 : 0);
+    if (whole || !view_ || size.x <= 0 || size.y <= 0 || w.path.ends_with(".png")) return w;
+    // only a frame larger than the screen in some direction has much unseen
+    if (size.x <= (*view_)[2] - (*view_)[0] && size.y <= (*view_)[3] - (*view_)[1]) return w;
+    // Only where the scene places it unscaled and unturned. Centred on `at`, texture pixel (0, 0) is world
+    // (at.x - size.x / 2, at.y + size.y / 2); a pixel more on every side keeps the filtered edge as it would be.
+    auto placed = placed_.find({collection, frame});
+    if (placed == placed_.end()) return w;
+    const Vec2 at = placed->second;
+    const float left = (*view_)[0] - at.x, bottom = (*view_)[1] - at.y, right = (*view_)[2] - at.x,
+                top = (*view_)[3] - at.y;
+    const float px = float(w.w) / size.x, py = float(w.h) / size.y;
+    int x0 = std::max(0, int(std::floor((left + size.x / 2) * px)) - 1);
+    int x1 = std::min(w.w, int(std::ceil((right + size.x / 2) * px)) + 1);
+    int y0 = std::max(0, int(std::floor((size.y / 2 - top) * py)) - 1);
+    int y1 = std::min(w.h, int(std::ceil((size.y / 2 - bottom) * py)) + 1);
+    if (x1 <= x0 || y1 <= y0 || double(x1 - x0) * (y1 - y0) > 0.9 * double(w.w) * w.h) return w;
+    w.crop = {x0, y0, x1 - x0, y1 - y0};
+    w.key += '#' + std::to_string(x0) + ',' + std::to_string(y0) + ',' + std::to_string(w.crop.w) + ',' +
+             std::to_string(w.crop.h);
+    return w;
 }
 
 SpriteCache::Entry SpriteCache::finish(SDL_Surface* s, bool opaque, const std::string& err,
@@ -229,7 +347,7 @@ RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool b
 #endif
         for (std::size_t i; (i = next_++) < jobs_.size();) {
             Job& j = *jobs_[i];
-            j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb);
+            j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb, j.crop.w > 0 ? &j.crop : nullptr);
             j.opaque = makeOpaque(j.surface);
             j.done.store(true, std::memory_order_release);
         }
@@ -306,7 +424,7 @@ void RasterJobs::waitFor(Job& j) {
     }
 #endif
     if (!kHelperThreads && !j.done.load(std::memory_order_acquire)) {
-        j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb_);
+        j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb_, j.crop.w > 0 ? &j.crop : nullptr);
         j.opaque = makeOpaque(j.surface);
         j.done.store(true, std::memory_order_release);
     }
@@ -318,20 +436,18 @@ std::vector<std::unique_ptr<RasterJobs::Job>> SpriteCache::plan(const Assets& as
     std::vector<std::unique_ptr<RasterJobs::Job>> jobs;
     std::set<std::string> queued;
     for (auto& [c, f] : frames) {
-        auto path = assets.framePath(c, f);
-        if (!path) continue;  // reported (or not) by get()
-        std::string key = keyOf(path->string(), scale);
-        if (entries_.count(key) || !queued.insert(key).second) continue;
-        Vec2 size = assets.frameSize(c, f);
-        int w = int(std::lround(size.x * 100 * scale)), h = int(std::lround(size.y * 100 * scale));
+        auto w = want(assets, c, f, scale);
+        if (!w) continue;  // reported (or not) by get()
+        if (entries_.count(w->key) || !queued.insert(w->key).second) continue;
         auto j = std::make_unique<RasterJobs::Job>();
-        j->key = key;
-        j->path = path->string();
+        j->key = w->key;
+        j->path = w->path;
         j->collection = c;
         j->frame = f;
         j->scale = scale;
-        j->w = std::max(w, size.x > 0 ? 1 : 0);
-        j->h = std::max(h, size.y > 0 ? 1 : 0);
+        j->w = w->w;
+        j->h = w->h;
+        j->crop = w->crop;
         jobs.push_back(std::move(j));
     }
     return jobs;
@@ -372,6 +488,7 @@ bool SpriteCache::adopt(RasterJobs& jobs, double budgetMs) {
             Entry e = finish(j.surface, j.opaque, j.err, j.collection, j.frame, j.path, j.texture);
             j.texture = nullptr;
             e.scale = j.scale;
+            if (j.crop.w > 0) e.cropX = j.crop.x, e.cropY = j.crop.y, e.fullW = j.w, e.fullH = j.h;
             entries_.emplace(j.key, e);
         } else {
             if (j.surface) SDL_FreeSurface(j.surface);
@@ -401,9 +518,9 @@ void SpriteCache::clear() {
 
 const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::string& collection,
                                            const std::string& frame, float scale, bool reportMissing,
-                                           bool orOtherScale) {
-    auto path = assets.framePath(collection, frame);
-    if (!path) {
+                                           bool orOtherScale, bool whole) {
+    auto w = want(assets, collection, frame, scale, whole);
+    if (!w) {
         std::string key = collection + "/" + frame;
         auto it = entries_.find(key);
         if (it == entries_.end()) {
@@ -413,54 +530,39 @@ const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::stri
         }
         return it->second;
     }
-    std::string key = keyOf(path->string(), scale);
-    auto it = entries_.find(key);
+    auto it = entries_.find(w->key);
     if (it != entries_.end()) return it->second;
     if (orOtherScale) {
         // "path@scale" keys of one file sort together
-        const std::string prefix = path->string() + '@';
+        const std::string prefix = w->path + '@';
         for (auto o = entries_.lower_bound(prefix); o != entries_.end() && o->first.starts_with(prefix); ++o)
             if (o->second.texture) return o->second;
     }
-    Vec2 size = assets.frameSize(collection, frame);
-    int w = int(std::lround(size.x * 100 * scale)), h = int(std::lround(size.y * 100 * scale));
     std::string err;
-    SDL_Surface* s = rasteriseSvg(path->string(), std::max(w, size.x > 0 ? 1 : 0), std::max(h, size.y > 0 ? 1 : 0), err,
-                                  keepSurfaces_);
+    const bool part = w->crop.w > 0;
+    SDL_Surface* s = rasteriseSvg(w->path, w->w, w->h, err, keepSurfaces_, part ? &w->crop : nullptr);
     bool opaque = makeOpaque(s);
-    Entry e = finish(s, opaque, err, collection, frame, path->string());
+    Entry e = finish(s, opaque, err, collection, frame, w->path);
     e.scale = scale;
-    return entries_.emplace(key, e).first->second;
+    if (part) e.cropX = w->crop.x, e.cropY = w->crop.y, e.fullW = w->w, e.fullH = w->h;
+    return entries_.emplace(w->key, e).first->second;
 }
 
-void SpriteCache::retainOnly(const Assets& assets, const FrameList& frames, float scale, std::size_t recentPixels,
+void SpriteCache::retainOnly(const Assets& assets, const FrameList& frames, float scale,
                              const std::function<void(SDL_Texture*)>& dropping) {
-    ++retains_;
     std::set<std::string> keep;
     for (auto& [c, f] : frames)
-        if (auto path = assets.framePath(c, f)) keep.insert(keyOf(path->string(), scale));
+        if (auto w = want(assets, c, f, scale)) keep.insert(w->key);
     // unreadable files stay known as such: reported once, not again on every scene
-    auto scaled = [](const auto& kv) { return kv.first.find('@') != std::string::npos && kv.second.texture; };
-    std::vector<std::pair<std::uint64_t, std::string>> others;  // (last shown, key)
-    for (auto& kv : entries_) {
-        if (!scaled(kv)) continue;
-        if (keep.count(kv.first)) kv.second.shown = retains_;
-        else others.emplace_back(kv.second.shown, kv.first);
-    }
-    std::sort(others.begin(), others.end(), std::greater<>());
-    const std::string suffix = "@" + std::to_string(scaleKey(scale));
-    std::size_t kept = 0;
-    for (auto& [shown, key] : others) {
-        Entry& e = entries_.at(key);
-        std::size_t px = std::size_t(e.w) * std::size_t(e.h);
-        bool sameScale = key.size() > suffix.size() && key.ends_with(suffix);
-        if (sameScale && kept + px <= recentPixels) {
-            kept += px;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        bool scaled = it->first.find('@') != std::string::npos && it->second.texture;
+        if (!scaled || keep.count(it->first)) {
+            ++it;
             continue;
         }
-        if (dropping) dropping(e.texture);
-        destroy(e);
-        entries_.erase(key);
+        if (dropping) dropping(it->second.texture);
+        destroy(it->second);
+        it = entries_.erase(it);
     }
 }
 
@@ -469,7 +571,9 @@ void SpriteCache::keepOnly(float scale, const std::function<void(SDL_Texture*)>&
     suffix += std::to_string(scaleKey(scale));
     for (auto it = entries_.begin(); it != entries_.end();) {
         const std::string& k = it->first;
-        bool keep = k.size() >= suffix.size() && k.compare(k.size() - suffix.size(), suffix.size(), suffix) == 0;
+        std::size_t at = k.rfind('@');  // "path@scale", or "path@scale#part"
+        bool keep = at != std::string::npos && k.compare(at, suffix.size(), suffix) == 0 &&
+                    (k.size() == at + suffix.size() || k[at + suffix.size()] == '#');
         bool scaled = k.find('@') != std::string::npos;
         if (scaled && !keep) {
             if (dropping && it->second.texture) dropping(it->second.texture);
@@ -479,6 +583,14 @@ void SpriteCache::keepOnly(float scale, const std::function<void(SDL_Texture*)>&
             ++it;
         }
     }
+}
+
+const SpriteCache::Entry* SpriteCache::find(const Assets& assets, const std::string& collection,
+                                            const std::string& frame, float scale) const {
+    auto w = want(assets, collection, frame, scale);
+    if (!w) return nullptr;
+    auto it = entries_.find(w->key);
+    return it == entries_.end() ? nullptr : &it->second;
 }
 
 // ---- transforms for the software renderer --------------------------------------------------------------------
@@ -737,6 +849,8 @@ bool FrameRenderer::supportsGpuMasks(SDL_Renderer* r) {
 }
 
 FrameList FrameRenderer::sceneFrames(Engine& e) {
+    // What the scene's objects show, hidden ones too, and what their animators will show. A frame the code swaps
+    // in later ("d3", "water-bottle-after") is made when it is first asked for (see collect()).
     FrameList wanted;
     for (Object* o : e.allObjects()) {
         if (auto* s = o->sprite(); s && !s->frame.empty()) wanted.emplace_back(s->collection, s->frame);
@@ -745,24 +859,26 @@ FrameList FrameRenderer::sceneFrames(Engine& e) {
                 for (auto& f : clip.frames) wanted.emplace_back(o->sprite()->collection, f);
         if (auto* p = o->particles()) wanted.emplace_back(p->settings.collection, p->settings.frame);
     }
-    return withOwnCollections(e.assets(), std::move(wanted));
-}
-
-FrameList FrameRenderer::withOwnCollections(const Assets& a, FrameList wanted) {
-    // Code swaps in frames the scene data never names ("water-bottle-after", "d3", "f-m2", the fruit pieces):
-    // take every frame of the scene's own collections, so none is rasterised mid-step. The shared collections
-    // hold the big backgrounds, every button and the menu's pictures (the loading screen shows one of them);
-    // only their named frames are taken.
-    std::set<std::string> own;
-    for (auto& [c, f] : wanted) own.insert(c);
-    for (const char* shared : {"backgrounds", "ui", "particles", "menu"}) own.erase(shared);
-    for (auto& c : own)
-        for (auto& f : a.frames(c)) wanted.emplace_back(c, f);
     return wanted;
 }
 
+Engine::FramePlaces FrameRenderer::framePlaces(Engine& e) {
+    Engine::FramePlaces places;
+    for (Object* o : e.allObjects()) {
+        Sprite* s = o->sprite();
+        if (!s || s->frame.empty()) continue;
+        Vec3 ws = o->worldScale();
+        if (std::fabs(ws.x) != 1 || std::fabs(ws.y) != 1 || std::fmod(o->worldRotation(), 360.f) != 0) continue;
+        Vec3 wp = o->position();
+        places.try_emplace({s->collection, s->frame}, Vec2{wp.x, wp.y});
+    }
+    return places;
+}
+
 std::unique_ptr<RasterJobs> FrameRenderer::rasteriseAhead(Engine& e) {
-    const SpriteCache none(nullptr, false);
+    SpriteCache none(nullptr, false);
+    none.cropTo(&e.camera());  // as the window's renderer will
+    none.placeFrames(framePlaces(e), false);
     auto jobs = std::make_unique<RasterJobs>(none.plan(e.assets(), sceneFrames(e), e.camera().pixelsPerUnit() / 100), false);
     jobs->handToPage();
     return jobs;
@@ -785,6 +901,7 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
         // The screen changed size within a scene (a banner came, the window was resized): the art is made again
         // at the new size in the background, and until each picture is there its old one is drawn scaled.
         scale_ = scale;
+        if (art_ == ArtLoading::eager && !view.camera) sprites_.cropTo(&cam);
         rescaled_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), sceneFrames(e), scale), masks_ == MaskPath::cpu,
                                                  true);
         rescaled_->handToPage();
@@ -796,8 +913,12 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
     generation_ = e.sceneGeneration();
     scale_ = scale;
     const Assets& a = e.assets();
+    // Pictures without a display are made whole, as they always were; a window saves the unseen parts.
+    const bool crop = art_ == ArtLoading::eager && !view.camera;
+    sprites_.cropTo(crop ? &cam : nullptr);
+    sprites_.placeFrames(crop ? framePlaces(e) : Engine::FramePlaces{}, false);
     if (!view.prewarm) {
-        sprites_.retainOnly(a, {}, scale, 0, collectDropped());
+        sprites_.retainOnly(a, {}, scale, collectDropped());
         dropTransformedOf();
         return;
     }
@@ -807,12 +928,22 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
             sprites_.adopt(**jobs);  // what does not match this scene or scale goes just below
             jobs->reset();
         }
+    for (auto& [key, jobs] : swapping_) sprites_.adopt(*jobs);
+    swapping_.clear();
+    // Only this scene's art stays, and what the last scene showed last of the collections of the scene named as
+    // coming next: the choices made (a doll, a cake) are shown again after a loading screen, by code that scene's
+    // file does not name.
+    carried_.clear();
+    readNext(e);
+    if (!e.sceneToPrepare().empty())
+        for (auto& [serial, frame] : lastShown_)
+            if (nextCollections_.count(frame.first) && sprites_.find(a, frame.first, frame.second, scale))
+                carried_.push_back(frame);  // as made (nothing to make for it now)
+    lastShown_.clear();
     nextName_.clear();
     stampsValid_ = false;  // textures may be freed here, and their addresses reused
-    // A window keeps the art of recent scenes too (in a few screens' worth of pixels): the loading screen comes
-    // between every two steps, and going back a step shows the last scene again.
-    constexpr std::size_t kRecentPixels = 4u << 20;
-    sprites_.retainOnly(a, wanted, scale, art_ == ArtLoading::eager ? kRecentPixels : 0, collectDropped());
+    wanted.insert(wanted.end(), carried_.begin(), carried_.end());
+    sprites_.retainOnly(a, wanted, scale, collectDropped());
     // The copies made from art that stays stay too: the first frame of the scene reuses them.
     dropTransformedOf();
 #ifdef __GLIBC__
@@ -824,6 +955,16 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
         if (auto* p = o->particles()) sprites_.get(a, p->settings.collection, p->settings.frame, scale, true);
 }
 
+void FrameRenderer::readNext(Engine& e) {
+    const std::string& name = e.sceneToPrepare();
+    if (art_ != ArtLoading::eager || name.empty() || name == readName_) return;
+    readName_ = name;
+    nextPlaces_.clear();
+    nextFrames_ = e.framesNamedBy(name, &nextPlaces_);
+    nextCollections_.clear();
+    for (auto& [c, f] : nextFrames_) nextCollections_.insert(c);
+}
+
 void FrameRenderer::prepareNext(Engine& e) {
     const std::string& name = e.sceneToPrepare();
     // While the current scene's art is made again at a new size, its old art is still drawn: nothing goes yet.
@@ -831,14 +972,20 @@ void FrameRenderer::prepareNext(Engine& e) {
     if (art_ != ArtLoading::eager || name.empty() || rescaled_ || drawCount_ == 0) return;
     if (name != nextName_ || scale_ != nextScale_) {
         next_.reset();
+        readNext(e);
         nextName_ = name;
         nextScale_ = scale_;
-        auto frames = withOwnCollections(e.assets(), e.framesNamedBy(name));
-        // Room for the next scene: the art kept from earlier scenes goes unless this scene or the next shows it.
+        const FrameList& frames = nextFrames_;
+        sprites_.placeFrames(nextPlaces_, true);
+        // Room for the next scene: the art kept from earlier scenes goes unless this scene or the next may show it.
         FrameList both = sceneFrames(e);
         both.insert(both.end(), frames.begin(), frames.end());
-        sprites_.retainOnly(e.assets(), both, scale_, 0, collectDropped());
+        if (name == readName_) both.insert(both.end(), carried_.begin(), carried_.end());
+        sprites_.retainOnly(e.assets(), both, scale_, collectDropped());
         dropTransformedOf();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
         next_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), frames, scale_), masks_ == MaskPath::cpu, true);
         next_->handToPage();
     }
@@ -878,6 +1025,50 @@ void FrameRenderer::dropTransformedOf() {
     dropped_.clear();
 }
 
+bool FrameRenderer::placePart(Item& it, const SpriteCache::Entry& part, float screenW, float screenH) {
+    if (it.angle != 0 || it.flipX || it.flipY) return false;
+    const float kx = it.w / float(part.fullW), ky = it.h / float(part.fullH);
+    const float left = it.cx - it.w / 2, top = it.cy - it.h / 2;
+    const float x0 = left + float(part.cropX) * kx, y0 = top + float(part.cropY) * ky;
+    const float x1 = x0 + float(part.w) * kx, y1 = y0 + float(part.h) * ky;
+    // all of the frame that is on screen must lie within the part that was made
+    constexpr float slack = 0.5f;
+    if (std::max(left, 0.f) < x0 - slack || std::max(top, 0.f) < y0 - slack ||
+        std::min(left + it.w, screenW) > x1 + slack || std::min(top + it.h, screenH) > y1 + slack)
+        return false;
+    it.cx = (x0 + x1) / 2;
+    it.cy = (y0 + y1) / 2;
+    it.w = x1 - x0;
+    it.h = y1 - y0;
+    return true;
+}
+
+const SpriteCache::Entry& FrameRenderer::spriteArt(const Assets& a, std::uint64_t serial, const Sprite& s, float scale,
+                                                   const std::pair<std::string, std::string>*& before,
+                                                   bool orOtherScale) {
+    before = nullptr;
+    if (art_ != ArtLoading::eager) return sprites_.get(a, s.collection, s.frame, scale, false, orOtherScale);
+    auto [last, first] = lastShown_.try_emplace(serial);
+    const bool changed = !first && (last->second.second != s.frame || last->second.first != s.collection);
+    if (changed && !sprites_.find(a, s.collection, s.frame, scale)) {
+        // A frame the code swapped in, not made yet: made in the background while the sprite shows the frame it
+        // showed until now, so that no frame waits for it and none shows the sprite blank.
+        const SpriteCache::Entry* shown = sprites_.find(a, last->second.first, last->second.second, scale);
+        if (shown && shown->texture) {
+            auto jobs = sprites_.plan(a, {{s.collection, s.frame}}, scale);
+            if (!jobs.empty() && !swapping_.count(jobs.front()->key)) {
+                std::string key = jobs.front()->key;
+                swapping_.emplace(key, std::make_unique<RasterJobs>(std::move(jobs), masks_ == MaskPath::cpu));
+            }
+            before = &last->second;
+            return *shown;
+        }
+    }
+    const auto& entry = sprites_.get(a, s.collection, s.frame, scale, false, orOtherScale);
+    if (first || changed) last->second = {s.collection, s.frame};
+    return entry;
+}
+
 void FrameRenderer::collect(Engine& e, const View& view) {
     items_.clear();
     for (auto& [g, v] : maskItems_) v.clear();
@@ -911,18 +1102,19 @@ void FrameRenderer::collect(Engine& e, const View& view) {
         float rot = o->worldRotation();
         Vec2 c = cam.worldToScreen(wp);
         if (s && !s->frame.empty() && ws.x != 0 && ws.y != 0) {
-            const auto& entry = sprites_.get(assets, s->collection, s->frame, scale, false, rescaled_ != nullptr);
-            if (entry.texture) {
-                Vec2 fs = assets.frameSize(s->collection, s->frame);
-                const float made = entry.scale > 0 ? entry.scale : scale;
-                if (fs.x <= 0 || fs.y <= 0) fs = {float(entry.w) / (made * 100), float(entry.h) / (made * 100)};
+            const std::pair<std::string, std::string>* before = nullptr;
+            const SpriteCache::Entry* art = &spriteArt(assets, o->serial(), *s, scale, before, rescaled_ != nullptr);
+            if (art->texture) {
+                Vec2 fs = before ? assets.frameSize(before->first, before->second) : assets.frameSize(s->collection, s->frame);
+                const float made = art->scale > 0 ? art->scale : scale;
+                if (fs.x <= 0 || fs.y <= 0) fs = {float(art->w) / (made * 100), float(art->h) / (made * 100)};
                 Item it;
                 it.order = s->order;
                 it.z = wp.z;
                 it.serial = o->serial();
-                it.texture = entry.texture;
-                it.surface = entry.surface;
-                it.opaque = entry.opaque;
+                it.texture = art->texture;
+                it.surface = art->surface;
+                it.opaque = art->opaque;
                 it.stale = made != scale;
                 it.cx = c.x;
                 it.cy = c.y;
@@ -931,14 +1123,23 @@ void FrameRenderer::collect(Engine& e, const View& view) {
                 it.angle = -rot;
                 it.flipX = ws.x < 0;
                 it.flipY = ws.y < 0;
-                it.exact = std::fmod(rot, 360.f) == 0 && !it.flipX && !it.flipY && std::fabs(it.w - float(entry.w)) < 0.5f &&
-                           std::fabs(it.h - float(entry.h)) < 0.5f;
                 it.color = clampColor(s->color);
                 it.group = s->group.empty() ? nullptr : &s->group;
                 const float hw = fs.x * std::fabs(ws.x) / 2, hh = fs.y * std::fabs(ws.y) / 2;
                 it.backdrop = std::fmod(rot, 360.f) == 0 && wp.x - hw <= -Camera::kDesignWidth / 2 &&
                               wp.x + hw >= Camera::kDesignWidth / 2 && wp.y - hh <= -Camera::kDesignHeight / 2 &&
                               wp.y + hh >= Camera::kDesignHeight / 2;
+                if (art->fullW > 0 && !placePart(it, *art, sw, sh)) {
+                    // drawn otherwise than the part was made for: the whole frame
+                    art = &sprites_.get(assets, before ? before->first : s->collection,
+                                        before ? before->second : s->frame, scale, false, false, true);
+                    if (!art->texture) it.color.a = 0;  // nothing to draw
+                    it.texture = art->texture;
+                    it.surface = art->surface;
+                    it.opaque = art->opaque;
+                }
+                it.exact = std::fmod(rot, 360.f) == 0 && !it.flipX && !it.flipY && std::fabs(it.w - float(art->w)) < 0.5f &&
+                           std::fabs(it.h - float(art->h)) < 0.5f;
                 if (!s->mask.empty()) {
                     if (it.color.a > 0) maskItems_[s->mask].push_back(it);
                 } else if (it.color.a > 0 && visible(it)) {
@@ -1270,6 +1471,8 @@ void FrameRenderer::chooseFiltering() {
 
 void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
     prewarm(e, view);
+    for (auto it = swapping_.begin(); it != swapping_.end();)
+        it = sprites_.adopt(*it->second, kUploadMsPerFrame) ? swapping_.erase(it) : std::next(it);
     if (view.prewarm) uploadSome(e);
     if (art_ == ArtLoading::lazy && view.prewarm && !view.include) {
         // What this picture shows and is not rasterised yet: on several threads at once.

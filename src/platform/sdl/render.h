@@ -4,12 +4,14 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -30,8 +32,9 @@ class RasterJobs {
 public:
     struct Job {
         std::string key, path, collection, frame;
-        int w = 0, h = 0;
+        int w = 0, h = 0;     // the whole frame's size
         float scale = 0;
+        SDL_Rect crop{};      // the part of it made (w 0: all of it)
         SDL_Surface* surface = nullptr;
         bool opaque = false;
         std::string err;
@@ -75,7 +78,8 @@ public:
         bool opaque = false;             // no transparent pixel at all (drawn without blending when it can)
         int w = 0, h = 0;
         float scale = 0;                 // texture pixels per SVG pixel
-        std::uint64_t shown = 0;         // the last retainOnly() that wanted it
+        // Only this part of the frame was made (fullW 0: all of it), the rest being off screen.
+        int cropX = 0, cropY = 0, fullW = 0, fullH = 0;
     };
     SpriteCache(SDL_Renderer* r, bool keepSurfaces);
     ~SpriteCache();
@@ -85,9 +89,16 @@ public:
     // The frame at `scale` texture pixels per SVG pixel. A frame with no file is reported only when
     // `reportMissing` (sprite frames are checked by the scene loader already; particle frames are not).
     // `orOtherScale`: the same picture made at another scale, when there is one, rather than rasterising it now
-    // (the screen changed size and its art at the new size is still being made).
+    // (the screen changed size and its art at the new size is still being made). `whole`: all of it, even where
+    // cropTo() would make only a part.
     const Entry& get(const Assets& assets, const std::string& collection, const std::string& frame, float scale,
-                     bool reportMissing, bool orOtherScale = false);
+                     bool reportMissing, bool orOtherScale = false, bool whole = false);
+    // From now on, a frame larger than what this camera shows is made only over the part it shows when drawn
+    // unscaled and unturned where placeFrames() said: the backgrounds, much of which is never seen. Null: all of
+    // every frame.
+    void cropTo(const Camera* camera);
+    // Where frames are drawn (world centre); `keep`: adds to what was said before, which stays as it was.
+    void placeFrames(const Engine::FramePlaces& places, bool keep);
     // Rasterises the frames not cached yet on several threads at once (entering a scene); textures are made
     // on the calling thread.
     void prefetch(const Assets& assets, const FrameList& frames, float scale);
@@ -96,10 +107,12 @@ public:
     // Makes the textures of jobs started earlier, in order, waiting for each in turn; with a budget, only those
     // already done and only for about that long. True once every job is taken.
     bool adopt(RasterJobs& jobs, double budgetMs = -1);
-    // A new scene: keeps the textures of these frames at this scale, and of the most recently shown others up
-    // to `recentPixels` (a scene visited again, the loading screen above all, is then ready at once).
-    // `dropping` hears of each texture just before it goes.
-    void retainOnly(const Assets& assets, const FrameList& frames, float scale, std::size_t recentPixels = 0,
+    // The frame if it is made already (nothing is rasterised); null otherwise.
+    const Entry* find(const Assets& assets, const std::string& collection, const std::string& frame,
+                      float scale) const;
+    // A new scene: keeps the textures of these frames at this scale only. `dropping` hears of each texture just
+    // before it goes.
+    void retainOnly(const Assets& assets, const FrameList& frames, float scale,
                     const std::function<void(SDL_Texture*)>& dropping = {});
     // Forgets textures made at any other scale (the screen changed size); `dropping` as for retainOnly.
     void keepOnly(float scale, const std::function<void(SDL_Texture*)>& dropping = {});
@@ -112,17 +125,27 @@ private:
                  const std::string& path, SDL_Texture* made = nullptr);
     bool uploadsInBands(const SDL_Surface* s) const;
     std::vector<Uint32> formats_;  // the renderer's texture formats
-    static std::string keyOf(const std::string& path, float scale);
+    struct Want {
+        std::string key, path;
+        int w = 0, h = 0;
+        SDL_Rect crop{};
+    };
+    // What making the frame means: its file, size, part and cache key; none for a frame without a file.
+    std::optional<Want> want(const Assets& assets, const std::string& collection, const std::string& frame,
+                             float scale, bool whole = false) const;
     SDL_Renderer* r_;
     bool keepSurfaces_;
     bool shareWithTexture_ = false;  // the software renderer: the surface is a view of the texture's own pixels
-    std::uint64_t retains_ = 0;
-    std::map<std::string, Entry> entries_;  // "path@scale" (or "collection/frame" for missing files)
+    std::map<std::string, Entry> entries_;  // "path@scale[#part]" (or "collection/frame" for missing files)
+    std::optional<std::array<float, 4>> view_;  // the world a camera shows: left, bottom, right, top
+    Engine::FramePlaces placed_;
 };
 
 // Rasterises an SVG file to a surface of the given size (0, 0: its own size), ARGB8888 unless `argb` is false
 // (then the rasteriser's own 32-bit layout, alpha in the top byte); null and `error` set when it cannot be read.
-SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error, bool argb = true);
+// With `crop`, only that part of the picture at w x h.
+SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error, bool argb = true,
+                          const SDL_Rect* crop = nullptr);
 
 // Scales, turns and mirrors a surface (bilinear, premultiplied while filtering) into a new one just large enough
 // for the result; the frame's centre lands on the new surface's centre.
@@ -193,10 +216,10 @@ public:
     using View = DrawView;
     // Rasterises every frame the current scene can show, when the scene or the screen density changed.
     void prewarm(Engine& e, const View& view = {});
-    // Every frame the engine's current scene can show.
+    // Every frame the engine's current scene names: its objects' (hidden ones too), their animators', particles'.
     static FrameList sceneFrames(Engine& e);
-    // The named frames, and every frame of the collections of their own (not the shared ones) that they use.
-    static FrameList withOwnCollections(const Assets& a, FrameList named);
+    // Where the current scene's unscaled, unturned sprites show their frames.
+    static Engine::FramePlaces framePlaces(Engine& e);
     // Frames already being rasterised for the current scene (started before this renderer existed): the next
     // prewarm takes what matches instead of rasterising it again.
     void takeAhead(std::unique_ptr<RasterJobs> jobs) { ahead_ = std::move(jobs); }
@@ -235,6 +258,14 @@ private:
     void uploadSome(Engine& e);
     void dropTargets();
     void prepareNext(Engine& e);
+    // Reads the file of the scene named as coming next, once per name.
+    void readNext(Engine& e);
+    // The art a sprite shows this frame. `before`: set when that is still the frame it showed earlier.
+    const SpriteCache::Entry& spriteArt(const Assets& a, std::uint64_t serial, const Sprite& s, float scale,
+                                        const std::pair<std::string, std::string>*& before, bool orOtherScale);
+    static constexpr double kUploadMsPerFrame = 2;
+    // Places an item on the part of its frame that was made; false when that part does not cover what shows.
+    static bool placePart(Item& it, const SpriteCache::Entry& part, float screenW, float screenH);  // making textures of pictures made in the background
     void drawGroupRun(std::size_t begin, std::size_t end, const std::string& group);
     bool ensureTargets(int w, int h);
 
@@ -245,6 +276,15 @@ private:
     std::unique_ptr<RasterJobs> ahead_;
     std::unique_ptr<RasterJobs> next_;  // the scene the engine says comes next, rasterising in the background
     std::unique_ptr<RasterJobs> rescaled_;  // the current scene's art at a new screen size
+    FrameList nextFrames_;                // what that scene's file names
+    Engine::FramePlaces nextPlaces_;
+    std::set<std::string> nextCollections_;
+    std::string readName_;
+    FrameList carried_;  // frames the last scene showed that the next one may show again
+    // Frames the code swapped in that were not made yet, rasterising in the background (by cache key); the
+    // sprite shows the frame it showed last (`lastShown_`, by object serial) until they are ready.
+    std::map<std::string, std::unique_ptr<RasterJobs>> swapping_;
+    std::map<std::uint64_t, std::pair<std::string, std::string>> lastShown_;
     std::string nextName_;
     float nextScale_ = 0;
     TextCache texts_;

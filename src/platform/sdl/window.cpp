@@ -69,6 +69,7 @@ struct Window::Impl {
 
 Window::Window(Engine& engine, WindowOptions options) : impl_(std::make_unique<Impl>(engine, options)) {
     Impl& m = *impl_;
+    initLibraries();  // the allocator's settings before the art's first pictures
     chooseVideoDriver();
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

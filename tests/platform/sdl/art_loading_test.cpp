@@ -1,6 +1,7 @@
-// How the renderer comes by its art: eagerly for a window, lazily for pictures without a display, one copy of the
-// pixels on the software renderer, art rasterised ahead (while the window opens) only used at its own size, art
-// made again in the background when the screen changes size, and which pictures count as opaque.
+// How the renderer comes by its art: eagerly for a window (what the scene names, and only the part of a big
+// backdrop that shows), lazily for pictures without a display, one copy of the pixels on the software renderer,
+// art rasterised ahead (while the window opens) only used at its own size, art made again in the background when
+// the screen changes size, and which pictures count as opaque.
 #include <gtest/gtest.h>
 
 #include "platform/object.h"
@@ -33,11 +34,12 @@ struct Canvas {
 
 }  // namespace
 
-TEST(ArtLoading, LazyRasterisesWhatIsDrawnEagerTheWholeCollection) {
+// A window holds the frames a scene names, not whole collections; a frame the code swaps in is made in the
+// background while the sprite goes on showing its last frame (never blank, no frame waiting for it).
+TEST(ArtLoading, LazyRasterisesWhatIsDrawnEagerWhatTheSceneNamesAndSwapsInTheRest) {
     Scene s(sprite("A", "red"));
     ASSERT_TRUE(s.opened());
-    const std::size_t collection = s.e().assets().frames("shapes").size();
-    ASSERT_GT(collection, 3u);
+    ASSERT_GT(s.e().assets().frames("shapes").size(), 3u);
     for (auto art : {eng::sdl::ArtLoading::lazy, eng::sdl::ArtLoading::eager}) {
         const bool lazy = art == eng::sdl::ArtLoading::lazy;
         SCOPED_TRACE(lazy ? "lazy" : "eager");
@@ -45,12 +47,20 @@ TEST(ArtLoading, LazyRasterisesWhatIsDrawnEagerTheWholeCollection) {
         Canvas c(1280, 720, art);
         SDL_Surface* picture = c.draw(s.e());
         EXPECT_TRUE(near(pixel(picture, 640, 360), kRed)) << pixel(picture, 640, 360);
-        EXPECT_EQ(c.frames->sprites().size(), lazy ? 1u : collection);
-        // a frame the code swaps in later: ready at once when eager, rasterised as it is drawn when lazy
+        EXPECT_EQ(c.frames->sprites().size(), 1u) << "only the frame the scene names";
         s.e().findAny("A")->sprite()->setFrame("blue");
         picture = c.draw(s.e());
-        EXPECT_TRUE(near(pixel(picture, 640, 360), kBlue)) << pixel(picture, 640, 360);
-        EXPECT_EQ(c.frames->sprites().size(), lazy ? 2u : collection);
+        if (lazy) {
+            EXPECT_TRUE(near(pixel(picture, 640, 360), kBlue)) << "rasterised as it is drawn";
+        } else {
+            EXPECT_TRUE(near(pixel(picture, 640, 360), kRed)) << "the last frame until the new one is made";
+            for (int i = 0; i < 500 && !near(pixel(picture, 640, 360), kBlue); ++i) {
+                SDL_Delay(2);
+                picture = c.draw(s.e());
+            }
+            EXPECT_TRUE(near(pixel(picture, 640, 360), kBlue)) << pixel(picture, 640, 360);
+        }
+        EXPECT_EQ(c.frames->sprites().size(), 2u);
     }
 }
 
@@ -121,25 +131,54 @@ struct TwoScenes {
 }  // namespace
 
 // Between two scenes a window shows no pause for art: the scene named as coming next is rasterised while the
-// current one plays, and the last scene's art stays (a loading screen comes between every two steps).
-TEST(ArtLoading, AWindowGetsTheNextScenesArtReadyAndKeepsRecentArt) {
+// current one plays; once it is entered, only its own art stays.
+TEST(ArtLoading, AWindowGetsTheNextScenesArtReadyAndKeepsOnlyTheScenesOwn) {
     TwoScenes t;
     eng::Engine& e = *t.engine;
     ASSERT_TRUE(e.loadSceneNow("A"));
     Canvas c(1280, 720, eng::sdl::ArtLoading::eager);
     c.draw(e);
-    EXPECT_EQ(c.frames->sprites().size(), 2u) << "all of A's own collection";
+    EXPECT_EQ(c.frames->sprites().size(), 1u) << "A's named frame, not its whole collection";
     e.prepareScene("B");
-    for (int i = 0; i < 500 && c.frames->sprites().size() < 3; ++i) {
+    for (int i = 0; i < 500 && c.frames->sprites().size() < 2; ++i) {
         c.draw(e);
         SDL_Delay(2);
     }
-    EXPECT_EQ(c.frames->sprites().size(), 3u) << "B's art made while A still shows";
+    EXPECT_EQ(c.frames->sprites().size(), 2u) << "B's art made while A still shows";
     ASSERT_TRUE(e.loadSceneNow("B"));
     EXPECT_EQ(e.sceneToPrepare(), "") << "a hint lasts one load";
     SDL_Surface* picture = c.draw(e);
     EXPECT_TRUE(near(pixel(picture, 640, 360), kBlue)) << pixel(picture, 640, 360);
-    EXPECT_EQ(c.frames->sprites().size(), 3u) << "A's art kept for a visit back";
+    EXPECT_EQ(c.frames->sprites().size(), 1u) << "A's art gone";
+}
+
+// A choice shown in one scene (a frame the code swapped in) is shown again by the scene after the loading
+// screen: it stays through the loading screen that names that scene as coming next, and only then.
+TEST(ArtLoading, WhatTheLastSceneShowedStaysForTheSceneNamedAsComingNext) {
+    TwoScenes t;
+    t.dir.write("C.json", R"({"objects": [{"name": "S", "sprite": {"collection": "one", "frame": "a"}}]})");
+    t.dir.write("build.json", R"({"scenes": ["A", "B", "C"]})");
+    for (bool hinted : {true, false}) {
+        SCOPED_TRACE(hinted ? "C named as coming next" : "no hint");
+        eng::EngineConfig cfg;
+        cfg.sceneDir = t.dir.path();
+        cfg.assetRoots = {t.dir.path() / "art"};
+        cfg.quietLog = true;
+        eng::Engine e(cfg);
+        ASSERT_TRUE(e.loadSceneNow("A"));
+        Canvas c(1280, 720, eng::sdl::ArtLoading::eager);
+        c.draw(e);
+        e.findAny("S")->sprite()->setFrame("a2");
+        for (int i = 0; i < 500 && !c.frames->sprites().find(e.assets(), "one", "a2", 1.0f); ++i) {
+            c.draw(e);
+            SDL_Delay(2);
+        }
+        c.draw(e);  // a2 shown
+        ASSERT_TRUE(e.loadSceneNow("B"));
+        if (hinted) e.prepareScene("C");
+        c.draw(e);
+        EXPECT_EQ(c.frames->sprites().find(e.assets(), "one", "a2", 1.0f) != nullptr, hinted);
+    }
 }
 
 TEST(ArtLoading, PicturesWithoutADisplayKeepOnlyWhatTheSceneShows) {
@@ -220,4 +259,93 @@ TEST(ArtLoading, SolidArtIsOpaqueAtAnySize) {
         for (int y = 0; y < p->h; ++y) EXPECT_EQ(alpha(p->w - 1, y), 255u) << "last column, row " << y;
         for (int x = 0; x < p->w; ++x) EXPECT_EQ(alpha(x, p->h - 1), 255u) << "last row, column " << x;
     }
+}
+
+namespace {
+
+// A backdrop far larger than any screen shows: bands of colour across and down, so that a part made from the
+// wrong place of the picture shows.
+struct BigBackdrop {
+    testsupport::SceneFolder dir{
+        {"A", R"({"objects": [{"name": "Bg", "position": [0, 1.4, 5], "sprite": {"collection": "bg", "frame": "big"}},
+                              {"name": "S", "sprite": {"collection": "bg", "frame": "dot"}}]})"},
+        {"Dot", R"({"objects": [{"name": "S", "sprite": {"collection": "bg", "frame": "dot"}}]})"}};
+    std::unique_ptr<eng::Engine> engine;
+    BigBackdrop() {
+        for (const char* d : {"art", "art/sprites", "art/sprites/bg"}) std::filesystem::create_directories(dir.path() / d);
+        std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2400" height="1600" viewBox="0 0 1200 800">)";
+        const char* fills[] = {"#ff0000", "#00ff00", "#0000ff", "#ffff00", "#00ffff", "#ff00ff"};
+        for (int i = 0; i < 12; ++i)
+            svg += "<rect x=\"" + std::to_string(i * 100) + "\" y=\"0\" width=\"100\" height=\"800\" fill=\"" +
+                   fills[i % 6] + "\"/>";
+        for (int i = 0; i < 8; ++i)
+            svg += "<rect x=\"0\" y=\"" + std::to_string(i * 100 + 40) + "\" width=\"1200\" height=\"20\" fill=\"#" +
+                   std::string(i % 2 ? "000000" : "ffffff") + "\"/>";
+        dir.write("art/sprites/bg/big.svg", svg + "</svg>");
+        dir.write("art/sprites/bg/dot.svg",
+                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="50" height="50"><rect width="50" height="50" fill="#808080"/></svg>)");
+        eng::EngineConfig cfg;
+        cfg.sceneDir = dir.path();
+        cfg.assetRoots = {dir.path() / "art"};
+        cfg.quietLog = true;
+        engine = std::make_unique<eng::Engine>(cfg);
+    }
+};
+
+// Pixels of two pictures of one size that differ by more than a filtering step, on a fine grid.
+int differing(SDL_Surface* a, SDL_Surface* b) {
+    int n = 0;
+    for (int y = 1; y < a->h; y += 3)
+        for (int x = 1; x < a->w; x += 3)
+            if (!near(pixel(a, x, y), pixel(b, x, y), 8)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A window makes only the part of a big backdrop that its screen shows, and draws exactly what the whole picture
+// would draw, on every screen shape; one drawn elsewhere than it was made for is drawn whole.
+TEST(ArtLoading, AWindowMakesOnlyTheSeenPartOfABigBackdrop) {
+    BigBackdrop t;
+    eng::Engine& e = *t.engine;
+    ASSERT_TRUE(e.loadSceneNow("A"));
+    for (auto [w, h] : {std::pair{1280, 720}, {1600, 720}, {960, 720}, {720, 1280}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        e.findAny("Bg")->setLocalPosition({0, 1.4f, 5});
+        e.camera().setScreen(w, h);
+        Canvas eager(w, h, eng::sdl::ArtLoading::eager), lazy(w, h, eng::sdl::ArtLoading::lazy);
+        SDL_Surface* made = eager.draw(e);
+        const float scale = e.camera().pixelsPerUnit() / 100;
+        const auto* part = eager.frames->sprites().find(e.assets(), "bg", "big", scale);
+        ASSERT_NE(part, nullptr);
+        EXPECT_GT(part->fullW, 0) << "only a part made";
+        EXPECT_LT(double(part->w) * part->h, 0.8 * double(part->fullW) * part->fullH);
+        EXPECT_EQ(differing(made, lazy.draw(e)), 0) << "the part drawn as the whole would be";
+        e.findAny("Bg")->setLocalPosition({1.5f, -0.5f, 5});  // moved after it was made
+        made = eager.draw(e);
+        EXPECT_EQ(differing(made, lazy.draw(e)), 0) << "drawn whole where the part does not cover the screen";
+    }
+}
+
+// The next scene's backdrop is made where that scene's file places it, so entering it finds it made.
+TEST(ArtLoading, TheNextScenesBackdropIsMadeWhereItsFilePlacesIt) {
+    BigBackdrop t;
+    eng::Engine& e = *t.engine;
+    ASSERT_TRUE(e.loadSceneNow("Dot"));
+    Canvas c(1280, 720, eng::sdl::ArtLoading::eager);
+    c.draw(e);
+    e.prepareScene("A");
+    for (int i = 0; i < 500 && c.frames->sprites().size() < 2; ++i) {
+        c.draw(e);
+        SDL_Delay(2);
+    }
+    const auto* ahead = c.frames->sprites().find(e.assets(), "bg", "big", 1.0f);
+    ASSERT_NE(ahead, nullptr) << "made while the other scene shows";
+    const int madeAt = ahead->cropY;
+    ASSERT_TRUE(e.loadSceneNow("A"));
+    c.draw(e);
+    const auto* shown = c.frames->sprites().find(e.assets(), "bg", "big", 1.0f);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GT(shown->fullW, 0);
+    EXPECT_EQ(shown->cropY, madeAt) << "the part the scene shows, not the one a centred backdrop would";
 }

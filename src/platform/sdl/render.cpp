@@ -229,6 +229,9 @@ bool SpriteCache::uploadsInBands(const SDL_Surface* s) const {
 SpriteCache::~SpriteCache() { clear(); }
 
 void SpriteCache::cropTo(const Camera* camera) {
+#ifdef __EMSCRIPTEN__
+    camera = nullptr;  // the page draws whole pictures, many times faster than a part is made here
+#endif
     if (!camera) {
         view_.reset();
         return;

@@ -13,10 +13,22 @@ Module.preInit.push(function () {
   FS.mount(IDBFS, {}, '/prefs');
   ENV.XDG_DATA_HOME = '/prefs';
   addRunDependency('prefs');
-  FS.syncfs(true, function (err) {
-    if (err) console.error('dollcake: stored preferences cannot be read: ' + err);
-    removeRunDependency('prefs');
-  });
+  // A read can fail while the previous page is still closing its storage. Writing after a failed read would
+  // replace what is stored with the defaults, so the read is tried again, and if it never succeeds nothing is
+  // written back this visit.
+  (function read(tries) {
+    FS.syncfs(true, function (err) {
+      if (err && tries > 1) {
+        setTimeout(function () { read(tries - 1); }, 100);
+        return;
+      }
+      if (err) {
+        console.error('dollcake: stored preferences cannot be read: ' + err);
+        Module.filesUnread = true;
+      }
+      removeRunDependency('prefs');
+    });
+  })(5);
 
   var args = [];
   if (session !== null) {
@@ -95,6 +107,7 @@ Module.persistFiles = (function () {
     });
   }
   return function () {
+    if (Module.filesUnread) return;
     if (busy) again = true;
     else run();
   };

@@ -406,6 +406,59 @@ async function playChecks(browser, base) {
 // In play the page's own SVG renderer draws the art (web/pre.js): every picture must come out as the game's own
 // rasteriser draws it, at the art's own size. Compared with colour weighted by coverage, so that the colour of
 // nothing does not count.
+// A stored-preferences read that fails (the storage still held by the page before) must never end with the
+// defaults written over what was stored. After playChecks, the stored file says parentalGate=0.
+async function unreadableStorageChecks(browser, base) {
+  const stored = async (page) => page.evaluate(() => {
+    try {
+      return FS.readFile('/prefs/dollcake/prefs.txt', {encoding: 'utf8'});
+    } catch (e) {
+      return '';
+    }
+  });
+  const started = (page) => page.evaluate(() => !!Module.player);
+  // Opening the browser's storage fails `fails` times while the game has not started (Infinity: every time).
+  const cases = [{what: 'a read that fails twice is tried again', fails: 2, readsStored: true},
+                 {what: 'storage that cannot be read is not written over', fails: Infinity, readsStored: false}];
+  for (const c of cases) {
+    const {page} = await openPage(browser, `${base}index.html`, {
+      before: (p) => p.evaluateOnNewDocument((fails) => {
+        const open = IDBFactory.prototype.open;
+        let left = fails === null ? Infinity : fails;
+        IDBFactory.prototype.open = function (...args) {
+          if (!(window.Module && Module.player) && left-- > 0) throw new DOMException('held by the test', 'InvalidStateError');
+          return open.apply(this, args);
+        };
+      }, Number.isFinite(c.fails) ? c.fails : null),
+    });
+    let ok = false, detail = '';
+    try {
+      const t0 = Date.now();
+      while (!(await started(page)) && Date.now() - t0 < 30000) await new Promise((r) => setTimeout(r, 100));
+      const seen = await stored(page);
+      // The game writes its files through after any change of a setting: as it would now.
+      await page.evaluate(() => Module.persistFiles());
+      await new Promise((r) => setTimeout(r, 1500));
+      detail = `read ${JSON.stringify(seen)}`;
+      ok = /^parentalGate=0$/m.test(seen) === c.readsStored;
+    } finally {
+      await page.close();
+    }
+    // Whatever that page did, the stored file still holds the grown-up's setting.
+    const {page: next} = await openPage(browser, `${base}index.html`);
+    try {
+      const t0 = Date.now();
+      while (!(await started(next)) && Date.now() - t0 < 30000) await new Promise((r) => setTimeout(r, 100));
+      const after = await stored(next);
+      detail += `, then stored ${JSON.stringify(after)}`;
+      ok = ok && /^parentalGate=0$/m.test(after);
+    } finally {
+      await next.close();
+    }
+    record(c.what, ok, detail);
+  }
+}
+
 async function rasteriserCheck(browser, base) {
   const {page} = await openPage(browser, `${base}index.html?session=shell-splash`, {done: (l) => l.some((x) => CLOSING.test(x))});
   try {
@@ -490,7 +543,10 @@ async function rasteriserCheck(browser, base) {
   try {
     browser = await launch(userDataDir);
     await sessionChecks(browser, base, worst);
-    if (!only || only === 'play') await playChecks(browser, base);
+    if (!only || only === 'play') {
+      await playChecks(browser, base);
+      await unreadableStorageChecks(browser, base);
+    }
     if (!only || only === 'art') await rasteriserCheck(browser, base);
     if (!only) {
       await sessionUrlCheck(browser, base);

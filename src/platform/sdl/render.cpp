@@ -1053,7 +1053,8 @@ const SpriteCache::Entry& FrameRenderer::spriteArt(const Assets& a, std::uint64_
     if (art_ != ArtLoading::eager) return sprites_.get(a, s.collection, s.frame, scale, false, orOtherScale);
     auto [last, first] = lastShown_.try_emplace(serial);
     const bool changed = !first && (last->second.second != s.frame || last->second.first != s.collection);
-    if (changed && !sprites_.find(a, s.collection, s.frame, scale)) {
+    // Without helper threads (the browser) it would be made on this thread all the same: at once, then.
+    if (changed && kHelperThreads && !sprites_.find(a, s.collection, s.frame, scale)) {
         // A frame the code swapped in, not made yet: made in the background while the sprite shows the frame it
         // showed until now, so that no frame waits for it and none shows the sprite blank.
         const SpriteCache::Entry* shown = sprites_.find(a, last->second.first, last->second.second, scale);

@@ -1024,7 +1024,10 @@ void FrameRenderer::dropTransformedOf() {
         SDL_DestroyTexture(it->second.texture);
         it = transformed_.erase(it);
     }
-    stampsValid_ = false;  // a stamp may name a texture that went, and its address be reused
+    // The kept mask or group picture stays good unless it was drawn from a texture that went (whose address a
+    // new one may take): the next scene's art getting ready does not make the cake be drawn again.
+    if (std::any_of(stamped_.begin(), stamped_.end(), [this](const Stamp& st) { return dropped_.count(st.texture) > 0; }))
+        stampsValid_ = false;
     dropped_.clear();
 }
 

@@ -349,3 +349,44 @@ TEST(ArtLoading, TheNextScenesBackdropIsMadeWhereItsFilePlacesIt) {
     EXPECT_GT(shown->fullW, 0);
     EXPECT_EQ(shown->cropY, madeAt) << "the part the scene shows, not the one a centred backdrop would";
 }
+
+// Getting the next scene ready lets art the scene no longer shows go; the mask picture kept for the cake was not
+// drawn from it and stays: no bite is stamped again.
+TEST(ArtLoading, GettingTheNextSceneReadyKeepsTheMaskPicture) {
+    testsupport::SceneFolder dir{
+        {"A", R"({"objects": [{"name": "Cake", "sprite": {"collection": "cake", "frame": "c", "group": "cake"}},
+                 {"name": "Bite", "position": [0.3, 0, 0], "sprite": {"collection": "cake", "frame": "bite", "mask": "cake"}},
+                 {"name": "S", "position": [3, 0, 0], "sprite": {"collection": "old", "frame": "o"}}]})"},
+        {"B", R"({"objects": [{"name": "S", "sprite": {"collection": "next", "frame": "n"}}]})"}};
+    for (const char* d : {"art", "art/sprites", "art/sprites/old", "art/sprites/cake", "art/sprites/next"})
+        std::filesystem::create_directories(dir.path() / d);
+    auto square = [](int size, const char* fill) {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(size) + "\" height=\"" +
+               std::to_string(size) + "\"><rect width=\"" + std::to_string(size) + "\" height=\"" + std::to_string(size) +
+               "\" fill=\"" + fill + "\"/></svg>";
+    };
+    dir.write("art/sprites/old/o.svg", square(100, "#ffff00"));
+    dir.write("art/sprites/cake/c.svg", square(100, "#ff0000"));
+    dir.write("art/sprites/cake/bite.svg", square(30, "#ffffff"));
+    dir.write("art/sprites/next/n.svg", square(100, "#0000ff"));
+    eng::EngineConfig cfg;
+    cfg.sceneDir = dir.path();
+    cfg.assetRoots = {dir.path() / "art"};
+    cfg.quietLog = true;
+    eng::Engine e(cfg);
+    Canvas c(1280, 720, eng::sdl::ArtLoading::eager);
+    ASSERT_TRUE(e.loadSceneNow("A"));
+    c.draw(e);
+    // the code swaps S to the cake's own picture: its old one is named by nothing now
+    eng::Sprite* s = e.findAny("S")->sprite();
+    s->collection = "cake";
+    s->setFrame("c");
+    c.draw(e);
+    const std::uint64_t stamps = c.frames->maskStamps();
+    ASSERT_GT(stamps, 0u);
+    const std::size_t before = c.frames->sprites().size();
+    e.prepareScene("B");
+    c.draw(e);
+    EXPECT_LT(c.frames->sprites().size(), before) << "the picture nothing shows went to make room";
+    EXPECT_EQ(c.frames->maskStamps(), stamps) << "the bite was not stamped again";
+}

@@ -55,8 +55,13 @@ Module.preInit.push(function () {
           return r.text();
         })
         .then(function (text) {
-          FS.mkdirTree('/fetched');
-          FS.writeFile(name, text);
+          // The fetch can end before the program's memory exists (the compile still running): the file system
+          // can take the script only from the run's first step on, which this dependency holds back until now.
+          Module.preRun = Module.preRun || [];
+          Module.preRun.push(function () {
+            FS.mkdirTree('/fetched');
+            FS.writeFile(name, text);
+          });
         })
         .catch(function (e) {
           console.log(sessionUrl + ': cannot fetch the script: ' + e.message);

@@ -228,16 +228,18 @@ bool SpriteCache::uploadsInBands(const SDL_Surface* s) const {
 
 SpriteCache::~SpriteCache() { clear(); }
 
-void SpriteCache::cropTo(const Camera* camera) {
+bool SpriteCache::cropTo(const Camera* camera) {
 #ifdef __EMSCRIPTEN__
     camera = nullptr;  // the page draws whole pictures, many times faster than a part is made here
 #endif
-    if (!camera) {
-        view_.reset();
-        return;
+    std::optional<std::array<float, 4>> view;
+    if (camera) {
+        Vec3 tl = camera->screenToWorld({0, 0}), br = camera->screenToWorld({float(camera->screenWidth()), float(camera->screenHeight())});
+        view = std::array<float, 4>{tl.x, br.y, br.x, tl.y};
     }
-    Vec3 tl = camera->screenToWorld({0, 0}), br = camera->screenToWorld({float(camera->screenWidth()), float(camera->screenHeight())});
-    view_ = std::array<float, 4>{tl.x, br.y, br.x, tl.y};
+    if (view == view_) return false;
+    view_ = view;
+    return true;
 }
 
 void SpriteCache::placeFrames(const Engine::FramePlaces& places, bool keep) {
@@ -272,6 +274,7 @@ std::optional<SpriteCache::Want> SpriteCache::want(const Assets& assets, const s
     int y1 = std::min(w.h, int(std::ceil((size.y / 2 - bottom) * py)) + 1);
     if (x1 <= x0 || y1 <= y0 || double(x1 - x0) * (y1 - y0) > 0.9 * double(w.w) * w.h) return w;
     w.crop = {x0, y0, x1 - x0, y1 - y0};
+    w.view = *view_;
     w.key += '#' + std::to_string(x0) + ',' + std::to_string(y0) + ',' + std::to_string(w.crop.w) + ',' +
              std::to_string(w.crop.h);
     return w;
@@ -451,6 +454,7 @@ std::vector<std::unique_ptr<RasterJobs::Job>> SpriteCache::plan(const Assets& as
         j->w = w->w;
         j->h = w->h;
         j->crop = w->crop;
+        j->view = w->view;
         jobs.push_back(std::move(j));
     }
     return jobs;
@@ -491,7 +495,7 @@ bool SpriteCache::adopt(RasterJobs& jobs, double budgetMs) {
             Entry e = finish(j.surface, j.opaque, j.err, j.collection, j.frame, j.path, j.texture);
             j.texture = nullptr;
             e.scale = j.scale;
-            if (j.crop.w > 0) e.cropX = j.crop.x, e.cropY = j.crop.y, e.fullW = j.w, e.fullH = j.h;
+            if (j.crop.w > 0) e.cropX = j.crop.x, e.cropY = j.crop.y, e.fullW = j.w, e.fullH = j.h, e.cutFor = j.view;
             entries_.emplace(j.key, e);
         } else {
             if (j.surface) SDL_FreeSurface(j.surface);
@@ -543,11 +547,12 @@ const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::stri
     }
     std::string err;
     const bool part = w->crop.w > 0;
+    ++madeWhileDrawing_;
     SDL_Surface* s = rasteriseSvg(w->path, w->w, w->h, err, keepSurfaces_, part ? &w->crop : nullptr);
     bool opaque = makeOpaque(s);
     Entry e = finish(s, opaque, err, collection, frame, w->path);
     e.scale = scale;
-    if (part) e.cropX = w->crop.x, e.cropY = w->crop.y, e.fullW = w->w, e.fullH = w->h;
+    if (part) e.cropX = w->crop.x, e.cropY = w->crop.y, e.fullW = w->w, e.fullH = w->h, e.cutFor = w->view;
     return entries_.emplace(w->key, e).first->second;
 }
 
@@ -577,6 +582,7 @@ void SpriteCache::keepOnly(float scale, const std::function<void(SDL_Texture*)>&
         std::size_t at = k.rfind('@');  // "path@scale", or "path@scale#part"
         bool keep = at != std::string::npos && k.compare(at, suffix.size(), suffix) == 0 &&
                     (k.size() == at + suffix.size() || k[at + suffix.size()] == '#');
+        if (it->second.fullW > 0 && (!view_ || it->second.cutFor != *view_)) keep = false;  // a part for another view
         bool scaled = k.find('@') != std::string::npos;
         if (scaled && !keep) {
             if (dropping && it->second.texture) dropping(it->second.texture);
@@ -899,12 +905,15 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
     float scale = cam.pixelsPerUnit() / 100;
     bool newScale = scale != scale_;
     const bool sameScene = &e == engine_ && e.sceneGeneration() == generation_;
-    if (sameScene && !newScale) return;
-    if (sameScene && art_ == ArtLoading::eager && view.prewarm) {
-        // The screen changed size within a scene (a banner came, the window was resized): the art is made again
-        // at the new size in the background, and until each picture is there its old one is drawn scaled.
+    const bool remake = sameScene && art_ == ArtLoading::eager && view.prewarm;
+    // A banner that does not change the size art is drawn at may still move what the screen shows.
+    const bool newView = remake && !view.camera && sprites_.cropTo(&cam);
+    if (sameScene && !newScale && !newView) return;
+    if (remake) {
+        // The screen changed size or shape within a scene (a banner came, the window was resized): the art is made
+        // again in the background, and until each picture is there its old one is drawn scaled, a backdrop's old
+        // part where it lies.
         scale_ = scale;
-        if (art_ == ArtLoading::eager && !view.camera) sprites_.cropTo(&cam);
         rescaled_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), sceneFrames(e), scale), masks_ == MaskPath::cpu,
                                                  true);
         rescaled_->handToPage();
@@ -973,11 +982,12 @@ void FrameRenderer::prepareNext(Engine& e) {
     // While the current scene's art is made again at a new size, its old art is still drawn: nothing goes yet.
     // Nor before the first frame is drawn, which would wait for the next scene's art being asked for.
     if (art_ != ArtLoading::eager || name.empty() || rescaled_ || drawCount_ == 0) return;
-    if (name != nextName_ || scale_ != nextScale_) {
+    if (name != nextName_ || scale_ != nextScale_ || sprites_.view() != nextView_) {
         next_.reset();
         readNext(e);
         nextName_ = name;
         nextScale_ = scale_;
+        nextView_ = sprites_.view();
         const FrameList& frames = nextFrames_;
         sprites_.placeFrames(nextPlaces_, true);
         // Room for the next scene: the art kept from earlier scenes goes unless this scene or the next may show it.
@@ -1031,7 +1041,7 @@ void FrameRenderer::dropTransformedOf() {
     dropped_.clear();
 }
 
-bool FrameRenderer::placePart(Item& it, const SpriteCache::Entry& part, float screenW, float screenH) {
+bool FrameRenderer::placePart(Item& it, const SpriteCache::Entry& part, float screenW, float screenH, bool mustCover) {
     if (it.angle != 0 || it.flipX || it.flipY) return false;
     const float kx = it.w / float(part.fullW), ky = it.h / float(part.fullH);
     const float left = it.cx - it.w / 2, top = it.cy - it.h / 2;
@@ -1039,8 +1049,8 @@ bool FrameRenderer::placePart(Item& it, const SpriteCache::Entry& part, float sc
     const float x1 = x0 + float(part.w) * kx, y1 = y0 + float(part.h) * ky;
     // all of the frame that is on screen must lie within the part that was made
     constexpr float slack = 0.5f;
-    if (std::max(left, 0.f) < x0 - slack || std::max(top, 0.f) < y0 - slack ||
-        std::min(left + it.w, screenW) > x1 + slack || std::min(top + it.h, screenH) > y1 + slack)
+    if (mustCover && (std::max(left, 0.f) < x0 - slack || std::max(top, 0.f) < y0 - slack ||
+                      std::min(left + it.w, screenW) > x1 + slack || std::min(top + it.h, screenH) > y1 + slack))
         return false;
     it.cx = (x0 + x1) / 2;
     it.cy = (y0 + y1) / 2;
@@ -1136,10 +1146,15 @@ void FrameRenderer::collect(Engine& e, const View& view) {
                 it.backdrop = std::fmod(rot, 360.f) == 0 && wp.x - hw <= -Camera::kDesignWidth / 2 &&
                               wp.x + hw >= Camera::kDesignWidth / 2 && wp.y - hh <= -Camera::kDesignHeight / 2 &&
                               wp.y + hh >= Camera::kDesignHeight / 2;
-                if (art->fullW > 0 && !placePart(it, *art, sw, sh)) {
+                const std::string& collection = before ? before->first : s->collection;
+                const std::string& frame = before ? before->second : s->frame;
+                bool placed = art->fullW == 0 || placePart(it, *art, sw, sh);
+                // the part for a new screen being made in the background: the old one where it lies meanwhile
+                if (!placed && rescaled_ && !sprites_.find(assets, collection, frame, scale))
+                    placed = placePart(it, *art, sw, sh, false);
+                if (!placed) {
                     // drawn otherwise than the part was made for: the whole frame
-                    art = &sprites_.get(assets, before ? before->first : s->collection,
-                                        before ? before->second : s->frame, scale, false, false, true);
+                    art = &sprites_.get(assets, collection, frame, scale, false, false, true);
                     if (!art->texture) it.color.a = 0;  // nothing to draw
                     it.texture = art->texture;
                     it.surface = art->surface;

@@ -35,6 +35,7 @@ public:
         int w = 0, h = 0;     // the whole frame's size
         float scale = 0;
         SDL_Rect crop{};      // the part of it made (w 0: all of it)
+        std::array<float, 4> view{};  // the world shown when the part was chosen
         SDL_Surface* surface = nullptr;
         bool opaque = false;
         std::string err;
@@ -80,6 +81,7 @@ public:
         float scale = 0;                 // texture pixels per SVG pixel
         // Only this part of the frame was made (fullW 0: all of it), the rest being off screen.
         int cropX = 0, cropY = 0, fullW = 0, fullH = 0;
+        std::array<float, 4> cutFor{};   // the world shown when the part was chosen (see cropTo)
     };
     SpriteCache(SDL_Renderer* r, bool keepSurfaces);
     ~SpriteCache();
@@ -95,8 +97,9 @@ public:
                      bool reportMissing, bool orOtherScale = false, bool whole = false);
     // From now on, a frame larger than what this camera shows is made only over the part it shows when drawn
     // unscaled and unturned where placeFrames() said: the backgrounds, much of which is never seen. Null: all of
-    // every frame.
-    void cropTo(const Camera* camera);
+    // every frame. True when that changes what is shown (a banner came, the window was resized).
+    bool cropTo(const Camera* camera);
+    const std::optional<std::array<float, 4>>& view() const { return view_; }
     // Where frames are drawn (world centre); `keep`: adds to what was said before, which stays as it was.
     void placeFrames(const Engine::FramePlaces& places, bool keep);
     // Rasterises the frames not cached yet on several threads at once (entering a scene); textures are made
@@ -114,9 +117,12 @@ public:
     // before it goes.
     void retainOnly(const Assets& assets, const FrameList& frames, float scale,
                     const std::function<void(SDL_Texture*)>& dropping = {});
-    // Forgets textures made at any other scale (the screen changed size); `dropping` as for retainOnly.
+    // Forgets textures made at any other scale, and parts chosen for another view (the screen changed size or
+    // shape); `dropping` as for retainOnly.
     void keepOnly(float scale, const std::function<void(SDL_Texture*)>& dropping = {});
     std::size_t size() const { return entries_.size(); }
+    // Pictures get() rasterised on the calling thread (a frame waited for them), not made in the background.
+    std::uint64_t madeWhileDrawing() const { return madeWhileDrawing_; }
     void clear();
 
 private:
@@ -129,6 +135,7 @@ private:
         std::string key, path;
         int w = 0, h = 0;
         SDL_Rect crop{};
+        std::array<float, 4> view{};
     };
     // What making the frame means: its file, size, part and cache key; none for a frame without a file.
     std::optional<Want> want(const Assets& assets, const std::string& collection, const std::string& frame,
@@ -139,6 +146,7 @@ private:
     std::map<std::string, Entry> entries_;  // "path@scale[#part]" (or "collection/frame" for missing files)
     std::optional<std::array<float, 4>> view_;  // the world a camera shows: left, bottom, right, top
     Engine::FramePlaces placed_;
+    std::uint64_t madeWhileDrawing_ = 0;
 };
 
 // Rasterises an SVG file to a surface of the given size (0, 0: its own size), ARGB8888 unless `argb` is false
@@ -265,7 +273,8 @@ private:
                                         const std::pair<std::string, std::string>*& before, bool orOtherScale);
     static constexpr double kUploadMsPerFrame = 2;
     // Places an item on the part of its frame that was made; false when that part does not cover what shows.
-    static bool placePart(Item& it, const SpriteCache::Entry& part, float screenW, float screenH);  // making textures of pictures made in the background
+    // `mustCover` false: placed all the same (a stand-in while the part for a new view is made).
+    static bool placePart(Item& it, const SpriteCache::Entry& part, float screenW, float screenH, bool mustCover = true);
     void drawGroupRun(std::size_t begin, std::size_t end, const std::string& group);
     bool ensureTargets(int w, int h);
 
@@ -287,6 +296,7 @@ private:
     std::map<std::uint64_t, std::pair<std::string, std::string>> lastShown_;
     std::string nextName_;
     float nextScale_ = 0;
+    std::optional<std::array<float, 4>> nextView_;
     TextCache texts_;
     std::vector<Item> items_;
     std::map<std::string, std::vector<Item>> maskItems_;

@@ -293,11 +293,11 @@ struct BigBackdrop {
 };
 
 // Pixels of two pictures of one size that differ by more than a filtering step, on a fine grid.
-int differing(SDL_Surface* a, SDL_Surface* b) {
+int differing(SDL_Surface* a, SDL_Surface* b, int tolerance = 8) {
     int n = 0;
     for (int y = 1; y < a->h; y += 3)
         for (int x = 1; x < a->w; x += 3)
-            if (!near(pixel(a, x, y), pixel(b, x, y), 8)) ++n;
+            if (!near(pixel(a, x, y), pixel(b, x, y), tolerance)) ++n;
     return n;
 }
 
@@ -324,6 +324,62 @@ TEST(ArtLoading, AWindowMakesOnlyTheSeenPartOfABigBackdrop) {
         e.findAny("Bg")->setLocalPosition({1.5f, -0.5f, 5});  // moved after it was made
         made = eager.draw(e);
         EXPECT_EQ(differing(made, lazy.draw(e)), 0) << "drawn whole where the part does not cover the screen";
+    }
+}
+
+// Grid points where two pictures differ, inside `area`, leaving out points near an edge of the reference (art
+// drawn scaled from another size is a pixel off there, and no more).
+int differingAwayFromEdges(SDL_Surface* a, SDL_Surface* ref, SDL_Rect area) {
+    int n = 0;
+    for (int y = area.y + 2; y < area.y + area.h - 2; y += 3)
+        for (int x = area.x + 2; x < area.x + area.w - 2; x += 3) {
+            const Px r = pixel(ref, x, y);
+            bool edge = false;
+            for (int dy = -2; dy <= 2 && !edge; ++dy)
+                for (int dx = -2; dx <= 2 && !edge; ++dx) edge = !near(pixel(ref, x + dx, y + dy), r, 8);
+            if (!edge && !near(pixel(a, x, y), r, 8)) ++n;
+        }
+    return n;
+}
+
+// A banner that comes within a scene moves and may shrink the design area: the part of the backdrop made for the
+// screen without it no longer covers the screen. Until the new part is made in the background the old one is drawn
+// where it lies, the stage exactly as it will be; no frame waits for a backdrop to be rasterised whole, and only
+// the new part stays. At 16:9 the art is made smaller; at 4:3 it keeps its size and only the view moves.
+TEST(ArtLoading, ABannerWithinASceneNeverMakesTheBackdropWhileDrawing) {
+    BigBackdrop t;
+    eng::Engine& e = *t.engine;
+    ASSERT_TRUE(e.loadSceneNow("A"));
+    for (auto [w, h] : {std::pair{1280, 720}, {960, 720}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        e.camera().setInsets({});
+        e.camera().setScreen(w, h);
+        Canvas eager(w, h, eng::sdl::ArtLoading::eager), lazy(w, h, eng::sdl::ArtLoading::lazy);
+        eager.draw(e);
+        const std::uint64_t made = eager.frames->sprites().madeWhileDrawing();
+        const float before = e.camera().pixelsPerUnit();
+        e.camera().setInsets({0, 80, 0, 0});
+        EXPECT_EQ(e.camera().pixelsPerUnit() == before, w == 960);
+        SDL_Surface* want = lazy.draw(e);
+        const eng::Vec2 tl = e.camera().worldToScreen({-eng::Camera::kDesignWidth / 2, eng::Camera::kDesignHeight / 2, 0});
+        const eng::Vec2 br = e.camera().worldToScreen({eng::Camera::kDesignWidth / 2, -eng::Camera::kDesignHeight / 2, 0});
+        const SDL_Rect stage{int(tl.x) + 1, int(tl.y) + 1, int(br.x - tl.x) - 2, int(br.y - tl.y) - 2};
+        int frames = 0;
+        for (bool remaking = true; remaking && frames < 1000; ++frames) {
+            SDL_Surface* p = eager.draw(e);
+            remaking = eager.frames->remakingArt();
+            SCOPED_TRACE(frames);
+            EXPECT_EQ(eager.frames->sprites().madeWhileDrawing(), made) << "a frame waited for a picture";
+            EXPECT_EQ(differingAwayFromEdges(p, want, stage), 0) << "the stage as it will be";
+            if (remaking) SDL_Delay(1);
+        }
+        EXPECT_LT(frames, 1000);
+        // up to a fifth of a pixel's cover at an edge, the step in which the rasteriser samples rows
+        EXPECT_EQ(differing(eager.draw(e), want, 52), 0) << "the new part, drawn as the whole would be";
+        const auto* part = eager.frames->sprites().find(e.assets(), "bg", "big", e.camera().pixelsPerUnit() / 100);
+        ASSERT_NE(part, nullptr);
+        EXPECT_GT(part->fullW, 0);
+        EXPECT_EQ(eager.frames->sprites().size(), 2u) << "the backdrop's new part and the dot, nothing older";
     }
 }
 

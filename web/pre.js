@@ -9,6 +9,17 @@ Module.preInit.push(function () {
   var params = new URLSearchParams(location.search);
   var session = params.get('session');
   var sessionUrl = params.get('session-url');
+  // The data package's files are laid out as soon as it has arrived, while the program still compiles, rather than
+  // after: the page makes the program's memory itself (-sIMPORTED_MEMORY), which is all the file system needs.
+  // Without that memory the loader lays them out later, as it would anyway.
+  if (typeof HEAP8 !== 'undefined' && HEAP8) {
+    (Module.preRun || []).slice().forEach(function (f) {
+      if (f.name === 'runWithFS') {
+        Module.preRun.splice(Module.preRun.indexOf(f), 1);
+        f();
+      }
+    });
+  }
   FS.mkdir('/prefs');
   FS.mount(IDBFS, {}, '/prefs');
   ENV.XDG_DATA_HOME = '/prefs';
@@ -16,7 +27,7 @@ Module.preInit.push(function () {
   // A read can fail while the previous page is still closing its storage. Writing after a failed read would
   // replace what is stored with the defaults, so the read is tried again, and if it never succeeds nothing is
   // written back this visit.
-  (function read(tries) {
+  function read(tries) {
     FS.syncfs(true, function (err) {
       if (err && tries > 1) {
         setTimeout(function () { read(tries - 1); }, 100);
@@ -28,7 +39,18 @@ Module.preInit.push(function () {
       }
       removeRunDependency('prefs');
     });
-  })(5);
+  }
+  // The page opened the database already (index.html): read through that connection when it is the one this
+  // layer would open, else as before.
+  Promise.resolve(Module.storage).then(function (db) {
+    if (db && db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME) &&
+        !IDBFS.dbs['/prefs']) {
+      IDBFS.dbs['/prefs'] = db;
+    } else if (db) {
+      db.close();
+    }
+    read(5);
+  });
 
   var args = [];
   if (session !== null) {
@@ -71,21 +93,44 @@ Module.preInit.push(function () {
     }
   }
   if (args !== null && !args.length) {
-    // The drawing context the game's window asks for (the same kind and settings) with the extensions its loader
-    // turns on (all but the debugging ones), made now while the main thread waits for the compile: the window
-    // then finds them made.
-    var gl = Module.canvas.getContext('webgl', {alpha: false, antialias: false, depth: true, stencil: false,
-                                                premultipliedAlpha: true, preserveDrawingBuffer: false});
-    (gl && gl.getSupportedExtensions() || []).forEach(function (ext) {
-      if (!ext.includes('lose_context') && !ext.includes('debug')) gl.getExtension(ext);
-    });
-    // Likewise the sound's context, which SDL takes when it finds one (making it costs tens of milliseconds).
+    // The sound's context, which SDL takes when it finds one (making it costs tens of milliseconds).
     var Audio = window.AudioContext || window.webkitAudioContext;
     if (Audio) {
       Module.SDL2 = Module.SDL2 || {};
       Module.SDL2.audioContext = new Audio();
       autoResumeAudioContext(Module.SDL2.audioContext);
     }
+    // The drawing context the game's window asks for (the same kind and settings), made while the main thread
+    // waits for the compile: the window then finds it made. No extension is turned on: the game's drawing needs
+    // none (web/web.cmake).
+    Module.canvas.getContext('webgl', {alpha: false, antialias: false, depth: true, stencil: false,
+                                       premultipliedAlpha: true, preserveDrawingBuffer: false});
+    // The first scene's pictures are read while the program compiles (the page's main thread waits then), once the
+    // data package's files are there: drawing them when the game asks for them is then all that is left.
+    (function readFirstScene() {
+      if (Module.calledRun) return;
+      if (!FS.analyzePath('/dollcake/scenes-data/build.json').exists) {
+        setTimeout(readFirstScene, 4);
+        return;
+      }
+      try {
+        var text = function (path) { return FS.readFile(path, {encoding: 'utf8'}); };
+        var first = JSON.parse(text('/dollcake/scenes-data/build.json')).scenes[0];
+        var files = {};
+        (function walk(v) {
+          if (!v || typeof v !== 'object') return;
+          var s = v.sprite;
+          if (s && typeof s.collection === 'string' && typeof s.frame === 'string') {
+            var f = '/dollcake/assets/sprites/' + s.collection + '/' + s.frame + '.svg';
+            if (FS.analyzePath(f).exists) files[f] = true;
+          }
+          Object.keys(v).forEach(function (k) { walk(v[k]); });
+        })(JSON.parse(text('/dollcake/scenes-data/' + first + '.json')));
+        Module.svgPictures.readAhead(Object.keys(files));
+      } catch (e) {
+        // only a head start: the game asks for every picture all the same
+      }
+    })();
   }
   Module.onRuntimeInitialized = function () {
     FS.chdir('/dollcake');  // so a session's lines name its file as they do natively: sessions/NAME.session
@@ -119,39 +164,66 @@ Module.persistFiles = (function () {
 })();
 
 // Pictures the page draws for the game with the browser's own SVG renderer, between frames: the program has no
-// threads here, and this renderer is many times faster than its own. A picture is drawn at the size asked for,
-// its pixels kept (straight RGBA) until the game takes or forgets them; state: 0 on its way, 1 there, -1 failed.
+// threads here, and this renderer is many times faster than its own. A picture is drawn at the size asked for
+// (w x h), or only the part of it at (x, y) of cw x ch when cw is not 0 (a backdrop bigger than the screen), its
+// pixels kept (straight RGBA) until the game takes or forgets them; state: 0 on its way, 1 there, -1 failed.
 Module.svgPictures = (function () {
   var next = 1;
   var all = {};
+  var ahead = {};  // file -> its picture read ahead (readAhead), until it is asked for
+  function image(path) {
+    var img = new Image();
+    // A data address: read at once, where a blob's goes through the browser first.
+    img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(FS.readFile(path, {encoding: 'utf8'}));
+    return img;
+  }
   return {
-    start: function (path, w, h) {
+    start: function (path, w, h, x, y, cw, ch) {
       if (typeof Image === 'undefined') return 0;
+      if (!cw) x = 0, y = 0, cw = w, ch = h;
       var id = next++;
-      var p = all[id] = {w: w, h: h, state: 0};
-      var img = new Image();
-      img.onload = function () {
+      var p = all[id] = {w: cw, h: ch, state: 0};
+      function draw() {
         if (all[id] !== p) return;  // forgotten meanwhile
         try {
           var c = document.createElement('canvas');
-          c.width = w;
-          c.height = h;
+          c.width = cw;
+          c.height = ch;
           var g = c.getContext('2d', {willReadFrequently: true});
-          g.drawImage(img, 0, 0, w, h);
-          p.pixels = g.getImageData(0, 0, w, h).data;
+          g.drawImage(img, -x, -y, w, h);  // the canvas's edges cut the rest away: only the part is drawn
+          p.pixels = g.getImageData(0, 0, cw, ch).data;
           p.state = 1;
         } catch (e) {
           p.state = -1;
         }
-      };
-      img.onerror = function () { p.state = -1; };
-      try {
-        // A data address: read at once, where a blob's goes through the browser first.
-        img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(FS.readFile(path, {encoding: 'utf8'}));
-      } catch (e) {
-        p.state = -1;
       }
+      var img = ahead[path];
+      delete ahead[path];
+      if (img && img.complete && img.naturalWidth > 0) {
+        Promise.resolve().then(draw);  // read already: drawn as soon as the program returns to the page
+        return id;
+      }
+      if (!img || img.complete) {
+        try {
+          img = image(path);
+        } catch (e) {
+          p.state = -1;
+          return id;
+        }
+      }
+      img.onload = draw;
+      img.onerror = function () { p.state = -1; };
       return id;
+    },
+    // Reads these files' pictures now, so that drawing them when they are asked for does not wait for that.
+    readAhead: function (paths) {
+      if (typeof Image === 'undefined') return;
+      paths.forEach(function (path) {
+        try {
+          if (!ahead[path]) ahead[path] = image(path);
+        } catch (e) {
+        }
+      });
     },
     state: function (id) { return all[id] ? all[id].state : -1; },
     take: function (id, ptr, pitch) {

@@ -34,6 +34,11 @@ endforeach()
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 
 set(DOLLCAKE_WEB_DIR "${CMAKE_BINARY_DIR}/web")
+# Link settings of every page here, the game's and the yardstick's. SDL's renderer draws with WebGL 1 as it is:
+# turning on every extension the browser has, as the loader does by default, costs a millisecond or two each when
+# the drawing context is made. The page makes the program's memory itself, so that files can be laid out in it
+# while the program still compiles (web/pre.js).
+set(DOLLCAKE_WEB_LINK -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sIMPORTED_MEMORY=1)
 # The test ads' labels are text: the page carries the font, where the game looks for it on Debian.
 set(DOLLCAKE_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 if(NOT EXISTS "${DOLLCAKE_FONT}")
@@ -50,6 +55,7 @@ function(dollcake_web_page target)
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=64MB
     -sENVIRONMENT=web
+    ${DOLLCAKE_WEB_LINK}
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','ccall','UTF8ToString']"
@@ -91,6 +97,7 @@ function(dollcake_web_bench)
   target_link_libraries(minimal_sdl PRIVATE SDL2::SDL2)
   set_target_properties(minimal_sdl PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
   target_link_options(minimal_sdl PRIVATE -fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sENVIRONMENT=web
+    ${DOLLCAKE_WEB_LINK}
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json")
   add_custom_command(TARGET minimal_sdl POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/bench/web/minimal.html" "${CMAKE_BINARY_DIR}/bench/"

@@ -229,9 +229,6 @@ bool SpriteCache::uploadsInBands(const SDL_Surface* s) const {
 SpriteCache::~SpriteCache() { clear(); }
 
 bool SpriteCache::cropTo(const Camera* camera) {
-#ifdef __EMSCRIPTEN__
-    camera = nullptr;  // the page draws whole pictures, many times faster than a part is made here
-#endif
     std::optional<std::array<float, 4>> view;
     if (camera) {
         Vec3 tl = camera->screenToWorld({0, 0}), br = camera->screenToWorld({float(camera->screenWidth()), float(camera->screenHeight())});
@@ -379,8 +376,8 @@ RasterJobs::~RasterJobs() {
 void RasterJobs::handToPage() {
     for (auto& j : jobs_)
         if (!j->done.load(std::memory_order_acquire) && j->w > 0 && j->h > 0)
-            j->page = EM_ASM_INT({ return Module.svgPictures ? Module.svgPictures.start(UTF8ToString($0), $1, $2) : 0; },
-                                 j->path.c_str(), j->w, j->h);
+            j->page = EM_ASM_INT({ return Module.svgPictures ? Module.svgPictures.start(UTF8ToString($0), $1, $2, $3, $4, $5, $6) : 0; },
+                                 j->path.c_str(), j->w, j->h, j->crop.x, j->crop.y, j->crop.w, j->crop.h);
 }
 
 bool RasterJobs::ready(Job& j) {
@@ -388,7 +385,8 @@ bool RasterJobs::ready(Job& j) {
     int state = EM_ASM_INT({ return Module.svgPictures.state($0); }, j.page);
     if (state == 0) return false;
     if (state > 0) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, SDL_PIXELFORMAT_RGBA32);
+        const bool part = j.crop.w > 0;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, part ? j.crop.w : j.w, part ? j.crop.h : j.h, 32, SDL_PIXELFORMAT_RGBA32);
         if (s) {
             EM_ASM({ Module.svgPictures.take($0, $1, $2); }, j.page, s->pixels, s->pitch);
             j.surface = inLayout(s, argb_, j.err);
@@ -1045,8 +1043,16 @@ bool FrameRenderer::placePart(Item& it, const SpriteCache::Entry& part, float sc
     if (it.angle != 0 || it.flipX || it.flipY) return false;
     const float kx = it.w / float(part.fullW), ky = it.h / float(part.fullH);
     const float left = it.cx - it.w / 2, top = it.cy - it.h / 2;
-    const float x0 = left + float(part.cropX) * kx, y0 = top + float(part.cropY) * ky;
-    const float x1 = x0 + float(part.w) * kx, y1 = y0 + float(part.h) * ky;
+    float x0 = left + float(part.cropX) * kx, y0 = top + float(part.cropY) * ky;
+    float x1 = x0 + float(part.w) * kx, y1 = y0 + float(part.h) * ky;
+    if (std::lround(it.w) == part.fullW && std::lround(it.h) == part.fullH) {
+        // The whole would be drawn at its own size, on whole pixels (drawItem): the part lands on the very pixels
+        // it has in the whole, not a pixel off by rounding a slightly different place.
+        x0 = float(std::lround(it.cx - float(part.fullW) / 2) + part.cropX);
+        y0 = float(std::lround(it.cy - float(part.fullH) / 2) + part.cropY);
+        x1 = x0 + float(part.w);
+        y1 = y0 + float(part.h);
+    }
     // all of the frame that is on screen must lie within the part that was made
     constexpr float slack = 0.5f;
     if (mustCover && (std::max(left, 0.f) < x0 - slack || std::max(top, 0.f) < y0 - slack ||

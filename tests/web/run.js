@@ -474,6 +474,7 @@ async function rasteriserCheck(browser, base) {
       };
       walk('/dollcake/assets/sprites');
       const worst = {mean: {v: -1}, far: {v: -1}};
+      const parts = [];
       let compared = 0;
       for (const file of files) {
         const tag = (FS.readFile(file, {encoding: 'utf8'}).match(/<svg[^>]*>/) || [''])[0];
@@ -486,6 +487,32 @@ async function rasteriserCheck(browser, base) {
         const a = Module._malloc(w * h * 4);
         Module.svgPictures.take(id, a, w * 4);
         Module.svgPictures.forget(id);
+        if (w >= 1000 && h >= 500) {
+          // A backdrop: the part of it a screen shows, drawn by the page, is that part of the whole.
+          const x0 = Math.floor(w / 6), y0 = Math.floor(h / 5), cw = Math.floor(w / 2), ch = Math.floor(h / 2);
+          const pid = Module.svgPictures.start(file, w, h, x0, y0, cw, ch);
+          while (Module.svgPictures.state(pid) === 0) await new Promise((done) => setTimeout(done, 5));
+          if (Module.svgPictures.state(pid) < 0) return {error: `the page cannot draw a part of ${file}`};
+          const q = Module._malloc(cw * ch * 4);
+          Module.svgPictures.take(pid, q, cw * 4);
+          Module.svgPictures.forget(pid);
+          // Pixels more than a filtering step off, against that part of the whole and against it a pixel aside.
+          const offBy = (dx) => {
+            let off = 0;
+            for (let y = 0; y < ch; ++y)
+              for (let x = 0; x < cw; ++x) {
+                const i = q + (y * cw + x) * 4, k = a + ((y + y0) * w + x + x0 + dx) * 4;
+                for (let c = 0; c < 4; ++c)
+                  if (Math.abs(HEAPU8[i + c] - HEAPU8[k + c]) > 8) {
+                    ++off;
+                    break;
+                  }
+              }
+            return off / (cw * ch);
+          };
+          parts.push({file, share: offBy(0), aside: offBy(1)});
+          Module._free(q);
+        }
         const b = Module.ccall('dollcake_rasterise', 'number', ['string', 'number', 'number'], [file, w, h]);
         if (!b) return {error: `the game cannot draw ${file}`};
         let sum = 0, far = 0;
@@ -507,7 +534,7 @@ async function rasteriserCheck(browser, base) {
         if (share > worst.far.v) worst.far = {v: share, file};
         ++compared;
       }
-      return {compared, worst};
+      return {compared, worst, parts};
     });
     if (r.error) {
       record('the page draws every picture as the game does', false, r.error);
@@ -517,6 +544,11 @@ async function rasteriserCheck(browser, base) {
     record('the page draws every picture as the game does', r.compared > 100 && mean.v <= PICTURE_MEAN_MAX && far.v <= PICTURE_FAR_PIXELS_MAX,
            `${r.compared} pictures; largest mean difference ${mean.v.toFixed(2)} (${mean.file}), most far-off pixels ` +
            `${(100 * far.v).toFixed(2)} % (${far.file})`);
+    const part = r.parts.reduce((m, p) => (p.share > m.share ? p : m), {share: -1});
+    const aside = r.parts.reduce((m, p) => (p.aside > m.aside ? p : m), {aside: -1});
+    record('the page draws the seen part of a backdrop as that part of the whole', r.parts.length > 0 && part.share <= 0.005,
+           `${r.parts.length} backdrops; most pixels off ${(100 * part.share).toFixed(3)} % (${part.file}); a pixel ` +
+           `aside, up to ${(100 * aside.aside).toFixed(2)} % (${aside.file})`);
   } finally {
     await page.close();
   }

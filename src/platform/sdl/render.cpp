@@ -333,6 +333,12 @@ SpriteCache::Entry SpriteCache::finish(SDL_Surface* s, bool opaque, const std::s
     return e;
 }
 
+namespace {
+std::size_t pixelsOf(const RasterJobs::Job& j) {
+    return j.crop.w > 0 ? std::size_t(j.crop.w) * std::size_t(j.crop.h) : std::size_t(j.w) * std::size_t(j.h);
+}
+}  // namespace
+
 RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool behindFrames)
     : jobs_(std::move(jobs)), argb_(argb) {
     if (jobs_.empty() || !kHelperThreads) return;
@@ -350,18 +356,51 @@ RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool b
 #endif
         for (std::size_t i; (i = next_++) < jobs_.size();) {
             Job& j = *jobs_[i];
+            if (maxWaitingPixels_ > 0) {
+                const std::size_t px = pixelsOf(j);
+                std::unique_lock lock(mutex_);
+                room_.wait(lock, [&] {
+                    return stopping_ || i <= taken_ || waitingPixels_ == 0 || waitingPixels_ + px <= maxWaitingPixels_;
+                });
+                if (stopping_) return;
+                waitingPixels_ += px;
+                counted_[i] = true;
+            }
             j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb, j.crop.w > 0 ? &j.crop : nullptr);
             j.opaque = makeOpaque(j.surface);
             j.done.store(true, std::memory_order_release);
         }
     };
+    if (behindFrames) {
+        maxWaitingPixels_ = kWaitingPixelsBehindFrames;
+        counted_.assign(jobs_.size(), false);
+    }
     unsigned n = std::min<unsigned>(std::max(2u, std::thread::hardware_concurrency()) - 1, 8);
     n = std::min<unsigned>(n, unsigned(jobs_.size()));
     for (unsigned i = 0; i < n; ++i) threads_.emplace_back(work);
 }
 
+void RasterJobs::tookOne() {
+    if (maxWaitingPixels_ == 0) {
+        ++taken_;
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (counted_[taken_]) waitingPixels_ -= pixelsOf(*jobs_[taken_]);
+        counted_[taken_] = false;
+        ++taken_;
+    }
+    room_.notify_all();
+}
+
 RasterJobs::~RasterJobs() {
     next_ = jobs_.size();  // what has not started is not wanted any more
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    room_.notify_all();
     for (auto& t : threads_) t.join();
     for (auto& j : jobs_) {
         if (j->surface) SDL_FreeSurface(j->surface);
@@ -464,8 +503,8 @@ bool SpriteCache::adopt(RasterJobs& jobs, double budgetMs) {
     const double perMs = double(SDL_GetPerformanceFrequency()) / 1000;
     auto& all = jobs.jobs();
     auto overBudget = [&] { return budgetMs >= 0 && double(SDL_GetPerformanceCounter() - start) > budgetMs * perMs; };
-    for (; jobs.taken < all.size(); ++jobs.taken) {
-        RasterJobs::Job& j = *all[jobs.taken];
+    for (; jobs.taken() < all.size(); jobs.tookOne()) {
+        RasterJobs::Job& j = *all[jobs.taken()];
         if (budgetMs >= 0 && !j.texture) {
             // Without helper threads nothing is ready ahead: as much is rasterised here as the budget allows.
             if (!jobs.ready(j) || overBudget()) return false;
@@ -917,11 +956,14 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
         rescaled_->handToPage();
         return;
     }
-    // Only scenes with masks need the screen-sized mask buffers: made again when a mask is drawn.
-    dropTargets();
+    // Only scenes with masks need the software path's screen-sized mask buffers: made again when a mask is drawn.
+    // The GPU path's small group picture is kept (its pixels would stay in the driver all the same).
+    if (masks_ == MaskPath::cpu) dropTargets();
+    stampsValid_ = false;
     engine_ = &e;
     generation_ = e.sceneGeneration();
     scale_ = scale;
+    enteredAt_ = drawCount_;
     const Assets& a = e.assets();
     // Pictures without a display are made whole, as they always were; a window saves the unseen parts.
     const bool crop = art_ == ArtLoading::eager && !view.camera;
@@ -978,8 +1020,9 @@ void FrameRenderer::readNext(Engine& e) {
 void FrameRenderer::prepareNext(Engine& e) {
     const std::string& name = e.sceneToPrepare();
     // While the current scene's art is made again at a new size, its old art is still drawn: nothing goes yet.
-    // Nor before the first frame is drawn, which would wait for the next scene's art being asked for.
-    if (art_ != ArtLoading::eager || name.empty() || rescaled_ || drawCount_ == 0) return;
+    // Nor in the frame a scene is entered in: it has the scene's own art to make (and before the first frame
+    // is drawn, that would wait for the next scene's art being asked for).
+    if (art_ != ArtLoading::eager || name.empty() || rescaled_ || drawCount_ == enteredAt_) return;
     if (name != nextName_ || scale_ != nextScale_ || sprites_.view() != nextView_) {
         next_.reset();
         readNext(e);
@@ -1349,6 +1392,11 @@ void FrameRenderer::drawItem(const Item& it, SDL_Texture* tex) {
 
 bool FrameRenderer::ensureTargets(int w, int h) {
     if (groupTarget_ && targetW_ == w && targetH_ == h) return true;
+    if (masks_ == MaskPath::gpu) {
+        if (groupTarget_ && targetW_ >= w && targetH_ >= h) return true;
+        w = std::max(w, targetW_);  // one picture that fits every run seen so far
+        h = std::max(h, targetH_);
+    }
     dropTargets();
     targetW_ = w;
     targetH_ = h;
@@ -1381,22 +1429,35 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (std::size_t i = begin; i < end; ++i) {
         const Item& it = items_[i];
-        float r = 0.5f * std::sqrt(it.w * it.w + it.h * it.h);
-        x0 = std::min(x0, it.cx - r); y0 = std::min(y0, it.cy - r);
-        x1 = std::max(x1, it.cx + r); y1 = std::max(y1, it.cy + r);
+        const float r = 0.5f * std::sqrt(it.w * it.w + it.h * it.h);
+        const float rx = it.angle == 0 ? it.w / 2 : r, ry = it.angle == 0 ? it.h / 2 : r;
+        x0 = std::min(x0, it.cx - rx); y0 = std::min(y0, it.cy - ry);
+        x1 = std::max(x1, it.cx + rx); y1 = std::max(y1, it.cy + ry);
     }
     SDL_Rect box{std::max(0, int(std::floor(x0)) - 1), std::max(0, int(std::floor(y0)) - 1), 0, 0};
     box.w = std::min(ow, int(std::ceil(x1)) + 2) - box.x;
     box.h = std::min(oh, int(std::ceil(y1)) + 2) - box.y;
     if (box.w <= 0 || box.h <= 0) return;
-    if (!ensureTargets(ow, oh)) {
+    // The GPU path's group picture is only as large as the run (a bitten cake, not the screen), its top left at
+    // the box's: a GL driver keeps the pixels of the last picture drawn into even once it is destroyed.
+    const bool gpu = masks_ == MaskPath::gpu;
+    auto roundUp = [](int v) { return (v + 63) / 64 * 64; };
+    if (!(gpu ? ensureTargets(roundUp(box.w), roundUp(box.h)) : ensureTargets(ow, oh))) {
         for (std::size_t i = begin; i < end; ++i) drawItem(items_[i], items_[i].texture);
         return;
     }
+    const SDL_Rect inTarget = gpu ? SDL_Rect{0, 0, box.w, box.h} : box;
+    auto drawInTarget = [&](const Item& it) {
+        if (!gpu) return drawItem(it, it.texture);
+        Item moved = it;
+        moved.cx -= float(box.x);
+        moved.cy -= float(box.y);
+        drawItem(moved, moved.texture);
+    };
     auto clearBox = [&] {
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
-        SDL_RenderFillRect(r_, &box);
+        SDL_RenderFillRect(r_, &inTarget);
     };
     const auto& masks = maskItems_[group];
     auto stampOf = [](const Item& m) {
@@ -1413,7 +1474,7 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
         const bool same = stampsValid_ && stampedGroup_ == group && stampedBox_.x == box.x && stampedBox_.y == box.y &&
                           stampedBox_.w == box.w && stampedBox_.h == box.h && now == stamped_;
         if (same) {
-            SDL_RenderCopy(r_, groupTarget_, &box, &box);
+            SDL_RenderCopy(r_, groupTarget_, &inTarget, &box);
             return;
         }
         stamped_ = std::move(now);
@@ -1423,15 +1484,15 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
     }
     SDL_SetRenderTarget(r_, groupTarget_);
     clearBox();
-    for (std::size_t i = begin; i < end; ++i) drawItem(items_[i], items_[i].texture);
-    if (masks_ == MaskPath::gpu) {
+    for (std::size_t i = begin; i < end; ++i) drawInTarget(items_[i]);
+    if (gpu) {
         for (const Item& m : masks) {
             SDL_SetTextureBlendMode(m.texture, eraseMode());
-            drawItem(m, m.texture);
+            drawInTarget(m);
             SDL_SetTextureBlendMode(m.texture, SDL_BLENDMODE_BLEND);
         }
         SDL_SetRenderTarget(r_, previous);
-        SDL_RenderCopy(r_, groupTarget_, &box, &box);
+        SDL_RenderCopy(r_, groupTarget_, &inTarget, &box);
         return;
     }
     // Software renderer: no custom blend modes, so the erase is done here on the CPU, then the run is drawn with

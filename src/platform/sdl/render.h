@@ -6,11 +6,13 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -46,7 +48,8 @@ public:
     };
     // Starts rasterising at once. `argb`: ARGB8888 surfaces (the software renderer reads them) rather than the
     // rasteriser's own layout. `behindFrames`: art wanted later, made at a low priority so that the frames being
-    // drawn meanwhile (the driver's own threads, on a software GL) are not kept waiting for a processor.
+    // drawn meanwhile (the driver's own threads, on a software GL) are not kept waiting for a processor, and only
+    // a little ahead of the uploads: its pixels waiting for their textures are the process's peak otherwise.
     RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool behindFrames = false);
     ~RasterJobs();  // waits for the workers; frees what nobody took
     RasterJobs(const RasterJobs&) = delete;
@@ -60,13 +63,24 @@ public:
     // The browser: every job is drawn by the page's own SVG renderer, between frames (there are no helper threads,
     // and it is many times faster than rasterising here); a job wanted before the page is done is rasterised here.
     void handToPage();
-    std::size_t taken = 0;  // jobs whose result a SpriteCache has taken, from the front
+    // Jobs whose result a SpriteCache has taken, from the front.
+    std::size_t taken() const { return taken_; }
+    void tookOne();
+    // Art wanted later: at most about this many pixels rasterised and not yet taken (one picture more than that
+    // when a single picture is larger: the next to be taken always goes ahead).
+    static constexpr std::size_t kWaitingPixelsBehindFrames = 256u * 1024;
 
 private:
     std::vector<std::unique_ptr<Job>> jobs_;
     std::atomic<std::size_t> next_{0};
     std::vector<std::thread> threads_;
     bool argb_ = true;
+    std::size_t taken_ = 0;  // guarded by mutex_ once there are workers
+    std::size_t waitingPixels_ = 0, maxWaitingPixels_ = 0;  // 0: no limit
+    std::vector<bool> counted_;  // jobs whose pixels are in waitingPixels_
+    bool stopping_ = false;
+    std::mutex mutex_;
+    std::condition_variable room_;
 };
 
 // Sprite frames rasterised from SVG, per file and pixel size; textures belong to one renderer.
@@ -248,6 +262,10 @@ public:
     std::uint64_t maskStamps() const { return maskStamps_; }
     // Whether the current scene's art is still being made again at a new screen size (its old art drawn meanwhile).
     bool remakingArt() const { return rescaled_ != nullptr; }
+    // Whether the art of the scene named as coming next is being made.
+    bool preparingNext() const { return next_ != nullptr; }
+    // The GPU path's picture masked groups are drawn in (null until a masked group is drawn).
+    SDL_Texture* groupPicture() const { return masks_ == MaskPath::gpu ? groupTarget_ : nullptr; }
 
 private:
     struct Item;
@@ -327,6 +345,7 @@ private:
     std::deque<TransformKey> transformedOrder_;  // oldest first
     std::size_t transformedPixels_ = 0;
     std::uint64_t drawCount_ = 0;
+    std::uint64_t enteredAt_ = 0;  // drawCount_ when the scene was entered
     std::uint32_t generation_ = 0;
     float scale_ = 0;
     const Engine* engine_ = nullptr;
@@ -346,6 +365,7 @@ class Window;
 // rows, without presenting. Returns the renderer's name ("opengl", "software", ...), empty on failure.
 struct WindowAccess {
     static std::string drawAndRead(Window& w, std::vector<std::uint32_t>& pixels, int& width, int& height);
+    static FrameRenderer& frames(Window& w);
 };
 
 // Process-wide SDL pieces the headless paths need (the font library, the PNG writer).

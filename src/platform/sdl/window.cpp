@@ -231,6 +231,8 @@ std::string WindowAccess::drawAndRead(Window& w, std::vector<std::uint32_t>& pix
     return info.name ? info.name : "?";
 }
 
+FrameRenderer& WindowAccess::frames(Window& w) { return *w.impl_->frames; }
+
 bool hasDisplay() {
     chooseVideoDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;

@@ -152,6 +152,84 @@ TEST(ArtLoading, AWindowGetsTheNextScenesArtReadyAndKeepsOnlyTheScenesOwn) {
     EXPECT_EQ(c.frames->sprites().size(), 1u) << "A's art gone";
 }
 
+// The frame a scene is entered in makes that scene's art only: the next scene's is started from the frame after.
+TEST(ArtLoading, TheNextScenesArtIsStartedAfterTheFrameASceneIsEnteredIn) {
+    TwoScenes t;
+    t.dir.write("C.json", R"({"objects": [{"name": "S", "sprite": {"collection": "three", "frame": "c"}}]})");
+    t.dir.write("build.json", R"({"scenes": ["A", "B", "C"]})");
+    std::filesystem::create_directories(t.dir.path() / "art/sprites/three");
+    t.dir.write("art/sprites/three/c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#00ff00"/></svg>)");
+    eng::EngineConfig cfg;
+    cfg.sceneDir = t.dir.path();
+    cfg.assetRoots = {t.dir.path() / "art"};
+    cfg.quietLog = true;
+    eng::Engine e(cfg);
+    ASSERT_TRUE(e.loadSceneNow("A"));
+    Canvas c(1280, 720, eng::sdl::ArtLoading::eager);
+    c.draw(e);
+    ASSERT_TRUE(e.loadSceneNow("B"));
+    e.prepareScene("C");
+    c.draw(e);
+    EXPECT_FALSE(c.frames->preparingNext()) << "started in the frame B is entered in";
+    EXPECT_EQ(c.frames->sprites().find(e.assets(), "three", "c", 1.0f), nullptr);
+    c.draw(e);
+    for (int i = 0; i < 500 && !c.frames->sprites().find(e.assets(), "three", "c", 1.0f); ++i) {
+        SDL_Delay(2);
+        c.draw(e);
+    }
+    EXPECT_NE(c.frames->sprites().find(e.assets(), "three", "c", 1.0f), nullptr) << "C's art made while B shows";
+}
+
+// Art wanted later (the next scene's) is rasterised only a little ahead of its uploads, so that its pixels waiting
+// for their textures are not the process's peak; art wanted now is rasterised all at once. Taking what is made lets
+// the rest go ahead.
+TEST(ArtLoading, ArtWantedLaterIsMadeOnlyALittleAheadOfItsUploads) {
+    if (!eng::kHelperThreads) GTEST_SKIP() << "no helper threads";
+    Scene s(sprite("A", "red"));
+    ASSERT_TRUE(s.opened());
+    eng::sdl::FrameList frames;
+    for (const auto& f : s.e().assets().frames("shapes")) frames.emplace_back("shapes", f);
+    ASSERT_GE(frames.size(), 6u);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(r, nullptr) << SDL_GetError();
+    const std::size_t allowed = eng::sdl::RasterJobs::kWaitingPixelsBehindFrames;
+    for (bool later : {false, true}) {
+        SCOPED_TRACE(later ? "wanted later" : "wanted now");
+        eng::sdl::SpriteCache cache(r, false);
+        eng::sdl::RasterJobs jobs(cache.plan(s.e().assets(), frames, 6), false, later);
+        auto& all = jobs.jobs();
+        ASSERT_EQ(all.size(), frames.size());
+        std::size_t largest = 0, total = 0;
+        for (auto& j : all) {
+            largest = std::max(largest, std::size_t(j->w) * std::size_t(j->h));
+            total += std::size_t(j->w) * std::size_t(j->h);
+        }
+        ASSERT_GT(total, allowed + largest) << "more than may wait at once";
+        // the workers are given time to make all they may
+        std::size_t done = 0, waiting = 0;
+        for (int i = 0, still = 0; i < 1000 && still < 50 && done < all.size(); ++i) {
+            SDL_Delay(10);
+            std::size_t n = 0;
+            waiting = 0;
+            for (auto& j : all)
+                if (j->done.load()) ++n, waiting += std::size_t(j->w) * std::size_t(j->h);
+            still = n == done ? still + 1 : 0;
+            done = n;
+        }
+        if (later) {
+            EXPECT_LE(waiting, allowed + largest) << done << " of " << all.size() << " made";
+            EXPECT_LT(done, all.size());
+        } else {
+            EXPECT_EQ(done, all.size());
+        }
+        EXPECT_TRUE(cache.adopt(jobs));
+        EXPECT_EQ(cache.size(), frames.size()) << "every picture made once the first are taken";
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+
 // A choice shown in one scene (a frame the code swapped in) is shown again by the scene after the loading
 // screen: it stays through the loading screen that names that scene as coming next, and only then.
 TEST(ArtLoading, WhatTheLastSceneShowedStaysForTheSceneNamedAsComingNext) {

@@ -90,6 +90,32 @@ TEST(Window, AMaskedGroupIsDrawnAgainWhenABiteMoves) {
     EXPECT_TRUE(near(at(0, -0.3f), kBlue)) << "bitten where the bite went " << at(0, -0.3f);
 }
 
+// On a GPU renderer a masked group is drawn in a picture about its own size, not the screen's, kept from scene to
+// scene: a GL driver keeps the pixels of the last picture drawn into even once it is destroyed.
+TEST(Window, AMaskedGroupIsDrawnInAPictureOfAboutItsOwnSize) {
+    if (!eng::sdl::hasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run to include this test)";
+    Scene s(kMaskScene, "[0.5, 0.5, 0.5]");
+    ASSERT_TRUE(s.opened());
+    eng::sdl::Window w(s.e(), {false, false, false});
+    ASSERT_TRUE(w.ok()) << w.error();
+    std::vector<std::uint32_t> px;
+    int width = 0, height = 0;
+    ASSERT_FALSE(eng::sdl::WindowAccess::drawAndRead(w, px, width, height).empty());
+    auto& frames = eng::sdl::WindowAccess::frames(w);
+    if (frames.maskPath() != eng::sdl::MaskPath::gpu) GTEST_SKIP() << "no GPU mask path on this renderer";
+    SDL_Texture* picture = frames.groupPicture();
+    ASSERT_NE(picture, nullptr);
+    int pw = 0, ph = 0;
+    ASSERT_EQ(SDL_QueryTexture(picture, nullptr, nullptr, &pw, &ph), 0);
+    // the cake and its topping: about two units across, turned
+    const float ppu = s.e().camera().pixelsPerUnit();
+    EXPECT_LE(float(pw), 2.2f * ppu + 64) << pw << " x " << ph << " on a " << width << " x " << height << " screen";
+    EXPECT_LE(float(ph), 2.2f * ppu + 64) << pw << " x " << ph;
+    ASSERT_TRUE(s.e().loadSceneNow("Main"));
+    for (int frame = 0; frame < 2; ++frame) ASSERT_FALSE(eng::sdl::WindowAccess::drawAndRead(w, px, width, height).empty());
+    EXPECT_EQ(frames.groupPicture(), picture) << "the same picture in the next scene";
+}
+
 }  // namespace
 
 // Without a window manager no resize event follows F11: the next picture must still be drawn at the new size.

@@ -715,8 +715,7 @@ SDL_Surface* transformSurface(SDL_Surface* src, int dw, int dh, float angleDeg, 
 
 TextCache::~TextCache() {
     for (auto& [k, t] : textures_) SDL_DestroyTexture(t.t);
-    for (auto& [k, f] : fonts_)
-        if (f) TTF_CloseFont(f);
+    if (font_) TTF_CloseFont(font_);
 }
 
 std::string TextCache::fontPath() {
@@ -738,19 +737,17 @@ SDL_Texture* TextCache::get(const std::string& s, int px, int& w, int& h) {
         return it->second.t;
     }
     initLibraries();
-    auto fit = fonts_.find(px);
-    if (fit == fonts_.end()) {
-        TTF_Font* f = nullptr;
+    // One font, set to each size as it is wanted: a font opened per size keeps its own copy of the file's tables.
+    if (!fontTried_) {
+        fontTried_ = true;
         std::string path = fontPath();
-        if (path.empty()) {
-            if (fonts_.empty()) Log::error("no font for text (DejaVuSans.ttf from fonts-dejavu-core)");
-        } else if (!(f = TTF_OpenFont(path.c_str(), px))) {
-            Log::error("cannot open font " + path + ": " + TTF_GetError());
-        }
-        fit = fonts_.emplace(px, f).first;
+        if (path.empty()) Log::error("no font for text (DejaVuSans.ttf from fonts-dejavu-core)");
+        else if (!(font_ = TTF_OpenFont(path.c_str(), px))) Log::error("cannot open font " + path + ": " + TTF_GetError());
+        fontPx_ = px;
     }
-    if (!fit->second) return nullptr;
-    SDL_Surface* surf = TTF_RenderUTF8_Blended(fit->second, s.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!font_ || (fontPx_ != px && TTF_SetFontSize(font_, px) != 0)) return nullptr;
+    fontPx_ = px;
+    SDL_Surface* surf = TTF_RenderUTF8_Blended(font_, s.c_str(), SDL_Color{255, 255, 255, 255});
     if (!surf) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surf);
     w = surf->w;

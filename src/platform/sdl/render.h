@@ -190,7 +190,9 @@ public:
 private:
     struct Tex { SDL_Texture* t; int w, h; };
     SDL_Renderer* r_;
-    std::map<int, TTF_Font*> fonts_;
+    TTF_Font* font_ = nullptr;
+    int fontPx_ = 0;
+    bool fontTried_ = false;
     std::map<std::pair<std::string, int>, Tex> textures_;
 };
 

@@ -263,6 +263,28 @@ TEST(Render, TextIsDrawnWhereItStands) {
     EXPECT_EQ(elsewhere, 0);
 }
 
+// Text of several sizes, asked for in turns, comes at the size asked for each time (one font serves them all).
+TEST(Render, TextOfSeveralSizesComesAtEachSize) {
+    if (eng::sdl::TextCache::fontPath().empty()) GTEST_SKIP() << "no DejaVuSans font installed";
+    eng::sdl::initLibraries();
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    {
+        eng::sdl::TextCache texts(r);
+        int w20 = 0, h20 = 0, w40 = 0, h40 = 0, w = 0, h = 0;
+        ASSERT_NE(texts.get("HELLO", 20, w20, h20), nullptr);
+        ASSERT_NE(texts.get("HELLO", 40, w40, h40), nullptr);
+        EXPECT_NEAR(double(h40) / h20, 2.0, 0.25) << h20 << " then " << h40;
+        EXPECT_NEAR(double(w40) / w20, 2.0, 0.25) << w20 << " then " << w40;
+        ASSERT_NE(texts.get("HELLO!", 20, w, h), nullptr);
+        EXPECT_EQ(h, h20) << "back at 20 after 40";
+        EXPECT_GT(w, w20);
+        EXPECT_LT(w, w40);
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+
 namespace {
 struct BoxOverlay : eng::Overlay {
     void draw(eng::Canvas& c) override {

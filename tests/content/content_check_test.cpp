@@ -19,7 +19,9 @@
 #include "platform/sdl/sdl_app.h"
 #include "platform/session.h"
 #include "scenes/Pouring.h"
+#include "platform/sdl/render.h"
 #include "scenes/SceneSeven.h"
+#include "shell/FakeLoadingScript.h"
 #include "state/GameManager.h"
 #include "support/engine_fixture.h"
 
@@ -154,6 +156,22 @@ TEST(Content, EverySceneLoadsWithWhatItsCodeLooksUp) {
             if (!miss.empty()) ADD_FAILURE() << scene << ": \"" << e.name << "\" has no" << miss;
         }
     }
+}
+
+// The loading screen's fake-load overlay picks its background as it opens: until then it names none, so a window
+// makes no screen-sized picture for an overlay the player does not see.
+TEST(Content, TheLoadingScreensHiddenOverlayNamesNoBackgroundUntilItOpens) {
+    testsupport::TestEngine t;
+    ASSERT_TRUE(t.open("LoadingScreen"));
+    eng::Object* bg = t->findAny("FakeLoading_Bg");
+    ASSERT_TRUE(bg && bg->sprite());
+    ASSERT_FALSE(bg->activeInHierarchy());
+    for (const auto& [collection, frame] : eng::sdl::FrameRenderer::sceneFrames(t.e()))
+        EXPECT_NE(collection, bg->sprite()->collection) << frame << " made for the hidden overlay";
+    FakeLoadingScript::LoadScene("");
+    t.step();
+    EXPECT_TRUE(bg->activeInHierarchy());
+    EXPECT_TRUE(t->assets().hasFrame(bg->sprite()->collection, bg->sprite()->frame)) << "\"" << bg->sprite()->frame << "\"";
 }
 
 TEST(Content, FramesClipsSoundsAndButtonMessagesExist) {

@@ -189,7 +189,7 @@ void BM_WholeWindowPlaythrough(benchmark::State& state) {
     std::ofstream(file) << script.str();
     std::map<std::string, std::vector<double>> frames;
     std::map<std::string, double> change;
-    std::map<std::string, std::vector<double>> entryRss;  // per scene, at each visit
+    std::vector<std::pair<std::string, double>> visits;  // each scene entered, in order, and the resident size then
     std::string renderer, error;
     // DOLLCAKE_BENCH_DETAIL=1: the slow frames, seconds into the scene's visit, and where their time went.
     const bool detail = std::getenv("DOLLCAKE_BENCH_DETAIL") != nullptr;
@@ -209,6 +209,7 @@ void BM_WholeWindowPlaythrough(benchmark::State& state) {
         };
         opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
         std::size_t frame = 0, entered = 0;
+        double visitPeak = 0;
         opt.present = [&](eng::Engine& e) {
             auto drawn = Clock::now();
             bool ok = win->pumpAndPresent();
@@ -224,9 +225,17 @@ void BM_WholeWindowPlaythrough(benchmark::State& state) {
                              std::chrono::duration<double, std::milli>(now - drawn).count(), entering ? " (first)" : "");
             ++frame;
             last = now;
+            if (detail) {
+                // each visit's resident size as it is entered, and the most it reached
+                double rss = residentMb("VmRSS:");
+                if (entering && !visits.empty())
+                    std::fprintf(stderr, "  memory: %s entered at %.1f MB, peaked at %.1f MB\n",
+                                 visits.back().first.c_str(), visits.back().second, visitPeak);
+                visitPeak = entering ? rss : std::max(visitPeak, rss);
+            }
             if (entering) {
                 if (generation != 0) change[scene] = std::max(change[scene], ms);
-                entryRss[scene].push_back(residentMb("VmRSS:"));
+                visits.emplace_back(scene, residentMb("VmRSS:"));
                 generation = e.sceneGeneration();
             } else {
                 frames[scene].push_back(ms);
@@ -249,13 +258,22 @@ void BM_WholeWindowPlaythrough(benchmark::State& state) {
         state.counters[name + ".change_ms"] = change[name];
     }
     state.counters["peak_rss_mb"] = residentMb("VmHWM:");
-    // Flat: a scene visited again (the second cake) finds the process no larger than on its first visit.
-    double rise = 0;
-    for (auto& [name, v] : entryRss) {
-        rise = std::max(rise, v.back() - v.front());
-        state.counters[name + ".entry_rss_mb"] = v.back();
+    // Flat: a visit made again (the same scene, the same way on: the second cake's) finds the process no larger
+    // than the first time. Any visit of a scene against its first, for scale: the loading screen holds what the
+    // scene after it needs (the doll and skirt chosen before Scene Seven), so its visits differ by design.
+    std::map<std::string, std::vector<double>> byScene, byVisit;
+    for (std::size_t i = 0; i < visits.size(); ++i) {
+        byScene[visits[i].first].push_back(visits[i].second);
+        byVisit[visits[i].first + " to " + (i + 1 < visits.size() ? visits[i + 1].first : "")].push_back(visits[i].second);
     }
-    state.counters["revisit_rss_rise_mb"] = rise;
+    auto rise = [](const std::map<std::string, std::vector<double>>& m) {
+        double r = 0;
+        for (auto& [k, v] : m) r = std::max(r, v.back() - v.front());
+        return r;
+    };
+    for (auto& [name, v] : byScene) state.counters[name + ".entry_rss_mb"] = v.back();
+    state.counters["revisit_rss_rise_mb"] = rise(byVisit);
+    state.counters["scene_revisit_rss_rise_mb"] = rise(byScene);
 }
 
 [[maybe_unused]] const bool registered = [] {

@@ -1054,7 +1054,12 @@ void FrameRenderer::uploadSome(Engine& e) {
         dropTransformedOf();
     }
     double spent = double(SDL_GetPerformanceCounter() - start) * 1000 / double(SDL_GetPerformanceFrequency());
-    if (next_ && spent < kUploadMsPerFrame && sprites_.adopt(*next_, kUploadMsPerFrame - spent)) next_.reset();
+    if (next_ && spent < kUploadMsPerFrame && sprites_.adopt(*next_, kUploadMsPerFrame - spent)) {
+        next_.reset();
+#ifdef __GLIBC__
+        malloc_trim(0);  // what rasterising it left free in the heap goes back while two scenes' art is held
+#endif
+    }
 }
 
 std::function<void(SDL_Texture*)> FrameRenderer::collectDropped() {

@@ -68,7 +68,7 @@ public:
     void tookOne();
     // Art wanted later: at most about this many pixels rasterised and not yet taken (one picture more than that
     // when a single picture is larger: the next to be taken always goes ahead).
-    static constexpr std::size_t kWaitingPixelsBehindFrames = 256u * 1024;
+    static constexpr std::size_t kWaitingPixelsBehindFrames = 128u * 1024;
 
 private:
     std::vector<std::unique_ptr<Job>> jobs_;

@@ -360,7 +360,10 @@ RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool b
                 const std::size_t px = pixelsOf(j);
                 std::unique_lock lock(mutex_);
                 room_.wait(lock, [&] {
-                    return stopping_ || i <= taken_ || waitingPixels_ == 0 || waitingPixels_ + px <= maxWaitingPixels_;
+                    // the next to be taken is going up (a big one over several frames): the rest go on behind it
+                    const std::size_t front = taken_ < jobs_.size() && counted_[taken_] ? pixelsOf(*jobs_[taken_]) : 0;
+                    const std::size_t behind = waitingPixels_ - front;
+                    return stopping_ || i <= taken_ || behind == 0 || behind + px <= maxWaitingPixels_;
                 });
                 if (stopping_) return;
                 waitingPixels_ += px;

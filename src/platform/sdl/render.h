@@ -66,9 +66,9 @@ public:
     // Jobs whose result a SpriteCache has taken, from the front.
     std::size_t taken() const { return taken_; }
     void tookOne();
-    // Art wanted later: at most about this many pixels rasterised and not yet taken (one picture more than that
-    // when a single picture is larger: the next to be taken always goes ahead).
-    static constexpr std::size_t kWaitingPixelsBehindFrames = 128u * 1024;
+    // Art wanted later: besides the next picture to be taken (which always goes ahead), at most about this many
+    // pixels rasterised and not yet taken (or one picture, when a single picture is larger).
+    static constexpr std::size_t kWaitingPixelsBehindFrames = 256u * 1024;
 
 private:
     std::vector<std::unique_ptr<Job>> jobs_;

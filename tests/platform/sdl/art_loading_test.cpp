@@ -205,7 +205,9 @@ TEST(ArtLoading, ArtWantedLaterIsMadeOnlyALittleAheadOfItsUploads) {
             largest = std::max(largest, std::size_t(j->w) * std::size_t(j->h));
             total += std::size_t(j->w) * std::size_t(j->h);
         }
-        ASSERT_GT(total, allowed + largest) << "more than may wait at once";
+        // besides the next to be taken, the limit or one picture
+        const std::size_t bound = largest + std::max(allowed, largest);
+        ASSERT_GT(total, bound) << "more than may wait at once";
         // the workers are given time to make all they may
         std::size_t done = 0, waiting = 0;
         for (int i = 0, still = 0; i < 1000 && still < 50 && done < all.size(); ++i) {
@@ -218,7 +220,7 @@ TEST(ArtLoading, ArtWantedLaterIsMadeOnlyALittleAheadOfItsUploads) {
             done = n;
         }
         if (later) {
-            EXPECT_LE(waiting, allowed + largest) << done << " of " << all.size() << " made";
+            EXPECT_LE(waiting, bound) << done << " of " << all.size() << " made";
             EXPECT_LT(done, all.size());
         } else {
             EXPECT_EQ(done, all.size());

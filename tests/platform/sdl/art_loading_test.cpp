@@ -520,9 +520,11 @@ TEST(ArtLoading, GettingTheNextSceneReadyKeepsTheMaskPicture) {
     c.draw(e);
     const std::uint64_t stamps = c.frames->maskStamps();
     ASSERT_GT(stamps, 0u);
-    const std::size_t before = c.frames->sprites().size();
+    const float scale = e.camera().pixelsPerUnit() / 100;
+    ASSERT_NE(c.frames->sprites().find(e.assets(), "old", "o", scale), nullptr);
     e.prepareScene("B");
     c.draw(e);
-    EXPECT_LT(c.frames->sprites().size(), before) << "the picture nothing shows went to make room";
+    // By name, not by count: the next scene's picture may already be in (its worker can finish within the draw).
+    EXPECT_EQ(c.frames->sprites().find(e.assets(), "old", "o", scale), nullptr) << "the picture nothing shows went to make room";
     EXPECT_EQ(c.frames->maskStamps(), stamps) << "the bite was not stamped again";
 }

@@ -11,6 +11,15 @@ using namespace rendertest;
 
 namespace {
 
+// A scene folder's engine: its scenes, its art, no log.
+eng::EngineConfig configFor(const std::filesystem::path& dir) {
+    eng::EngineConfig cfg;
+    cfg.sceneDir = dir;
+    cfg.assetRoots = {dir / "art"};
+    cfg.quietLog = true;
+    return cfg;
+}
+
 // A software renderer on a surface of its own, with a FrameRenderer of the given kind.
 struct Canvas {
     SDL_Surface* surface;
@@ -120,11 +129,7 @@ struct TwoScenes {
         dir.write("art/sprites/one/a.svg", square("#ff0000"));
         dir.write("art/sprites/one/a2.svg", square("#ff0000"));
         dir.write("art/sprites/two/b.svg", square("#0000ff"));
-        eng::EngineConfig cfg;
-        cfg.sceneDir = dir.path();
-        cfg.assetRoots = {dir.path() / "art"};
-        cfg.quietLog = true;
-        engine = std::make_unique<eng::Engine>(cfg);
+        engine = std::make_unique<eng::Engine>(configFor(dir.path()));
     }
 };
 
@@ -159,11 +164,7 @@ TEST(ArtLoading, TheNextScenesArtIsStartedAfterTheFrameASceneIsEnteredIn) {
     t.dir.write("build.json", R"({"scenes": ["A", "B", "C"]})");
     std::filesystem::create_directories(t.dir.path() / "art/sprites/three");
     t.dir.write("art/sprites/three/c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#00ff00"/></svg>)");
-    eng::EngineConfig cfg;
-    cfg.sceneDir = t.dir.path();
-    cfg.assetRoots = {t.dir.path() / "art"};
-    cfg.quietLog = true;
-    eng::Engine e(cfg);
+    eng::Engine e(configFor(t.dir.path()));
     ASSERT_TRUE(e.loadSceneNow("A"));
     Canvas c(1280, 720, eng::sdl::ArtLoading::eager);
     c.draw(e);
@@ -240,11 +241,7 @@ TEST(ArtLoading, WhatTheLastSceneShowedStaysForTheSceneNamedAsComingNext) {
     t.dir.write("build.json", R"({"scenes": ["A", "B", "C"]})");
     for (bool hinted : {true, false}) {
         SCOPED_TRACE(hinted ? "C named as coming next" : "no hint");
-        eng::EngineConfig cfg;
-        cfg.sceneDir = t.dir.path();
-        cfg.assetRoots = {t.dir.path() / "art"};
-        cfg.quietLog = true;
-        eng::Engine e(cfg);
+        eng::Engine e(configFor(t.dir.path()));
         ASSERT_TRUE(e.loadSceneNow("A"));
         Canvas c(1280, 720, eng::sdl::ArtLoading::eager);
         c.draw(e);
@@ -289,11 +286,7 @@ TEST(ArtLoading, ANewScreenSizeWithinASceneDrawsTheOldArtUntilTheNewIsMade) {
                "<rect width=\"100\" height=\"100\" fill=\"" + fill + "\"/></svg>";
     };
     dir.write("art/sprites/one/a.svg", square("#ff0000"));
-    eng::EngineConfig cfg;
-    cfg.sceneDir = dir.path();
-    cfg.assetRoots = {dir.path() / "art"};
-    cfg.quietLog = true;
-    eng::Engine e(cfg);
+    eng::Engine e(configFor(dir.path()));
     ASSERT_TRUE(e.loadSceneNow("A"));
     Canvas c(1280, 720, eng::sdl::ArtLoading::eager);
     EXPECT_TRUE(near(pixel(c.draw(e), 640, 360), kRed));
@@ -364,11 +357,7 @@ struct BigBackdrop {
         dir.write("art/sprites/bg/big.svg", svg + "</svg>");
         dir.write("art/sprites/bg/dot.svg",
                   R"(<svg xmlns="http://www.w3.org/2000/svg" width="50" height="50"><rect width="50" height="50" fill="#808080"/></svg>)");
-        eng::EngineConfig cfg;
-        cfg.sceneDir = dir.path();
-        cfg.assetRoots = {dir.path() / "art"};
-        cfg.quietLog = true;
-        engine = std::make_unique<eng::Engine>(cfg);
+        engine = std::make_unique<eng::Engine>(configFor(dir.path()));
     }
 };
 
@@ -505,11 +494,7 @@ TEST(ArtLoading, GettingTheNextSceneReadyKeepsTheMaskPicture) {
     dir.write("art/sprites/cake/c.svg", square(100, "#ff0000"));
     dir.write("art/sprites/cake/bite.svg", square(30, "#ffffff"));
     dir.write("art/sprites/next/n.svg", square(100, "#0000ff"));
-    eng::EngineConfig cfg;
-    cfg.sceneDir = dir.path();
-    cfg.assetRoots = {dir.path() / "art"};
-    cfg.quietLog = true;
-    eng::Engine e(cfg);
+    eng::Engine e(configFor(dir.path()));
     Canvas c(1280, 720, eng::sdl::ArtLoading::eager);
     ASSERT_TRUE(e.loadSceneNow("A"));
     c.draw(e);

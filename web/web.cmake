@@ -15,20 +15,22 @@ file(COPY "${DOLLCAKE_JSON_INCLUDE}/nlohmann" DESTINATION "${CMAKE_BINARY_DIR}/j
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_BINARY_DIR}/json-include")
+# So are the sound decoder and the type rasteriser.
+foreach(header stb_vorbis.h stb_truetype.h)
+  find_file(DOLLCAKE_STB_${header} stb/${header} PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  file(COPY "${DOLLCAKE_STB_${header}}" DESTINATION "${CMAKE_BINARY_DIR}/stb-include/stb")
+endforeach()
+set(DOLLCAKE_STB_INCLUDE "${CMAKE_BINARY_DIR}/stb-include")
 
-# The libraries' own decoders (SVG, PNG, OGG Vorbis) need no other library, but SDL2_image's package file asks
+# The libraries' own decoders (SVG, PNG) need no other library, but SDL2_image's package file asks
 # for libpng all the same.
 add_library(PNG::PNG INTERFACE IMPORTED)
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_image CONFIG REQUIRED)
-find_package(SDL2_mixer CONFIG REQUIRED)
-find_package(SDL2_ttf CONFIG REQUIRED)
-foreach(lib SDL2_image SDL2_mixer SDL2_ttf)
-  if(NOT TARGET ${lib}::${lib})
-    add_library(${lib}::${lib} INTERFACE IMPORTED)
-    set_target_properties(${lib}::${lib} PROPERTIES INTERFACE_LINK_LIBRARIES ${lib}::${lib}-static)
-  endif()
-endforeach()
+if(NOT TARGET SDL2_image::SDL2_image)
+  add_library(SDL2_image::SDL2_image INTERFACE IMPORTED)
+  set_target_properties(SDL2_image::SDL2_image PROPERTIES INTERFACE_LINK_LIBRARIES SDL2_image::SDL2_image-static)
+endif()
 
 # The loader catches exceptions; this standard library has the coroutine types only as experimental ones.
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and freetype for the browser from Debian's own source packages,
+# Builds SDL2 and SDL2_image for the browser from Debian's own source packages,
 # once, into a cache folder outside the clone. The folder's name is a key of the compiler's and the sources'
 # versions and of this script itself, so a new version (or a changed recipe) builds anew and an old build is
 # never half-reused. Prints the install prefix on its last line.
@@ -14,10 +14,9 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"  # emcc's JavaScript passes n
 
 # Source package -> the installed binary package whose version it has (setup.sh installs these).
 declare -A binOf=(
-  [libsdl2]=libsdl2-dev [libsdl2-image]=libsdl2-image-dev [libsdl2-mixer]=libsdl2-mixer-dev
-  [libsdl2-ttf]=libsdl2-ttf-dev [freetype]=libfreetype-dev
+  [libsdl2]=libsdl2-dev [libsdl2-image]=libsdl2-image-dev
 )
-order=(libsdl2 freetype libsdl2-image libsdl2-mixer libsdl2-ttf)
+order=(libsdl2 libsdl2-image)
 
 installed() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null; }
 declare -A ver
@@ -95,32 +94,15 @@ build() {  # build NAME SOURCE-DIR cmake-options...
     { tail -n 60 "$work/$name.log" >&2; echo "build-libs: $name failed" >&2; exit 1; }
 }
 
-# Two rounds, each library of a round built at the same time: SDL2 and freetype, then the three on top.
-# No threads: the page must run on any plain web host, without cross-origin isolation.
-build sdl2 "$(dir_of libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF &
-sdl2=$!
-build freetype "$(dir_of freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON &
-freetype=$!
-wait "$sdl2"
-wait "$freetype"
-# Built-in decoders only: SVG (the art), PNG; OGG Vorbis and WAV (the sounds).
+# SDL2, then SDL2_image on it. No threads: the page must run on any plain web host, without cross-origin
+# isolation.
+build sdl2 "$(dir_of libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
+# Built-in decoders only: SVG (the art), PNG.
 build sdl2-image "$(dir_of libsdl2-image)" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
   -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_JPG=OFF \
   -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_QOI=OFF \
   -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
-  -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF &
-image=$!
-build sdl2-mixer "$(dir_of libsdl2-mixer)" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-  -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF \
-  -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_CMD=OFF &
-mixer=$!
-build sdl2-ttf "$(dir_of libsdl2-ttf)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
-  -DFREETYPE_INCLUDE_DIRS="$stage/include/freetype2" -DFREETYPE_LIBRARY="$stage/lib/libfreetype.a" &
-ttf=$!
-wait "$image"
-wait "$mixer"
-wait "$ttf"
+  -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
 
 printf '%s\n' "$keytext" >"$stage/.versions"
 # CMake and pkg-config files name the folder they were installed into: point them at where they will stay.

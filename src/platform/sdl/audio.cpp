@@ -1,7 +1,6 @@
 #include "platform/sdl/audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,60 +27,85 @@ std::string SilentAudio::clipOf(const void* source) const {
 
 // ---- MixerAudio --------------------------------------------------------------------------------------------------
 
+// Holds the device's callback off while the game changes what the mixer plays.
+class MixerAudio::Lock {
+public:
+    explicit Lock(const MixerAudio& a) : device_(a.device_) {
+        if (device_) SDL_LockAudioDevice(device_);
+    }
+    ~Lock() {
+        if (device_) SDL_UnlockAudioDevice(device_);
+    }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    SDL_AudioDeviceID device_;
+};
+
 std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        error = Mix_GetError();
+    std::unique_ptr<MixerAudio> a(new MixerAudio());
+    SDL_AudioSpec want{};
+    want.freq = Mixer::kRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = Mixer::kBlock;
+    want.userdata = &a->mixer_;
+    want.callback = [](void* mixer, Uint8* stream, int bytes) {
+        static_cast<Mixer*>(mixer)->mix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+    };
+    // No change allowed: SDL converts to whatever the hardware takes.
+    a->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!a->device_) {
+        error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_Init(MIX_INIT_OGG);
-    Mix_AllocateChannels(kChannels);
-    return std::unique_ptr<MixerAudio>(new MixerAudio());
+    SDL_PauseAudioDevice(a->device_, 0);
+    return a;
 }
 
+std::unique_ptr<MixerAudio> MixerAudio::withoutDevice() { return std::unique_ptr<MixerAudio>(new MixerAudio()); }
+
 MixerAudio::~MixerAudio() {
-    stopMusic();
-    Mix_HaltChannel(-1);
-    for (auto& [k, c] : chunks_)
-        if (c) Mix_FreeChunk(c);
-    Mix_CloseAudio();
-    Mix_Quit();
+    if (!device_) return;
+    SDL_CloseAudioDevice(device_);  // the callback is done with the mixer before the clips go
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* MixerAudio::load(const std::string& clip) {
-    if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
-    Mix_Chunk* c = nullptr;
-    Engine* e = Engine::currentOrNull();
-    auto path = e ? e->assets().soundPath(clip) : std::nullopt;
-    if (!path) {
-        Log::error("no sound clip \"" + clip + "\" to play");
-    } else if (!(c = Mix_LoadWAV(path->string().c_str()))) {  // any format the mixer reads, Ogg Vorbis here
-        Log::error("sound clip \"" + clip + "\" cannot be played: " + path->string() + ": " + Mix_GetError());
-    }
-    chunks_[clip] = c;
-    return c;
+void MixerAudio::pull(float* stereo, int frames) {
+    Lock lock(*this);
+    mixer_.mix(stereo, frames);
 }
 
-int MixerAudio::start(Mix_Chunk* chunk, const void* owner, bool loop, float volume) {
-    // Channels are handed out here, never by SDL_mixer, so owners_ always says who a channel belongs to.
+const Clip* MixerAudio::load(const std::string& clip) {
+    if (auto it = clips_.find(clip); it != clips_.end()) return it->second.get();
+    std::unique_ptr<Clip> c;
+    Engine* e = Engine::currentOrNull();
+    auto path = e ? e->assets().soundPath(clip) : std::nullopt;
+    std::string error;
+    if (!path) {
+        Log::error("no sound clip \"" + clip + "\" to play");
+    } else if (!(c = Clip::decode(path->string(), error))) {
+        Log::error("sound clip \"" + clip + "\" cannot be played: " + path->string() + ": " + error);
+    }
+    return (clips_[clip] = std::move(c)).get();
+}
+
+int MixerAudio::start(const Clip* clip, const void* owner, bool loop, float volume) {
+    Lock lock(*this);
     int ch = -1;
     for (int i = 0; i < kChannels && ch < 0; ++i)
-        if (!Mix_Playing(i)) ch = i;
-    if (ch < 0) {
-        // All busy: take the channel of a one-shot (a looping source must keep sounding).
-        for (int i = 0; i < kChannels && ch < 0; ++i)
-            if (!owners_[std::size_t(i)]) ch = i;
-        if (ch < 0) return -1;
-        Mix_HaltChannel(ch);
-    }
-    Mix_Volume(ch, channelVolume(volume));
-    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return -1;
-    if (paused_) Mix_Pause(ch);
+        if (!mixer_.playing(i)) ch = i;
+    // All busy: take the voice of a one-shot (a looping source must keep sounding).
+    for (int i = 0; i < kChannels && ch < 0; ++i)
+        if (!owners_[std::size_t(i)]) ch = i;
+    if (ch < 0) return -1;
+    mixer_.play(ch, clip, loop, gain(volume));
     owners_[std::size_t(ch)] = owner;
     return ch;
 }
@@ -91,94 +115,87 @@ bool MixerAudio::playMusic(const void* source, const std::string& clip, float vo
     if (!e || e->assets().soundLength(clip) < kMusicSeconds) return false;
     auto path = e->assets().soundPath(clip);
     stopMusic();
-    music_ = path ? Mix_LoadMUS(path->string().c_str()) : nullptr;
-    if (!music_) {
-        Log::error("music \"" + clip + "\" cannot be played: " + Mix_GetError());
+    std::string error = "no such clip";
+    auto music = path ? MusicStream::open(path->string(), error) : nullptr;
+    if (!music) {
+        Log::error("music \"" + clip + "\" cannot be played: " + error);
         return true;
     }
-    Mix_VolumeMusic(channelVolume(volume));
-    if (Mix_PlayMusic(music_, -1) != 0) {
-        stopMusic();
-        return true;
+    std::unique_ptr<MusicStream> old;
+    {
+        Lock lock(*this);
+        old = mixer_.playMusic(std::move(music), gain(volume));
     }
-    if (paused_) Mix_PauseMusic();
     musicOwner_ = source;
     return true;
 }
 
 void MixerAudio::stopMusic() {
-    if (!music_) return;
-    Mix_HaltMusic();
-    Mix_FreeMusic(music_);
-    music_ = nullptr;
+    std::unique_ptr<MusicStream> old;
+    {
+        Lock lock(*this);
+        old = mixer_.haltMusic();
+    }
     musicOwner_ = nullptr;
 }
 
 void MixerAudio::play(const void* source, const std::string& clip, bool loop, float volume) {
     stop(source);
     if (loop && playMusic(source, clip, volume)) return;
-    if (Mix_Chunk* c = load(clip)) start(c, source, loop, volume);
+    if (const Clip* c = load(clip)) start(c, source, loop, volume);
 }
 
 void MixerAudio::stop(const void* source) {
     if (!source) return;
     if (source == musicOwner_) stopMusic();
+    Lock lock(*this);
     for (int i = 0; i < kChannels; ++i)
         if (owners_[std::size_t(i)] == source) {
-            if (Mix_Playing(i)) Mix_HaltChannel(i);
+            mixer_.halt(i);
             owners_[std::size_t(i)] = nullptr;
         }
 }
 
 void MixerAudio::oneShot(const std::string& clip, float volume) {
-    if (Mix_Chunk* c = load(clip)) start(c, nullptr, false, volume);
+    if (const Clip* c = load(clip)) start(c, nullptr, false, volume);
 }
 
 void MixerAudio::setPaused(bool paused) {
-    if (paused == paused_) return;
     paused_ = paused;
-    if (paused) {
-        Mix_Pause(-1);
-        Mix_PauseMusic();
-    } else {
-        Mix_Resume(-1);
-        Mix_ResumeMusic();
-    }
+    Lock lock(*this);
+    mixer_.setPaused(paused);
 }
 
 void MixerAudio::sceneEnded() {
-    std::set<Mix_Chunk*> sounding;
-    for (int i = 0; i < kChannels; ++i)
-        if (Mix_Playing(i)) sounding.insert(Mix_GetChunk(i));
-    for (auto it = chunks_.begin(); it != chunks_.end();) {
-        // a clip that failed to load stays known as such, so it is reported once
-        if (it->second && !sounding.count(it->second)) {
-            Mix_FreeChunk(it->second);
-            it = chunks_.erase(it);
-        } else {
-            ++it;
-        }
+    std::set<const Clip*> sounding;
+    {
+        Lock lock(*this);
+        for (int i = 0; i < kChannels; ++i)
+            if (mixer_.playing(i)) sounding.insert(mixer_.clipOn(i));
     }
+    // Only this thread starts voices, so a clip found silent here stays silent while it goes.
+    std::erase_if(clips_, [&](const auto& kv) { return kv.second && !sounding.count(kv.second.get()); });
 }
 
 std::vector<std::string> MixerAudio::loadedClips() const {
     std::vector<std::string> out;
-    for (auto& [clip, c] : chunks_)
+    for (auto& [clip, c] : clips_)
         if (c) out.push_back(clip);
     return out;
 }
 
 bool MixerAudio::streaming(const void* source) const {
-    return source && source == musicOwner_ && Mix_PlayingMusic();
+    Lock lock(*this);
+    return source && source == musicOwner_ && mixer_.musicPlaying();
 }
 
-int MixerAudio::channelVolume(float volume) {
-    return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * kHeadroom * MIX_MAX_VOLUME));
-}
+float MixerAudio::gain(float volume) { return std::clamp(volume, 0.0f, 1.0f) * kHeadroom; }
 
 int MixerAudio::channelOf(const void* source) const {
+    if (!source) return -1;
+    Lock lock(*this);
     for (int i = 0; i < kChannels; ++i)
-        if (owners_[std::size_t(i)] == source && source && Mix_Playing(i)) return i;
+        if (owners_[std::size_t(i)] == source && mixer_.playing(i)) return i;
     return -1;
 }
 

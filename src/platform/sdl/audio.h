@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "platform/sdl/mixer.h"
 
-struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
 
 namespace eng::sdl {
 
@@ -35,12 +34,15 @@ private:
     bool paused_ = false;
 };
 
-// SDL_mixer: every source and one-shot on a channel of its own, clips loaded on first use and let go when a scene
-// ends and nothing plays them. Music (a looping clip of kMusicSeconds or more) is streamed from its file instead:
-// decoded whole it would take tens of megabytes and a long pause; one piece of music plays at a time.
+// The game's mixer on SDL's audio device: every source and one-shot on a voice of its own, clips decoded on first
+// use and let go when a scene ends and nothing plays them. Music (a looping clip of kMusicSeconds or more) is
+// streamed from its file instead: decoded whole it would take tens of megabytes and a long pause; one piece of
+// music plays at a time.
 class MixerAudio : public AudioBackend {
 public:
     static std::unique_ptr<MixerAudio> open(std::string& error);
+    // No device: the mix is pulled with pull(), as a device would, on the caller's clock.
+    static std::unique_ptr<MixerAudio> withoutDevice();
     ~MixerAudio() override;
     void play(const void* source, const std::string& clip, bool loop, float volume) override;
     void stop(const void* source) override;
@@ -52,23 +54,27 @@ public:
     bool streaming(const void* source) const;  // the source's music is what streams now
     std::vector<std::string> loadedClips() const;  // clips held decoded in memory
     bool paused() const { return paused_; }
+    // The next frames of the mix, interleaved stereo at Mixer::kRate: what the device is handed.
+    void pull(float* stereo, int frames);
     static constexpr int kChannels = 24;
     static constexpr double kMusicSeconds = 20;
     // Every sound plays this much below its own level, so the loudest moments of the game (mixer, music and
     // sparkles at once) add up to less than full scale: the mix never clips. Measured on the full playthrough
     // (tests/platform/sdl/mixdown_test.cpp).
     static constexpr float kHeadroom = 0.5f;
-    // The SDL_mixer volume (0..128) a source of this volume plays at, on a channel or as the streamed music.
-    static int channelVolume(float volume);
+    // The gain a source of this volume plays at, on a voice or as the streamed music.
+    static float gain(float volume);
 
 private:
-    MixerAudio() = default;
-    Mix_Chunk* load(const std::string& clip);
-    int start(Mix_Chunk* chunk, const void* owner, bool loop, float volume);
+    MixerAudio() : mixer_(kChannels) {}
+    class Lock;
+    const Clip* load(const std::string& clip);
+    int start(const Clip* clip, const void* owner, bool loop, float volume);
     bool playMusic(const void* source, const std::string& clip, float volume);
     void stopMusic();
-    std::map<std::string, Mix_Chunk*> chunks_;
-    Mix_Music* music_ = nullptr;
+    unsigned device_ = 0;  // SDL_AudioDeviceID; 0 without a device
+    Mixer mixer_;
+    std::map<std::string, std::unique_ptr<Clip>> clips_;  // null: cannot be decoded, reported once
     const void* musicOwner_ = nullptr;
     std::vector<const void*> owners_ = std::vector<const void*>(kChannels, nullptr);
     bool paused_ = false;

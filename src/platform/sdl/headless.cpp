@@ -2,7 +2,6 @@
 // software renderer or straight onto surfaces.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #ifdef __GLIBC__
@@ -12,6 +11,7 @@
 
 #include "platform/sdl/render.h"
 #include "platform/sdl/sdl_app.h"
+#include "platform/sdl/text.h"
 
 namespace fs = std::filesystem;
 
@@ -118,9 +118,9 @@ void fill(SDL_Surface* s, int x, int y, int w, int h, Uint32 rgb) {
     SDL_FillRect(s, &r, SDL_MapRGBA(s->format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255));
 }
 
-void label(SDL_Surface* s, TTF_Font* f, const std::string& text, int x, int y, int maxW, SDL_Color c) {
+void label(SDL_Surface* s, const Font* f, int px, const std::string& text, int x, int y, int maxW, SDL_Color c) {
     if (!f || text.empty()) return;
-    SDL_Surface* t = TTF_RenderUTF8_Blended(f, text.c_str(), c);
+    SDL_Surface* t = f->render(text, px, c.r, c.g, c.b);
     if (!t) return;
     SDL_Rect src{0, 0, std::min(t->w, maxW), t->h};
     SDL_Rect dst{x, y, src.w, src.h};
@@ -171,13 +171,15 @@ bool contactSheet(const std::vector<fs::path>& assetRoots, const fs::path& png, 
         return false;
     }
     std::string font = TextCache::fontPath();
-    TTF_Font* big = font.empty() ? nullptr : TTF_OpenFont(font.c_str(), 18);
-    TTF_Font* small = font.empty() ? nullptr : TTF_OpenFont(font.c_str(), 12);
+    std::string fontError;
+    const auto type = font.empty() ? nullptr : Font::open(font, fontError);
+    const Font* f = type.get();
     fill(sheet, 0, 0, width, height, 0xFAF6EE);
     int y = 0;
     for (auto& [name, cells] : sections) {
         fill(sheet, 0, y, width, kHeaderH, 0x5A3E36);
-        label(sheet, big, name + "  (" + std::to_string(cells.size()) + ")", 8, y + 4, width - 16, {255, 244, 230, 255});
+        label(sheet, f, 18, name + "  (" + std::to_string(cells.size()) + ")", 8, y + 4, width - 16,
+              {255, 244, 230, 255});
         y += kHeaderH;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             Cell& cell = cells[i];
@@ -195,17 +197,15 @@ bool contactSheet(const std::vector<fs::path>& assetRoots, const fs::path& png, 
                 SDL_BlitSurface(cell.image, &src, sheet, &dst);
             } else {
                 fill(sheet, cx + 1, cy + 1, kCellW - 2, kThumbH - 2, 0xF2B8B8);
-                label(sheet, small, cell.problem, cx + 8, cy + kThumbH / 2 - 8, kCellW - 16, {150, 0, 0, 255});
+                label(sheet, f, 12, cell.problem, cx + 8, cy + kThumbH / 2 - 8, kCellW - 16, {150, 0, 0, 255});
             }
-            label(sheet, small, cell.collection + "/", cx + 4, cy + kThumbH + 1, kCellW - 8, {120, 100, 90, 255});
-            label(sheet, small, cell.frame + (cell.image && !cell.problem.empty() ? "  (" + cell.problem + ")" : ""),
+            label(sheet, f, 12, cell.collection + "/", cx + 4, cy + kThumbH + 1, kCellW - 8, {120, 100, 90, 255});
+            label(sheet, f, 12, cell.frame + (cell.image && !cell.problem.empty() ? "  (" + cell.problem + ")" : ""),
                   cx + 4, cy + kThumbH + 16, kCellW - 8, {30, 20, 20, 255});
             if (cell.image) SDL_FreeSurface(cell.image);
         }
         y += int((cells.size() + kCols - 1) / kCols) * (kThumbH + kLabelH);
     }
-    if (big) TTF_CloseFont(big);
-    if (small) TTF_CloseFont(small);
     bool ok = writePng(sheet, png, error);
     SDL_FreeSurface(sheet);
     return ok;

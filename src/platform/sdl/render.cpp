@@ -1,7 +1,6 @@
 #include "platform/sdl/render.h"
 
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #ifdef __GLIBC__
@@ -26,6 +25,7 @@
 #include <numbers>
 
 #include "platform/object.h"
+#include "platform/sdl/text.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -45,7 +45,6 @@ void initLibraries() {
         mallopt(M_MMAP_THRESHOLD, 64 * 1024);
 #endif
         SDL_SetMainReady();
-        if (TTF_WasInit() == 0 && TTF_Init() != 0) Log::error(std::string("text unavailable: ") + TTF_GetError());
         IMG_Init(IMG_INIT_PNG);
     });
 }
@@ -718,7 +717,6 @@ SDL_Surface* transformSurface(SDL_Surface* src, int dw, int dh, float angleDeg, 
 
 TextCache::~TextCache() {
     for (auto& [k, t] : textures_) SDL_DestroyTexture(t.t);
-    if (font_) TTF_CloseFont(font_);
 }
 
 std::string TextCache::fontPath() {
@@ -739,18 +737,14 @@ SDL_Texture* TextCache::get(const std::string& s, int px, int& w, int& h) {
         h = it->second.h;
         return it->second.t;
     }
-    initLibraries();
-    // One font, set to each size as it is wanted: a font opened per size keeps its own copy of the file's tables.
     if (!fontTried_) {
         fontTried_ = true;
-        std::string path = fontPath();
+        std::string path = fontPath(), error;
         if (path.empty()) Log::error("no font for text (DejaVuSans.ttf from fonts-dejavu-core)");
-        else if (!(font_ = TTF_OpenFont(path.c_str(), px))) Log::error("cannot open font " + path + ": " + TTF_GetError());
-        fontPx_ = px;
+        else if (!(font_ = Font::open(path, error))) Log::error("cannot open font " + path + ": " + error);
     }
-    if (!font_ || (fontPx_ != px && TTF_SetFontSize(font_, px) != 0)) return nullptr;
-    fontPx_ = px;
-    SDL_Surface* surf = TTF_RenderUTF8_Blended(font_, s.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!font_) return nullptr;
+    SDL_Surface* surf = font_->render(s, px, 255, 255, 255);
     if (!surf) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surf);
     w = surf->w;

@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "platform/engine.h"
-
-typedef struct _TTF_Font TTF_Font;
+#include "platform/sdl/text.h"
 
 namespace eng::sdl {
 
@@ -190,8 +189,7 @@ public:
 private:
     struct Tex { SDL_Texture* t; int w, h; };
     SDL_Renderer* r_;
-    TTF_Font* font_ = nullptr;
-    int fontPx_ = 0;
+    std::unique_ptr<Font> font_;
     bool fontTried_ = false;
     std::map<std::pair<std::string, int>, Tex> textures_;
 };

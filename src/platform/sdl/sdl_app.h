@@ -1,6 +1,6 @@
-// The SDL side of the platform: a window that shows and plays the game, sound through SDL_mixer, and pictures
-// without a display (screenshots, the art's contact sheet). No SDL types here: main.cpp and the session runner
-// see only the engine's own.
+// The SDL side of the platform: a window that shows and plays the game, sound through the game's own mixer, and
+// pictures without a display (screenshots, the art's contact sheet). No SDL types here: main.cpp and the session
+// runner see only the engine's own.
 #pragma once
 
 #include <filesystem>
@@ -55,7 +55,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Sound through SDL_mixer, or a silent backend (same engine-side state) when no audio device opens.
+// Sound through the game's mixer on SDL's audio device, or a silent backend (same engine-side state) when no
+// audio device opens.
 std::unique_ptr<AudioBackend> makeAudio();
 
 // Photos of the frame (drawn by the software renderer, no display needed) and their thumbnails.

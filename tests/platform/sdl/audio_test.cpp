@@ -1,8 +1,13 @@
-// Sound: the engine-side state with the silent backend, and SDL_mixer channels on SDL's dummy audio driver.
-#include <SDL_mixer.h>
+// Sound: the engine-side state with the silent backend, the game's mixer as a device hears it, and the mixer on
+// SDL's dummy audio driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "platform/object.h"
 #include "platform/sdl/audio.h"
@@ -96,15 +101,23 @@ TEST(HeldAudio, PassesOnWhatIsStillAskedWhenReleased) {
     t->setAudioBackend(nullptr);
 }
 
+// MixerAudio without a device, its mix pulled by hand: what a device would hear, frame by frame.
 class Mixer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string err;
-        audio_ = eng::sdl::MixerAudio::open(err);
-        if (!audio_) GTEST_SKIP() << "no audio driver: " << err;
+    std::unique_ptr<eng::sdl::MixerAudio> audio_ = eng::sdl::MixerAudio::withoutDevice();
+    // The loudest sample of the next `frames` frames, and whether left and right agree throughout.
+    float loudest(int frames, bool* sameBothSides = nullptr) {
+        std::vector<float> out(std::size_t(frames) * 2);
+        audio_->pull(out.data(), frames);
+        float peak = 0;
+        bool same = true;
+        for (std::size_t i = 0; i < out.size(); i += 2) {
+            peak = std::max(peak, std::abs(out[i]));
+            same = same && out[i] == out[i + 1];
+        }
+        if (sameBothSides) *sameBothSides = same;
+        return peak;
     }
-    std::unique_ptr<eng::sdl::MixerAudio> audio_;
 };
 
 TEST_F(Mixer, SourcesOnTheirOwnChannelsAndMusicStreamed) {
@@ -121,19 +134,20 @@ TEST_F(Mixer, SourcesOnTheirOwnChannelsAndMusicStreamed) {
     tick->play();
     int ch = audio_->channelOf(tick);
     ASSERT_GE(ch, 0);
-    EXPECT_TRUE(Mix_Playing(ch));
     click->play();
     EXPECT_GE(audio_->channelOf(click), 0);
     EXPECT_NE(audio_->channelOf(click), ch);
     for (const auto& clip : audio_->loadedClips()) EXPECT_NE(clip, "Bg_Sound1") << "music is never decoded whole";
+    bool same = false;
+    EXPECT_GT(loudest(4410, &same), 0.01f) << "something is heard";
+    EXPECT_TRUE(same) << "mono clips sound alike on both sides";
 
     audio_->setPaused(true);
-    EXPECT_TRUE(Mix_Paused(ch)) << "sound waits while the app is in the background";
-    EXPECT_TRUE(Mix_PausedMusic());
+    EXPECT_EQ(loudest(4410), 0.0f) << "sound waits while the app is in the background";
     click->playOneShot("Egg_S");
+    EXPECT_EQ(loudest(4410), 0.0f) << "a sound asked for meanwhile waits too";
     audio_->setPaused(false);
-    EXPECT_FALSE(Mix_Paused(ch));
-    EXPECT_FALSE(Mix_PausedMusic());
+    EXPECT_GT(loudest(1024), 0.01f);
 
     // more one-shots than channels: the looping source keeps its channel
     for (int i = 0; i < eng::sdl::MixerAudio::kChannels + 4; ++i) click->playOneShot("Timer_S");
@@ -151,12 +165,35 @@ TEST_F(Mixer, SourcesOnTheirOwnChannelsAndMusicStreamed) {
     EXPECT_TRUE(audio_->streaming(music));
     music->stop();
     EXPECT_FALSE(audio_->streaming(music));
-    EXPECT_FALSE(Mix_PlayingMusic());
+
+    // everything left ends on its own: one-shots leave their channels, and then there is silence
+    loudest(eng::sdl::Mixer::kRate * 4);
+    EXPECT_EQ(loudest(1024), 0.0f);
+    EXPECT_EQ(audio_->channelOf(click), -1);
 
     eng::Log::clear();
     t->findAny("Nothing")->audio()->playOneShot("no-such-clip");
     t->findAny("Nothing")->audio()->playOneShot("no-such-clip");
     EXPECT_EQ(testsupport::loggedCount("no sound clip \"no-such-clip\""), 1) << "a missing clip is reported once";
+    t->setAudioBackend(nullptr);
+}
+
+// The music goes round without end: past its own length, with no gap at the seam.
+TEST_F(Mixer, MusicLoopsWithoutAGap) {
+    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    t->setAudioBackend(audio_.get());
+    ASSERT_TRUE(t.open("Main"));
+    eng::AudioSource* music = t->findAny("Music")->audio();
+    const double len = t->assets().soundLength("Bg_Sound1");
+    ASSERT_GE(len, eng::sdl::MixerAudio::kMusicSeconds);
+    music->play();
+    // A tenth of a second at a time, two laps and a bit: none of them silent.
+    const int tenth = eng::sdl::Mixer::kRate / 10;
+    int silentTenths = 0;
+    for (int i = 0; i < int(len * 10 * 2.2); ++i) silentTenths += loudest(tenth) < 0.002f;
+    EXPECT_EQ(silentTenths, 0);
+    EXPECT_TRUE(audio_->streaming(music));
     t->setAudioBackend(nullptr);
 }
 
@@ -176,12 +213,34 @@ TEST_F(Mixer, ASceneEndingLetsItsSilentClipsGo) {
     EXPECT_EQ(audio_->loadedClips(), (Clips{"Click_S", "Timer_S"}));
     audio_->sceneEnded();
     EXPECT_EQ(audio_->loadedClips(), (Clips{"Timer_S"})) << "the ticking clip still sounds";
+    EXPECT_GT(loudest(1024), 0.0f);
     t->findAny("Music")->keepAcrossLoads();
     t->loadScene("Next");
     t.step();
     EXPECT_EQ(t->currentSceneName(), "Next");
     EXPECT_EQ(audio_->loadedClips(), Clips{}) << "loading a scene lets the last one's clips go";
     EXPECT_TRUE(audio_->streaming(music));
+    t->setAudioBackend(nullptr);
+}
+
+// On SDL's dummy device the mix is pulled by the device itself: a one-shot ends, and leaves its channel, in time.
+TEST(MixerDevice, TheDevicePlaysTheMix) {
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string err;
+    auto audio = eng::sdl::MixerAudio::open(err);
+    if (!audio) GTEST_SKIP() << "no audio driver: " << err;
+    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    t->setAudioBackend(audio.get());
+    ASSERT_TRUE(t.open("Main"));
+    eng::AudioSource* click = t->findAny("Click")->audio();
+    click->play();
+    ASSERT_GE(audio->channelOf(click), 0);
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double>(t->assets().soundLength("Click_S") + 5);
+    while (audio->channelOf(click) >= 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(audio->channelOf(click), -1) << "the device never played the clip to its end";
     t->setAudioBackend(nullptr);
 }
 

@@ -1,13 +1,10 @@
-// Sound that never hurts: the whole playthrough, played on a silent backend that writes down every sound it is
-// asked for and when, then mixed the way the real mixer mixes (each clip at its channel volume, summed, clamped
-// to 16 bits). Not one sample of the mix may reach full scale.
-#include <SDL.h>
-#include <SDL_mixer.h>
+// Sound that never hurts: the whole playthrough, played on a backend that writes down every sound it is asked for
+// and when, then played again into the game's own mixer at those times. Not one sample of the mix may reach full
+// scale.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,36 +14,31 @@
 #include "platform/engine.h"
 #include "platform/sdl/audio.h"
 #include "platform/session.h"
+#include "support/engine_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRate = 44100;
-
-// What the game asked to hear, on the game's clock.
+// What the game asked to hear, on the game's clock, in order.
 class RecordingAudio : public eng::AudioBackend {
 public:
-    struct Voice {
-        std::string clip;
+    struct Call {
+        double at = 0;
+        const void* source = nullptr;  // null: a one-shot
+        std::string clip;              // empty: a stop
         bool loop = false;
         float volume = 1;
-        double start = 0, stop = 1e9;
-        const void* source = nullptr;
     };
-    std::vector<Voice> voices;
+    std::vector<Call> calls;
     double end = 0;
 
     void play(const void* source, const std::string& clip, bool loop, float volume) override {
-        stop(source);
-        voices.push_back({clip, loop, volume, now(), 1e9, source});
+        calls.push_back({now(), source, clip, loop, volume});
     }
-    void stop(const void* source) override {
-        for (auto& v : voices)
-            if (v.source == source && v.stop > now()) v.stop = now();
-    }
+    void stop(const void* source) override { calls.push_back({now(), source, {}, false, 0}); }
     void oneShot(const std::string& clip, float volume) override {
-        voices.push_back({clip, false, volume, now(), 1e9, nullptr});
+        calls.push_back({now(), nullptr, clip, false, volume});
     }
     void setPaused(bool) override {}
 
@@ -61,53 +53,40 @@ private:
 
 struct Mixdown {
     long long samples = 0, fullScale = 0;
-    int peak = 0;
+    float peak = 0;
 };
 
-// Decoded the way the game's mixer decodes them: device format, 16-bit stereo.
-Mixdown mix(const RecordingAudio& rec, eng::Engine& e) {
-    std::map<std::string, Mix_Chunk*> chunks;
-    const std::size_t frames = std::size_t((rec.end + 3) * kRate);
-    std::vector<int> sum(frames * 2, 0);
-    for (const auto& v : rec.voices) {
-        auto it = chunks.find(v.clip);
-        if (it == chunks.end()) {
-            auto path = e.assets().soundPath(v.clip);
-            it = chunks.emplace(v.clip, path ? Mix_LoadWAV(path->string().c_str()) : nullptr).first;
-        }
-        Mix_Chunk* c = it->second;
-        if (!c) continue;
-        const auto* pcm = reinterpret_cast<const Sint16*>(c->abuf);
-        const std::size_t len = c->alen / 4;  // stereo frames
-        const int vol = eng::sdl::MixerAudio::channelVolume(v.volume);
-        const std::size_t first = std::size_t(v.start * kRate);
-        const std::size_t last = std::min(frames, std::size_t(std::min(v.stop, rec.end) * kRate));
-        for (std::size_t f = first, i = 0; f < last; ++f, ++i) {
-            if (i == len) {
-                if (!v.loop) break;
-                i = 0;
-            }
-            sum[2 * f] += pcm[2 * i] * vol / MIX_MAX_VOLUME;
-            sum[2 * f + 1] += pcm[2 * i + 1] * vol / MIX_MAX_VOLUME;
-        }
-    }
-    for (auto& [k, c] : chunks)
-        if (c) Mix_FreeChunk(c);
+// The calls played again into the game's own mixer at their times, its output pulled as the device pulls it.
+Mixdown mix(const RecordingAudio& rec) {
+    auto audio = eng::sdl::MixerAudio::withoutDevice();
+    constexpr int kRate = eng::sdl::Mixer::kRate;
+    std::vector<float> block(2 * eng::sdl::Mixer::kBlock);
     Mixdown m;
-    for (int s : sum) {
-        const int clamped = std::clamp(s, -32768, 32767);
-        m.peak = std::max(m.peak, std::abs(clamped));
-        if (clamped >= 32767 || clamped <= -32767) ++m.fullScale;
+    long long done = 0;
+    auto until = [&](double t) {
+        for (const long long target = (long long)(t * kRate); done < target;) {
+            const int n = int(std::min<long long>(eng::sdl::Mixer::kBlock, target - done));
+            audio->pull(block.data(), n);
+            for (int i = 0; i < 2 * n; ++i) {
+                const float v = std::abs(block[std::size_t(i)]);
+                m.peak = std::max(m.peak, v);
+                m.fullScale += v >= 1.0f;
+            }
+            m.samples += 2 * n;
+            done += n;
+        }
+    };
+    for (const auto& c : rec.calls) {
+        until(c.at);
+        if (!c.source) audio->oneShot(c.clip, c.volume);
+        else if (c.clip.empty()) audio->stop(c.source);
+        else audio->play(c.source, c.clip, c.loop, c.volume);
     }
-    m.samples = (long long)sum.size();
+    until(rec.end + 3);
     return m;
 }
 
 TEST(Mixdown, TheWholePlaythroughNeverReachesFullScale) {
-    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0)
-        GTEST_SKIP() << "no audio driver to decode with: " << SDL_GetError();
-
     RecordingAudio rec;
     eng::SessionOptions opt;
     opt.engine = game::engineConfig();
@@ -121,18 +100,19 @@ TEST(Mixdown, TheWholePlaythroughNeverReachesFullScale) {
     opt.screenshot = [](eng::Engine&, const fs::path&, std::string&) { return true; };
     std::ostringstream out;
     ASSERT_EQ(eng::runSession(opt, out), 0) << out.str();
-    ASSERT_GT(rec.voices.size(), 50u) << "the playthrough made almost no sound: nothing was measured";
+    ASSERT_GT(rec.calls.size(), 50u) << "the playthrough made almost no sound: nothing was measured";
 
     // The session's engine is gone; the asset catalogue of a fresh one finds the same clips.
     eng::Engine e(game::engineConfig());
-    Mixdown m = mix(rec, e);
-    RecordProperty("peak", m.peak);
-    std::printf("%zu sounds over %.0f s; peak %d of 32767; %lld samples at full scale\n", rec.voices.size(), rec.end,
-                m.peak, m.fullScale);
+    eng::Log::clear();
+    Mixdown m = mix(rec);
+    for (const char* fault : {"sound clip", "no sound clip", "music"})
+        EXPECT_EQ(testsupport::loggedCount(fault), 0) << "every sound asked for plays: " << fault;
+    RecordProperty("peak", std::to_string(m.peak));
+    std::printf("%zu calls over %.0f s; peak %.3f of full scale; %lld samples at full scale\n", rec.calls.size(),
+                rec.end, m.peak, m.fullScale);
     EXPECT_EQ(m.fullScale, 0) << "the mix clips";
-    EXPECT_GT(m.peak, 3000) << "so quiet it measures nothing";
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    EXPECT_GT(m.peak, 0.1f) << "so quiet it measures nothing";
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// The mixer's sum, sample by sample, and the decoder's output against the files the game ships.
+#include "platform/sdl/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/engine.h"
+#include "support/engine_fixture.h"
+
+namespace fs = std::filesystem;
+using eng::sdl::Clip;
+using eng::sdl::Mixer;
+using eng::sdl::MusicStream;
+
+namespace {
+
+Clip clipOf(std::vector<float> frames) {
+    Clip c;
+    c.frames = std::move(frames);
+    return c;
+}
+
+// The left channel of the next `frames` frames (mono sources: the right is the same, checked alongside).
+std::vector<float> pull(Mixer& m, int frames) {
+    std::vector<float> out(std::size_t(frames) * 2, 7.0f);
+    m.mix(out.data(), frames);
+    std::vector<float> left;
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+        EXPECT_EQ(out[i], out[i + 1]) << "frame " << i / 2;
+        left.push_back(out[i]);
+    }
+    return left;
+}
+
+TEST(MixerSum, VoicesAddAtTheirGainsEndOrLoopAndClampAtFullScale) {
+    const Clip ramp = clipOf({0.1f, 0.2f, 0.3f});
+    const Clip loud = clipOf({0.9f, 0.9f, -0.9f, -0.9f, -0.9f});
+    struct Case {
+        const char* what;
+        const Clip* a;
+        bool loopA;
+        float gainA;
+        const Clip* b;
+        std::vector<float> want;
+    } cases[] = {
+        {"a one-shot, then silence", &ramp, false, 1.0f, nullptr, {0.1f, 0.2f, 0.3f, 0, 0, 0}},
+        {"at half gain", &ramp, false, 0.5f, nullptr, {0.05f, 0.1f, 0.15f, 0, 0, 0}},
+        {"a loop comes round", &ramp, true, 1.0f, nullptr, {0.1f, 0.2f, 0.3f, 0.1f, 0.2f, 0.3f}},
+        {"two voices sum", &ramp, false, 1.0f, &loud, {1.0f, 1.0f, -0.6f, -0.9f, -0.9f, 0}},
+    };
+    for (const auto& c : cases) {
+        Mixer m(2);
+        m.play(0, c.a, c.loopA, c.gainA);
+        if (c.b) m.play(1, c.b, false, 1.0f);
+        const auto got = pull(m, int(c.want.size()));
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.want[i], 1e-6f) << c.what << ", frame " << i;
+        EXPECT_EQ(m.playing(0), c.loopA) << c.what << ": a one-shot leaves its voice at its end";
+        EXPECT_FALSE(m.playing(1)) << c.what;
+    }
+}
+
+// Paused, the mix is silent and the clip waits where it was; a block longer than the mixer's own is mixed whole.
+TEST(MixerSum, PausingHoldsTheClipWhereItIs) {
+    std::vector<float> frames(Mixer::kBlock * 3);
+    for (std::size_t i = 0; i < frames.size(); ++i) frames[i] = float(i % 100) / 1000.0f;
+    const Clip c = clipOf(frames);
+    Mixer m(1);
+    m.play(0, &c, false, 1.0f);
+    auto first = pull(m, 10);
+    m.setPaused(true);
+    for (float v : pull(m, 500)) ASSERT_EQ(v, 0.0f);
+    m.setPaused(false);
+    auto rest = pull(m, int(frames.size()) - 10 + 5);  // across several blocks, past the end
+    first.insert(first.end(), rest.begin(), rest.end());
+    for (std::size_t i = 0; i < frames.size(); ++i) ASSERT_EQ(first[i], frames[i]) << "frame " << i;
+    for (std::size_t i = frames.size(); i < first.size(); ++i) EXPECT_EQ(first[i], 0.0f);
+    EXPECT_FALSE(m.playing(0));
+}
+
+fs::path sound(const std::string& name) { return fs::path(DOLLCAKE_GEN_DIR) / "sounds" / (name + ".ogg"); }
+
+// Clips come out at the mixer's rate whatever their own: a 22,050 Hz file is twice as many frames, same length.
+TEST(MixerDecode, ClipsComeAtTheMixersRate) {
+    for (const char* name : {"Click_S", "Bg_Sound1"}) {
+        std::string err;
+        auto c = Clip::decode(sound(name).string(), err);
+        ASSERT_TRUE(c) << name << ": " << err;
+        auto m = MusicStream::open(sound(name).string(), err);
+        ASSERT_TRUE(m) << name << ": " << err;
+        float peak = 0;
+        for (float v : c->frames) peak = std::max(peak, std::abs(v));
+        EXPECT_GT(peak, 0.05f) << name << " decodes to silence";
+        // The same file streamed gives the same sound, frame for frame near enough (one converter, in pieces).
+        std::vector<float> streamed(4096);
+        ASSERT_TRUE(m->read(streamed.data(), int(streamed.size())));
+        double diff = 0;
+        for (std::size_t i = 0; i < streamed.size(); ++i) diff = std::max(diff, double(std::abs(streamed[i] - c->frames[i])));
+        EXPECT_LT(diff, 0.02) << name;
+    }
+    // Bg_Sound1 is made at 22,050 Hz, Click_S at 44,100: both last as long as the game's catalogue says.
+    testsupport::SceneFolder dir({{std::string("Main"), std::string(R"({"objects": []})")}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    for (const char* name : {"Click_S", "Bg_Sound1"}) {
+        std::string err;
+        auto c = Clip::decode(sound(name).string(), err);
+        ASSERT_TRUE(c) << err;
+        EXPECT_NEAR(double(c->frames.size()) / Mixer::kRate, t->assets().soundLength(name), 0.01) << name;
+    }
+}
+
+TEST(MixerDecode, AFileThatIsNoSoundIsAnError) {
+    const fs::path bad = fs::temp_directory_path() / "dollcake-not-a-sound.ogg";
+    std::ofstream(bad) << "OggS but not really";
+    for (const fs::path& p : {bad, fs::path("/no/such/file.ogg")}) {
+        std::string err;
+        EXPECT_FALSE(Clip::decode(p.string(), err)) << p;
+        EXPECT_FALSE(err.empty());
+        err.clear();
+        EXPECT_FALSE(MusicStream::open(p.string(), err)) << p;
+        EXPECT_FALSE(err.empty());
+    }
+    fs::remove(bad);
+}
+
+}  // namespace

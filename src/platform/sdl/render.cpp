@@ -347,7 +347,7 @@ RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool b
     static const bool arenasCapped = [] { return mallopt(M_ARENA_MAX, 2) == 1; }();
     (void)arenasCapped;
 #endif
-    auto work = [this, argb, behindFrames] {
+    auto work = [this, behindFrames] {
 #ifdef __linux__
         if (behindFrames) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);  // this thread alone
 #else
@@ -355,6 +355,7 @@ RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool b
 #endif
         for (std::size_t i; (i = next_++) < jobs_.size();) {
             Job& j = *jobs_[i];
+            if (j.claimed.load(std::memory_order_acquire)) continue;
             if (maxWaitingPixels_ > 0) {
                 const std::size_t px = pixelsOf(j);
                 std::unique_lock lock(mutex_);
@@ -365,12 +366,13 @@ RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool b
                     return stopping_ || i <= taken_ || behind == 0 || behind + px <= maxWaitingPixels_;
                 });
                 if (stopping_) return;
+                if (j.claimed.exchange(true)) continue;  // made meanwhile by the thread that wanted it
                 waitingPixels_ += px;
                 counted_[i] = true;
+            } else if (j.claimed.exchange(true)) {
+                continue;
             }
-            j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb, j.crop.w > 0 ? &j.crop : nullptr);
-            j.opaque = makeOpaque(j.surface);
-            j.done.store(true, std::memory_order_release);
+            make(j);
         }
     };
     if (behindFrames) {
@@ -461,6 +463,13 @@ void RasterJobs::handToPage() {}
 bool RasterJobs::ready(Job& j) { return !kHelperThreads || j.done.load(std::memory_order_acquire); }
 #endif
 
+void RasterJobs::make(Job& j) {
+    j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb_, j.crop.w > 0 ? &j.crop : nullptr);
+    j.opaque = makeOpaque(j.surface);
+    j.done.store(true, std::memory_order_release);
+    j.done.notify_all();
+}
+
 void RasterJobs::waitFor(Job& j) {
 #ifdef __EMSCRIPTEN__
     if (!ready(j)) {  // wanted now: not waited for
@@ -468,12 +477,8 @@ void RasterJobs::waitFor(Job& j) {
         j.page = 0;
     }
 #endif
-    if (!kHelperThreads && !j.done.load(std::memory_order_acquire)) {
-        j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb_, j.crop.w > 0 ? &j.crop : nullptr);
-        j.opaque = makeOpaque(j.surface);
-        j.done.store(true, std::memory_order_release);
-    }
-    while (!j.done.load(std::memory_order_acquire)) std::this_thread::yield();
+    if (!j.done.load(std::memory_order_acquire) && !j.claimed.exchange(true)) make(j);
+    j.done.wait(false, std::memory_order_acquire);
 }
 
 std::vector<std::unique_ptr<RasterJobs::Job>> SpriteCache::plan(const Assets& assets, const FrameList& frames,

@@ -42,6 +42,7 @@ public:
         std::string err;
         SDL_Texture* texture = nullptr;  // being uploaded a band at a time
         int uploadedRows = 0;
+        std::atomic<bool> claimed{false};  // a thread is making it (a helper, or the one that wants it now)
         std::atomic<bool> done{false};
         int page = 0;  // the browser: the page's own picture of it, on its way (an id of the page's)
     };
@@ -54,7 +55,8 @@ public:
     RasterJobs(const RasterJobs&) = delete;
     RasterJobs& operator=(const RasterJobs&) = delete;
     std::vector<std::unique_ptr<Job>>& jobs() { return jobs_; }
-    // Waits until the job's pixels are there; without helper threads (the browser) rasterises them here.
+    // Waits until the job's pixels are there. A job no helper has started yet is rasterised here, at once: the
+    // caller would only wait for the helpers to get round to it.
     void waitFor(Job& j);
     // Whether taking the job's result now would not wait for a helper: its pixels are there, or rasterised on the
     // spot. A picture the page draws is taken here when it has arrived.
@@ -70,6 +72,7 @@ public:
     static constexpr std::size_t kWaitingPixelsBehindFrames = 256u * 1024;
 
 private:
+    void make(Job& j);  // on whichever thread claimed it
     std::vector<std::unique_ptr<Job>> jobs_;
     std::atomic<std::size_t> next_{0};
     std::vector<std::thread> threads_;

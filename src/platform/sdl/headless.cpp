@@ -9,6 +9,7 @@
 #endif
 #include <cmath>
 
+#include "platform/sdl/png.h"
 #include "platform/sdl/render.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/text.h"
@@ -47,16 +48,6 @@ struct Headless {
 Headless& headless() {
     static Headless h;
     return h;
-}
-
-bool writePng(SDL_Surface* s, const fs::path& png, std::string& error) {
-    std::error_code ec;
-    if (png.has_parent_path()) fs::create_directories(png.parent_path(), ec);
-    if (IMG_SavePNG(s, png.string().c_str()) != 0) {
-        error = "cannot write " + png.string() + ": " + IMG_GetError();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include "platform/object.h"
+#include "platform/sdl/png.h"
 #include "platform/sdl/render.h"
 #include "platform/sdl/sdl_app.h"
 
@@ -19,39 +20,6 @@ struct Surface {
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 };
-
-// An SDL stream that appends to a byte vector (the PNG writer wants a stream).
-std::optional<std::vector<std::uint8_t>> encodePng(SDL_Surface* s, std::string& error) {
-    std::vector<std::uint8_t> out;
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) {
-        error = SDL_GetError();
-        return std::nullopt;
-    }
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &out;
-    rw->size = [](SDL_RWops* c) -> Sint64 { return Sint64(static_cast<std::vector<std::uint8_t>*>(c->hidden.unknown.data1)->size()); };
-    rw->seek = [](SDL_RWops* c, Sint64, int whence) -> Sint64 {
-        auto* v = static_cast<std::vector<std::uint8_t>*>(c->hidden.unknown.data1);
-        return whence == RW_SEEK_CUR || whence == RW_SEEK_END ? Sint64(v->size()) : -1;
-    };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
-        auto* v = static_cast<std::vector<std::uint8_t>*>(c->hidden.unknown.data1);
-        const auto* b = static_cast<const std::uint8_t*>(p);
-        v->insert(v->end(), b, b + size * n);
-        return n;
-    };
-    rw->close = [](SDL_RWops* c) -> int {
-        SDL_FreeRW(c);
-        return 0;
-    };
-    if (IMG_SavePNG_RW(s, rw, 1) != 0) {
-        error = std::string("cannot encode the picture: ") + IMG_GetError();
-        return std::nullopt;
-    }
-    return out;
-}
 
 SDL_Surface* shrink(SDL_Surface* src, int w, int h) {
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -161,7 +161,6 @@ void MixerAudio::oneShot(const std::string& clip, float volume) {
 }
 
 void MixerAudio::setPaused(bool paused) {
-    paused_ = paused;
     Lock lock(*this);
     mixer_.setPaused(paused);
 }

@@ -53,7 +53,6 @@ public:
     int channelOf(const void* source) const;  // -1 when the source sounds nowhere
     bool streaming(const void* source) const;  // the source's music is what streams now
     std::vector<std::string> loadedClips() const;  // clips held decoded in memory
-    bool paused() const { return paused_; }
     // The next frames of the mix, interleaved stereo at Mixer::kRate: what the device is handed.
     void pull(float* stereo, int frames);
     static constexpr int kChannels = 24;
@@ -77,7 +76,6 @@ private:
     std::map<std::string, std::unique_ptr<Clip>> clips_;  // null: cannot be decoded, reported once
     const void* musicOwner_ = nullptr;
     std::vector<const void*> owners_ = std::vector<const void*>(kChannels, nullptr);
-    bool paused_ = false;
 };
 
 // Holds what is asked of the sound until release(), then passes it on and gets out of the way. The browser's

@@ -47,7 +47,6 @@ public:
     static constexpr int kBlock = 1024;  // the most frames one mix() call is asked for at a time
 
     explicit Mixer(int voices);
-    int voices() const { return int(voices_.size()); }
     void play(int voice, const Clip* clip, bool loop, float gain);
     void halt(int voice);
     bool playing(int voice) const { return voices_[std::size_t(voice)].clip != nullptr; }
@@ -58,7 +57,6 @@ public:
     bool musicPlaying() const { return music_ && !musicEnded_; }
     // Paused, the mix is silence and nothing moves on.
     void setPaused(bool paused) { paused_ = paused; }
-    bool paused() const { return paused_; }
     void mix(float* stereo, int frames);
 
 private:

@@ -104,7 +104,20 @@ TEST(HeldAudio, PassesOnWhatIsStillAskedWhenReleased) {
 // MixerAudio without a device, its mix pulled by hand: what a device would hear, frame by frame.
 class Mixer : public ::testing::Test {
 protected:
+    // kScene (and an empty "Next"), opened, playing through audio_.
+    void SetUp() override {
+        t_ = std::make_unique<testsupport::TestEngine>(dir_.path(), 60, false);
+        t().e().setAudioBackend(audio_.get());
+        ASSERT_TRUE(t().open("Main"));
+    }
+    void TearDown() override { t().e().setAudioBackend(nullptr); }
+    testsupport::TestEngine& t() { return *t_; }
+    eng::AudioSource* source(const char* name) { return t()->findAny(name)->audio(); }
+
     std::unique_ptr<eng::sdl::MixerAudio> audio_ = eng::sdl::MixerAudio::withoutDevice();
+    testsupport::SceneFolder dir_{{std::string("Main"), std::string(kScene)},
+                                  {std::string("Next"), std::string(R"({"objects": []})")}};
+    std::unique_ptr<testsupport::TestEngine> t_;
     // The loudest sample of the next `frames` frames, and whether left and right agree throughout.
     float loudest(int frames, bool* sameBothSides = nullptr) {
         std::vector<float> out(std::size_t(frames) * 2);
@@ -121,13 +134,9 @@ protected:
 };
 
 TEST_F(Mixer, SourcesOnTheirOwnChannelsAndMusicStreamed) {
-    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
-    testsupport::TestEngine t(dir.path(), 60, false);
-    t->setAudioBackend(audio_.get());
-    ASSERT_TRUE(t.open("Main"));
-    eng::AudioSource* music = t->findAny("Music")->audio();
-    eng::AudioSource* click = t->findAny("Click")->audio();
-    eng::AudioSource* tick = t->findAny("Tick")->audio();
+    eng::AudioSource* music = source("Music");
+    eng::AudioSource* click = source("Click");
+    eng::AudioSource* tick = source("Tick");
     music->play();
     EXPECT_TRUE(audio_->streaming(music)) << "music streams from its file";
     EXPECT_EQ(audio_->channelOf(music), -1);
@@ -172,20 +181,15 @@ TEST_F(Mixer, SourcesOnTheirOwnChannelsAndMusicStreamed) {
     EXPECT_EQ(audio_->channelOf(click), -1);
 
     eng::Log::clear();
-    t->findAny("Nothing")->audio()->playOneShot("no-such-clip");
-    t->findAny("Nothing")->audio()->playOneShot("no-such-clip");
+    source("Nothing")->playOneShot("no-such-clip");
+    source("Nothing")->playOneShot("no-such-clip");
     EXPECT_EQ(testsupport::loggedCount("no sound clip \"no-such-clip\""), 1) << "a missing clip is reported once";
-    t->setAudioBackend(nullptr);
 }
 
 // The music goes round without end: past its own length, with no gap at the seam.
 TEST_F(Mixer, MusicLoopsWithoutAGap) {
-    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
-    testsupport::TestEngine t(dir.path(), 60, false);
-    t->setAudioBackend(audio_.get());
-    ASSERT_TRUE(t.open("Main"));
-    eng::AudioSource* music = t->findAny("Music")->audio();
-    const double len = t->assets().soundLength("Bg_Sound1");
+    eng::AudioSource* music = source("Music");
+    const double len = t()->assets().soundLength("Bg_Sound1");
     ASSERT_GE(len, eng::sdl::MixerAudio::kMusicSeconds);
     music->play();
     // A tenth of a second at a time, two laps and a bit: none of them silent.
@@ -194,33 +198,26 @@ TEST_F(Mixer, MusicLoopsWithoutAGap) {
     for (int i = 0; i < int(len * 10 * 2.2); ++i) silentTenths += loudest(tenth) < 0.002f;
     EXPECT_EQ(silentTenths, 0);
     EXPECT_TRUE(audio_->streaming(music));
-    t->setAudioBackend(nullptr);
 }
 
 // Clips decoded for one scene go when the next one comes, unless they still sound; the music plays on.
 TEST_F(Mixer, ASceneEndingLetsItsSilentClipsGo) {
-    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)},
-                                  {std::string("Next"), std::string(R"({"objects": []})")}});
-    testsupport::TestEngine t(dir.path(), 60, false);
-    t->setAudioBackend(audio_.get());
-    ASSERT_TRUE(t.open("Main"));
-    eng::AudioSource* music = t->findAny("Music")->audio();
+    eng::AudioSource* music = source("Music");
     music->play();
-    t->findAny("Tick")->audio()->play();
-    t->findAny("Click")->audio()->play();
-    t->findAny("Click")->audio()->stop();
+    source("Tick")->play();
+    source("Click")->play();
+    source("Click")->stop();
     using Clips = std::vector<std::string>;
     EXPECT_EQ(audio_->loadedClips(), (Clips{"Click_S", "Timer_S"}));
     audio_->sceneEnded();
     EXPECT_EQ(audio_->loadedClips(), (Clips{"Timer_S"})) << "the ticking clip still sounds";
     EXPECT_GT(loudest(1024), 0.0f);
-    t->findAny("Music")->keepAcrossLoads();
-    t->loadScene("Next");
-    t.step();
-    EXPECT_EQ(t->currentSceneName(), "Next");
+    t()->findAny("Music")->keepAcrossLoads();
+    t()->loadScene("Next");
+    t().step();
+    EXPECT_EQ(t()->currentSceneName(), "Next");
     EXPECT_EQ(audio_->loadedClips(), Clips{}) << "loading a scene lets the last one's clips go";
     EXPECT_TRUE(audio_->streaming(music));
-    t->setAudioBackend(nullptr);
 }
 
 // On SDL's dummy device the mix is pulled by the device itself: a one-shot ends, and leaves its channel, in time.

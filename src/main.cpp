@@ -64,6 +64,15 @@ Args parse(int argc, char** argv) {
     return a;
 }
 
+// The desktop knows the window by the desktop entry's name and shows the game's icon for it (the page has its own).
+eng::sdl::WindowOptions windowOptions(bool fullscreen, bool openUrls) {
+    eng::sdl::WindowOptions o{.fullscreen = fullscreen, .vsync = true, .openUrls = openUrls, .title = game::kAppName};
+#ifndef __EMSCRIPTEN__
+    o.icon = game::dataRoot() / "icon.svg";
+#endif
+    return o;
+}
+
 const char* kNoDisplay =
     "dollcake: no display found; run it under Xvfb (xvfb-run -s \"-screen 0 1280x720x24\" dollcake) or play a "
     "session script headless (dollcake --session FILE)";
@@ -94,7 +103,7 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
             audio = eng::sdl::makeAudio();
             e.setAudioBackend(audio.get());
             // A session only records the addresses it asks to open.
-            win = std::make_unique<eng::sdl::Window>(e, eng::sdl::WindowOptions{a.fullscreen, true, false, game::kAppName});
+            win = std::make_unique<eng::sdl::Window>(e, windowOptions(a.fullscreen, false));
             if (!win->ok()) throw std::runtime_error(win->error());
         };
         opt.present = [&win](eng::Engine&) { return win && win->ok() && win->pumpAndPresent(); };
@@ -183,8 +192,7 @@ int play(const Args& a) {
         std::cerr << "dollcake: the first scene could not be opened\n";
         return 1;
     }
-    p->window = std::make_unique<eng::sdl::Window>(p->engine,
-                                                   eng::sdl::WindowOptions{a.fullscreen, true, true, game::kAppName});
+    p->window = std::make_unique<eng::sdl::Window>(p->engine, windowOptions(a.fullscreen, true));
     if (!p->window->ok()) {
         std::cerr << "dollcake: " << p->window->error() << "\n";
         return 1;
@@ -242,6 +250,7 @@ EMSCRIPTEN_KEEPALIVE double dollcake_object_screen(void* player, const char* nam
 #endif
 
 int main(int argc, char** argv) {
+    eng::sdl::setWindowClass(game::kAppId);
     Args a = parse(argc, argv);
     if (!a.error.empty()) {
         std::cerr << "dollcake: " << a.error << "\n" << kUsage;

@@ -41,7 +41,7 @@ set(DOLLCAKE_WEB_DIR "${CMAKE_BINARY_DIR}/web")
 # the drawing context is made. The page makes the program's memory itself, so that files can be laid out in it
 # while the program still compiles (web/pre.js).
 set(DOLLCAKE_WEB_LINK -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sIMPORTED_MEMORY=1)
-# The test ads' labels are text: the page carries the font, where the game looks for it on Debian.
+# The test ads' labels are text: the page carries the font in the game's data, where an installed game has it.
 set(DOLLCAKE_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 if(NOT EXISTS "${DOLLCAKE_FONT}")
   message(FATAL_ERROR "${DOLLCAKE_FONT} is missing (bash tools/setup.sh installs fonts-dejavu-core)")
@@ -69,7 +69,7 @@ function(dollcake_web_page target)
     "SHELL:--preload-file ${src}/scenes-data@/dollcake/scenes-data"
     "SHELL:--preload-file ${src}/assets@/dollcake/assets"
     "SHELL:--preload-file ${src}/sessions@/dollcake/sessions"
-    "SHELL:--preload-file ${DOLLCAKE_FONT}@${DOLLCAKE_FONT}"
+    "SHELL:--preload-file ${DOLLCAKE_FONT}@/dollcake/assets/fonts/DejaVuSans.ttf"
     "SHELL:--exclude-file *.md")
   # The clips as the native build makes them now (Ogg Vorbis): a clip left over from an older build stays out.
   file(GLOB sounds CONFIGURE_DEPENDS "${DOLLCAKE_SOUNDS_DIR}/*.ogg")

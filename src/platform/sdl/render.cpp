@@ -724,13 +724,17 @@ TextCache::~TextCache() {
     for (auto& [k, t] : textures_) SDL_DestroyTexture(t.t);
 }
 
-std::string TextCache::fontPath() {
-    for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-                          "/usr/local/share/fonts/DejaVuSans.ttf"}) {
+std::string TextCache::fontPath(const std::vector<fs::path>& assetRoots) {
+    // The font travels with the game's art: nothing of the system is guessed at.
+    for (const fs::path& root : assetRoots) {
         std::error_code ec;
-        if (fs::exists(p, ec)) return p;
+        if (fs::path p = root / "fonts" / kFontFile; fs::is_regular_file(p, ec)) return p.string();
     }
     return {};
+}
+
+void TextCache::lookForFontIn(const std::vector<fs::path>& assetRoots) {
+    if (!fontTried_ && fontRoots_.empty()) fontRoots_ = assetRoots;
 }
 
 SDL_Texture* TextCache::get(const std::string& s, int px, int& w, int& h) {
@@ -744,8 +748,8 @@ SDL_Texture* TextCache::get(const std::string& s, int px, int& w, int& h) {
     }
     if (!fontTried_) {
         fontTried_ = true;
-        std::string path = fontPath(), error;
-        if (path.empty()) Log::error("no font for text (DejaVuSans.ttf from fonts-dejavu-core)");
+        std::string path = fontPath(fontRoots_), error;
+        if (path.empty()) Log::error(std::string("no font for text (fonts/") + kFontFile + " in the game's assets)");
         else if (!(font_ = Font::open(path, error))) Log::error("cannot open font " + path + ": " + error);
     }
     if (!font_) return nullptr;
@@ -1563,6 +1567,7 @@ void FrameRenderer::chooseFiltering() {
 }
 
 void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
+    texts_.lookForFontIn(e.assets().roots());
     prewarm(e, view);
     for (auto it = swapping_.begin(); it != swapping_.end();)
         it = sprites_.adopt(*it->second, kUploadMsPerFrame) ? swapping_.erase(it) : std::next(it);

@@ -1,0 +1,14 @@
+# What the desktop and the software centre read: the desktop entry, the AppStream metainfo, the icons and the man
+# page. The desktop entry and the metainfo are made from their English templates here, in one place, so that a
+# translation step can merge its .po files into the files made here before they are installed.
+set(DOLLCAKE_DESKTOP_FILE "${CMAKE_BINARY_DIR}/packaging/${DOLLCAKE_APP_ID}.desktop")
+set(DOLLCAKE_METAINFO_FILE "${CMAKE_BINARY_DIR}/packaging/${DOLLCAKE_APP_ID}.metainfo.xml")
+configure_file(packaging/dollcake.desktop.in "${DOLLCAKE_DESKTOP_FILE}" @ONLY)
+configure_file(packaging/dollcake.metainfo.xml.in "${DOLLCAKE_METAINFO_FILE}" @ONLY)
+
+install(FILES "${DOLLCAKE_DESKTOP_FILE}" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES "${DOLLCAKE_METAINFO_FILE}" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES packaging/dollcake.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+  RENAME ${DOLLCAKE_APP_ID}.svg)
+install(DIRECTORY "${DOLLCAKE_ICON_DIR}/" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES packaging/dollcake.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

@@ -29,7 +29,7 @@ cp "$deb" "$out/"
 echo "package: $out/$(basename "$deb")"
 
 echo "package: lintian"
-lintian --fail-on error --info "$deb"
+lintian --fail-on error,warning --info "$deb"
 
 echo "package: the desktop entry and the metainfo"
 root="$work/root"

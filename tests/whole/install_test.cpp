@@ -212,4 +212,24 @@ TEST_F(wholeInstall, VersionHelpAndBadOptions) {
     EXPECT_NE(bad.output.find("unknown option --no-such-option"), std::string::npos) << bad.output;
 }
 
+// The version the game says is the one its package, its changelog and its man page give.
+TEST(Release, EveryPlaceThatNamesTheVersionNamesTheSameOne) {
+    const std::string v = DOLLCAKE_VERSION;
+    const fs::path src = DOLLCAKE_SOURCE_DIR;
+    const struct {
+        fs::path file;
+        std::string expected;
+    } places[] = {
+        {src / "debian" / "changelog", "dollcake (" + v + ")"},
+        {src / "CHANGELOG.md", "\n## " + v + " ("},
+        {src / "packaging" / "dollcake.6", "\"dollcake " + v + "\""},
+    };
+    for (const auto& p : places) {
+        std::string text = readFile(p.file);
+        ASSERT_FALSE(text.empty()) << p.file;
+        std::string first = p.file.filename() == "changelog" ? text.substr(0, text.find('\n')) : text;
+        EXPECT_NE(first.find(p.expected), std::string::npos) << p.file << " does not name " << v;
+    }
+}
+
 }  // namespace

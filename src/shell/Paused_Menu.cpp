@@ -31,17 +31,14 @@ const char* const kShowSound[] = {"Particle_Sound", "Particle_S", "Splash_S"};
 constexpr float kHop = 0.35f;
 }  // namespace
 
-void Paused_Menu::start() {
-    for (int b = 1; b <= 3; ++b)
-        if (auto* o = engine().findAny(socialName(b))) rest_[std::size_t(b - 1)] = {o->localPosition(), o->rotation()};
-}
-
-// A tap during a show starts it again from the beginning, so no quick run of taps moves a button for good.
+// A tap during a show starts it again from the beginning, so no quick run of taps moves a button for good. Where
+// a button rests is read before its first show.
 eng::Object* Paused_Menu::atRest(int button) {
     auto* o = find(socialName(button));
     if (!o) return nullptr;
+    Rest& r = rest_[std::size_t(button - 1)];
+    if (!r.known) r = {o->localPosition(), o->rotation(), true};
     for (auto kind : {eng::TweenKind::move, eng::TweenKind::rotateBy, eng::TweenKind::shake}) eng::stopTweens(o, kind);
-    const Rest& r = rest_[std::size_t(button - 1)];
     o->setLocalPosition(r.position);
     o->setRotation(r.rotation);
     return o;

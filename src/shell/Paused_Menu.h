@@ -12,7 +12,6 @@
 class Paused_Menu : public eng::Behaviour {
     DC_BEHAVIOUR(Paused_Menu)
 public:
-    void start() override;
     void Paused_Fun();
     void Resume_Fun();
     eng::Sequence Home_Fun();
@@ -28,6 +27,7 @@ private:
     struct Rest {
         eng::Vec3 position{};
         float rotation = 0;
+        bool known = false;
     };
     eng::Object* atRest(int button);  // the button, put back where its show begins
     std::array<Rest, 3> rest_{};

@@ -92,8 +92,12 @@ TEST_F(wholeInstall, PutsGameDataDesktopEntryAndIconInTheStandardPlaces) {
     EXPECT_GT(sounds, 0);
     EXPECT_TRUE(fs::is_directory(data() / "assets" / "sprites"));
     EXPECT_TRUE(fs::is_regular_file(data() / "sessions" / "full-playthrough.session"));
-    // The font and the notices travel with the game; the window's icon is drawn from the SVG beside them.
-    EXPECT_GT(fs::file_size(data() / "assets" / "fonts" / "DejaVuSans.ttf"), 100000u);
+    // The font and the notices travel with the game; the window's icon is drawn from the SVG beside them. A package
+    // that links the system's font in instead installs none of its own.
+    std::error_code ec;
+    const fs::path font = data() / "assets" / "fonts" / "DejaVuSans.ttf";
+    if (DOLLCAKE_INSTALL_FONT) EXPECT_GT(fs::file_size(font, ec), 100000u) << font;
+    else EXPECT_FALSE(fs::exists(font, ec)) << font;
     EXPECT_NE(readFile(data() / "assets" / "licences.txt").find("DejaVu"), std::string::npos);
     EXPECT_NE(readFile(data() / "icon.svg").find("<svg"), std::string::npos);
 

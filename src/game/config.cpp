@@ -23,11 +23,11 @@ fs::path dataRoot() {
     if (ec) return {};
     const fs::path bin = exe.parent_path();
     // Installed: the data folder where the install put it, relative to the binary's own folder.
-    if (fs::path installed = (bin / DOLLCAKE_DATA_FROM_BINARY).lexically_normal(); holdsData(installed))
-        return installed;
+    const fs::path installed = (bin / DOLLCAKE_DATA_FROM_BINARY).lexically_normal();
+    if (holdsData(installed)) return installed;
     // A build tree links its data in beside each of its programs.
     if (holdsData(bin / "dollcake-data")) return bin / "dollcake-data";
-    return bin / DOLLCAKE_DATA_FROM_BINARY;  // nothing there: the game says so, naming where it looked
+    return installed;  // nothing there: the game says so, naming where it looked
 #endif
 }
 

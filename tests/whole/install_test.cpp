@@ -3,6 +3,7 @@
 // it was made from, carry no path of either, and say its version.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,8 +49,9 @@ std::string readFile(const fs::path& p) {
 class wholeInstall : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root_ = new fs::path(fs::temp_directory_path() / ("dollcake-install-" + std::to_string(getpid())));
-        fs::remove_all(*root_);
+        std::string pattern = (fs::temp_directory_path() / "dollcake-install-XXXXXX").string();
+        root_ = new fs::path(::mkdtemp(pattern.data()) ? pattern : "");
+        ASSERT_FALSE(root_->empty()) << "cannot make a folder like " << pattern;
         fs::create_directories(elsewhere());
         installRun_ = new Outcome(run("cmake --install " + quoted(DOLLCAKE_BUILD_DIR) + " --strip --prefix " +
                                       quoted(prefix())));

@@ -1,6 +1,8 @@
 # What the desktop and the software centre read: the desktop entry, the AppStream metainfo, the icons and the man
-# page. The desktop entry and the metainfo are made from their English templates here, in one place, so that a
-# translation step can merge its .po files into the files made here before they are installed.
+# page. The desktop entry and the metainfo are made from their English templates here, in one place: a translation
+# step joins here, making its translated files from these English ones (msgfmt --desktop / --xml) and pointing
+# DOLLCAKE_DESKTOP_FILE and DOLLCAKE_METAINFO_FILE at them before the install lines below. The tests validate
+# whatever these two name.
 set(DOLLCAKE_DESKTOP_FILE "${CMAKE_BINARY_DIR}/packaging/${DOLLCAKE_APP_ID}.desktop")
 set(DOLLCAKE_METAINFO_FILE "${CMAKE_BINARY_DIR}/packaging/${DOLLCAKE_APP_ID}.metainfo.xml")
 configure_file(packaging/dollcake.desktop.in "${DOLLCAKE_DESKTOP_FILE}" @ONLY)

@@ -36,7 +36,7 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 id="$(basename "$(ls "$root"/usr/share/applications/*.desktop)" .desktop)"
 desktop-file-validate "$root/usr/share/applications/$id.desktop"
-appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$id.metainfo.xml"
+appstreamcli validate --no-net --strict --pedantic "$root/usr/share/metainfo/$id.metainfo.xml"
 
 echo "package: a whole session from the unpacked package, the sources gone"
 rm -rf "$work/src"

@@ -161,9 +161,9 @@ int play(const Args& a) {
     }
     p->engine.urls().setLimit(kPlayOpenedAddresses);
     p->pictures = eng::sdl::makePictureTaker();
-    if (auto folder = eng::FolderPhotoStore::defaultFolder(game::kAppName)) {
+    if (auto places = eng::FolderPhotoStore::playerPlaces(game::kAppName, game::kAppFolder)) {
         p->photos = std::make_unique<eng::FolderPhotoStore>(
-            *folder, [taker = p->pictures.get()](const fs::path& png, std::string& err) { return taker->thumbnail(png, err); });
+            *places, [taker = p->pictures.get()](const fs::path& png, std::string& err) { return taker->thumbnail(png, err); });
     } else {
         eng::Log::error("photos are not kept: no home folder");
     }

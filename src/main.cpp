@@ -72,6 +72,7 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
     auto pictures = eng::sdl::makePictureTaker();
     eng::SessionOptions opt;
     opt.pictures = pictures.get();
+    opt.playerPhotos = eng::FolderPhotoStore::playerPlaces(game::kAppName, game::kAppFolder);
     opt.script = script;
     opt.engine = game::engineConfig();
     opt.engine.quietLog = std::getenv("DOLLCAKE_VERBOSE") == nullptr;

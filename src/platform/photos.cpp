@@ -237,8 +237,12 @@ void FolderPhotoStore::tidy() {
             std::error_code e2;
             if (!parseName(file) || !it->is_regular_file(e2)) continue;
             fs::path to = thumbs / file;
-            if (thumbs.empty() || fs::exists(fs::symlink_status(to, e2)) || (fs::rename(it->path(), to, e2), e2))
-                fs::remove(it->path(), e2);
+            bool moved = false;
+            if (!thumbs.empty() && !fs::exists(fs::symlink_status(to, e2))) {
+                fs::rename(it->path(), to, e2);
+                moved = !e2;
+            }
+            if (!moved) fs::remove(it->path(), e2);
             changed = true;
         }
         std::error_code e3;

@@ -191,7 +191,11 @@ std::optional<fs::path> FolderPhotoStore::defaultFolder(const std::string& appNa
         std::error_code ec;
         if (fs::exists(fs::symlink_status(file, ec))) {
             std::string why;
-            if (auto text = readDataFile(file, kMaxUserDirsBytes, why)) {
+            std::optional<std::string> text;
+            // a pipe or a device there would hold the game up at start
+            if (!fs::is_regular_file(file, ec)) why = "not a plain file";
+            else text = readDataFile(file, kMaxUserDirsBytes, why);
+            if (text) {
                 if (auto p = picturesIn(*text, home)) return *p / appName;
             } else {
                 Log::error("the Pictures folder is not read from " + file.string() + ": " + why);

@@ -4,6 +4,7 @@
 // a photo kept before; where the player's photos and thumbnails are.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -327,6 +328,7 @@ TEST(PhotoStore, ThePlayersPicturesFolderAsTheDesktopNamesIt) {
         {"no home, an absolute value", {}, "/CONF", "XDG_PICTURES_DIR=\"/srv/p\"\n", "/srv/p/Doll Cake", true},
         {"no home, a value from it", {}, "/CONF", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "", true},
         {"no home at all", {}, {}, "", "", true},
+        {"a pipe where the file should be", {}, {}, "FIFO", "~/Pictures/Doll Cake"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,7 +345,12 @@ TEST(PhotoStore, ThePlayersPicturesFolderAsTheDesktopNamesIt) {
         env.set("XDG_CONFIG_HOME", c.config ? std::optional<std::string>(expand(*c.config)) : std::nullopt);
         fs::path conf = c.config && fs::path(expand(*c.config)).is_absolute() ? fs::path(expand(*c.config))
                                                                                : fs::path(home) / ".config";
-        if (!c.userDirs.empty()) write(conf / "user-dirs.dirs", c.userDirs);
+        if (c.userDirs == "FIFO") {
+            fs::create_directories(conf);
+            ASSERT_EQ(::mkfifo((conf / "user-dirs.dirs").c_str(), 0600), 0);
+        } else if (!c.userDirs.empty()) {
+            write(conf / "user-dirs.dirs", c.userDirs);
+        }
         auto got = eng::FolderPhotoStore::defaultFolder("Doll Cake");
         if (c.expected.empty()) EXPECT_FALSE(got) << got->string();
         else EXPECT_EQ(got.value_or("(none)"), fs::path(expand(c.expected)));

@@ -39,7 +39,7 @@ public:
                                                                std::string& error) = 0;
 };
 
-// One kept photo: a name (its date and time) and the files to show.
+// One kept photo: a name (its number, date and time) and the files to show.
 struct Photo {
     std::string name;
     std::filesystem::path image, thumbnail;
@@ -68,9 +68,9 @@ struct PhotoPlaces {
     std::filesystem::path folder, thumbnails;
 };
 
-// Photos as PNG files in a folder, each named by the order it was kept in and its date and time
-// ("doll-cake-2026-12-24-101503-n7.png"; names without the number, from before, come first in that order by
-// their date), thumbnails of the same names in their own folder, made once (when kept, or the first time a photo
+// Photos as PNG files in a folder, each named by its date and time and the number of its place in the order kept
+// ("doll-cake-2026-12-24-101503-n7.png"; photos named before there were numbers are older than any numbered one,
+// in the order of their dates), thumbnails of the same names in their own folder, made once (when kept, or the first time a photo
 // without one is listed). A picture larger than the game makes is refused (one log line) and left alone, as are
 // files in the folder that are not ours. At start it clears what killed writers left.
 class FolderPhotoStore : public PhotoStore {
@@ -85,7 +85,6 @@ public:
     bool removeAll(std::string& error) override;
 
     const std::filesystem::path& folder() const { return places_.folder; }
-    const std::filesystem::path& thumbnailFolder() const { return places_.thumbnails; }
     void setFaults(WriteFaults f) { faults_ = f; }
     // The player's photo folder: $XDG_PICTURES_DIR when absolute, else the Pictures folder user-dirs.dirs
     // names, else ~/Pictures; then the app's name. None without any.

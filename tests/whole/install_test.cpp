@@ -132,6 +132,7 @@ TEST_F(wholeInstall, PutsGameDataDesktopEntryAndIconInTheStandardPlaces) {
 
 TEST_F(wholeInstall, TheInstalledBinaryCarriesNoPathOfTheMachineItWasBuiltOn) {
     ASSERT_EQ(installRun_->status, 0) << installRun_->output;
+    if (DOLLCAKE_SANITIZED) GTEST_SKIP() << "a sanitizer build names its source files for its reports";
     std::string binary = readFile(prefix() / DOLLCAKE_INSTALL_BINDIR / "dollcake");
     ASSERT_GT(binary.size(), 100000u);
     for (const std::string tree : {DOLLCAKE_SOURCE_DIR, DOLLCAKE_BUILD_DIR})

@@ -121,7 +121,7 @@ async function firstVisitCheck(browser, base, record, webDir) {
            `${start}: ${offline}`);
     // The test scripts are not part of what families download: neither in the data nor kept by the worker.
     const inData = await page.evaluate(() => FS.analyzePath('/dollcake/sessions').exists);
-    record('the session scripts are neither in the page\'s data nor kept offline',
+    record('the session scripts are neither in the page\'s data nor kept by the worker',
            !inData && !cached.some((f) => f.endsWith('.session')), `in the data: ${inData}`);
   } finally {
     await ctx.close();

@@ -237,12 +237,14 @@ async function offlineChecks(browser, base) {
     await page.setOfflineMode(true);
     lines.length = 0;
     await page.goto(`${base}index.html?session=shell-splash`, {waitUntil: 'domcontentloaded'});
-    // Session scripts are fetched when asked for and never kept offline: the program starts from the worker and
-    // finds no script, as natively when the file is missing.
-    const missing = 'sessions/shell-splash.session:0: cannot read the script: no such file';
-    await wait(async () => lines.includes(missing), 60);
-    record('with the network off a session is not there, and the program says so', lines.includes(missing),
-           lines.join(' | '));
+    await wait(async () => lines.some((x) => CLOSING.test(x)), 60);
+    // The same closing line as natively (not a fixed count: the script grows with the splash).
+    const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'dollcake-web-native-'));
+    const want = (await runNative('sessions/shell-splash.session', shots)).lines;
+    fs.rmSync(shots, {recursive: true, force: true});
+    const closing = want[want.length - 1] || '';
+    record('with the network off a session runs', CLOSING.test(closing) && closing.endsWith(' 0 failed') &&
+           lines.includes(closing), `${lines.join(' | ')} (natively: ${closing})`);
   } finally {
     await page.setOfflineMode(false);
     await page.close();

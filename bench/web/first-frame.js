@@ -4,9 +4,9 @@
 //  - the splash picture on screen (the page's first contentful paint: the page draws the splash itself) and the
 //    program's own first frame (window.firstFrameAt), against the minimal program's first frame, all from
 //    navigation; medians of N loads, alternating;
-//  - the game's compressed transfer;
-//  - memory of the page's process (the renderer's resident set, from /proc) at the menu, against the minimal page's
-//    after as long;
+//  - the game's compressed transfer, and a first visit's bytes on the wire with the service worker's install;
+//  - memory of the page's process (the renderer's own resident pages, from /proc) at the menu, against the minimal
+//    page's after as long;
 //  - on a slow tablet (the processor slowed 4x, the network at 9 Mbit/s with 40 ms each way, through the DevTools
 //    protocol): the program's first frame, the menu, and the first tap on Play that the game answers (its click
 //    sounds, or the next scene comes), from navigation. The splash itself lasts 4 s of the game's time by design.
@@ -17,6 +17,7 @@ const path = require('path');
 const {spawn, spawnSync} = require('child_process');
 const repo = path.resolve(__dirname, '..', '..');
 const puppeteer = require(path.join(repo, 'tests', 'web', 'node_modules', 'puppeteer-core'));
+const {countingProxy} = require(path.join(repo, 'tests', 'web', 'page.js'));
 const fs = require('fs');
 const os = require('os');
 
@@ -33,11 +34,13 @@ function median(xs) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const ms = (xs) => xs.map((t) => t.toFixed(0)).join(', ');
 
-// Resident memory of a process and its threads, in bytes.
-function rss(pid) {
+// A process's own memory, in bytes: what it alone holds (private pages, resident), not the libraries it shares
+// with every other page's process.
+function ownMemory(pid) {
   try {
-    const m = fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+) kB/m);
-    return m ? Number(m[1]) * 1024 : 0;
+    const t = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    const kb = (k) => Number((t.match(new RegExp(`^${k}:\\s+(\\d+) kB`, 'm')) || [0, 0])[1]);
+    return (kb('Private_Clean') + kb('Private_Dirty')) * 1024;
   } catch (e) {
     return 0;
   }
@@ -54,13 +57,14 @@ function rss(pid) {
   const browser = await puppeteer.launch({executablePath: chromium, ignoreDefaultArgs: true, args,
                                           defaultViewport: {width: 1280, height: 720}, protocolTimeout: 600000});
   const browserCdp = await browser.target().createCDPSession();
-  const renderers = async () => new Set((await browserCdp.send('SystemInfo.getProcessInfo')).processInfo
-    .filter((p) => p.type === 'renderer').map((p) => p.id));
+  const renderers = async () => new Map((await browserCdp.send('SystemInfo.getProcessInfo')).processInfo
+    .filter((p) => p.type === 'renderer').map((p) => [p.id, p.cpuTime]));
   const pages = {game: `${base}web/index.html`, minimal: `${base}bench/minimal.html`};
   const times = {game: [], minimal: [], splash: []};
   const bytes = {game: 0, minimal: 0};
   const memory = {game: [], minimal: []};
   const slow = {first: [], menu: [], play: [], minimal: []};
+  let firstVisit = 0;
 
   // Opens NAME in a fresh context; `slowly`: the slow tablet's processor and network.
   async function open(name, {slowly = false, touch = false} = {}) {
@@ -78,8 +82,12 @@ function rss(pid) {
         downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8});
     }
     await page.goto(pages[name], {waitUntil: 'domcontentloaded'});
-    // the page's process: the renderer that came with it (the context's own)
-    const mine = async () => [...(await renderers())].filter((p) => !before.has(p));
+    // The page's process: of the renderers that came with its context (a spare one comes too), the one that has
+    // worked most.
+    const mine = async () => {
+      const fresh = [...(await renderers())].filter(([pid]) => !before.has(pid)).sort((a, b) => b[1] - a[1]);
+      return fresh.length ? fresh[0][0] : null;
+    };
     return {ctx, page, transferred: () => transferred, mine};
   }
   const firstFrame = (page) => page.waitForFunction(() => window.firstFrameAt !== undefined, {timeout: 180000, polling: 20})
@@ -99,6 +107,22 @@ function rss(pid) {
         await ctx.close();
       }
     }
+    // A first visit on the wire, the service worker's install included, until the worker controls the page.
+    {
+      const proxy = await countingProxy(base);
+      const ctx = await browser.createBrowserContext();
+      const page = await ctx.newPage();
+      await page.goto(`${proxy.base}web/index.html`, {waitUntil: 'load'});
+      await page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        if (!navigator.serviceWorker.controller)
+          await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, {once: true}));
+      });
+      await sleep(500);
+      firstVisit = proxy.counts.up + proxy.counts.down;
+      await ctx.close();
+      proxy.close();
+    }
     // Memory: the game at its menu (a second after it opens), the minimal page after as long from its start.
     for (let i = 0; i < slowRuns; ++i) {
       let menuAt = 0;
@@ -113,10 +137,7 @@ function rss(pid) {
           await firstFrame(page);
           await sleep(Math.max(0, menuAt - (Date.now() - t0)));
         }
-        const pids = await mine();
-        if (pids.length !== 1) console.log(`  (${name}: ${pids.length} new renderer processes; the largest is counted)`);
-        const used = Math.max(0, ...pids.map(rss));
-        memory[name].push(used);
+        memory[name].push(ownMemory(await mine()));
         await ctx.close();
       }
     }
@@ -155,9 +176,10 @@ function rss(pid) {
               `${s.toFixed(0)} ms, ratio ${(s / m).toFixed(2)} (goal <= 1.2); the program's first frame ${g.toFixed(0)} ms, ` +
               `ratio ${(g / m).toFixed(2)} (goal <= 2.5)`);
   console.log(`  splash: ${ms(times.splash)}; program: ${ms(times.game)}; minimal: ${ms(times.minimal)}`);
-  console.log(`transfer (gzip): game ${(bytes.game / 1e6).toFixed(2)} MB (goal <= 3 MB), minimal SDL ${(bytes.minimal / 1e6).toFixed(2)} MB`);
+  console.log(`transfer (gzip): game ${(bytes.game / 1e6).toFixed(2)} MB (goal <= 3 MB), minimal SDL ${(bytes.minimal / 1e6).toFixed(2)} MB; ` +
+              `a first visit with the worker's install, on the wire: ${(firstVisit / 1e6).toFixed(2)} MB (goal <= 1.8 MB)`);
   const mg = median(memory.game), mm = median(memory.minimal);
-  console.log(`page process memory (median of ${slowRuns}): game at the menu ${(mg / 1e6).toFixed(1)} MB, minimal SDL ` +
+  console.log(`page process's own memory (median of ${slowRuns}): game at the menu ${(mg / 1e6).toFixed(1)} MB, minimal SDL ` +
               `${(mm / 1e6).toFixed(1)} MB: +${((mg - mm) / 1e6).toFixed(1)} MB (goal <= +25 MB)`);
   console.log(`  game: ${memory.game.map((b) => (b / 1e6).toFixed(1)).join(', ')}; minimal: ${memory.minimal.map((b) => (b / 1e6).toFixed(1)).join(', ')}`);
   const p = median(slow.play) / 1000;

@@ -302,3 +302,4 @@ module.exports = async function pageChecks(browser, base, {record, repo, webDir}
   await splashChecks(browser, base, record);
   await firstVisitCheck(browser, base, record, webDir);
 };
+module.exports.countingProxy = countingProxy;  // the benchmark counts a first visit the same way

@@ -18,13 +18,21 @@ const VIEWPORTS = [{what: '16:9', width: 1280, height: 720}, {what: '20:9', widt
 // Counts every byte between the browser and the server: a first visit's real transfer, whoever asks.
 function countingProxy(target) {
   const {hostname, port} = new URL(target);
-  const counts = {up: 0, down: 0, notModified: 0};
+  const counts = {up: 0, down: 0, notModified: []};  // notModified: the paths answered 304
   const server = net.createServer((client) => {
     const upstream = net.connect(Number(port), hostname);
-    client.on('data', (d) => (counts.up += d.length));
+    // One connection's answers come in the order of its asks (the browser does not pipeline).
+    const asked = [];
+    client.on('data', (d) => {
+      counts.up += d.length;
+      for (const m of d.toString('latin1').matchAll(/^(?:GET|HEAD) (\S+) HTTP\/1\.1\r$/gm)) asked.push(m[1]);
+    });
     upstream.on('data', (d) => {
       counts.down += d.length;
-      counts.notModified += (d.toString('latin1').match(/^HTTP\/1\.1 304 /gm) || []).length;
+      for (const m of d.toString('latin1').matchAll(/^HTTP\/1\.1 (\d{3}) /gm)) {
+        const what = asked.shift();
+        if (m[1] === '304') counts.notModified.push(String(what).replace(/[?#].*$/, '').replace(/^.*\//, ''));
+      }
     });
     client.pipe(upstream).pipe(client);
     const end = () => (client.destroy(), upstream.destroy());
@@ -52,6 +60,11 @@ function get(base, address, headers = {}) {
 async function serverChecks(base, record) {
   const first = await get(base, '/dollcake.wasm', {'Accept-Encoding': 'gzip'});
   const {etag, 'last-modified': modified} = first.headers;
+  if (!etag || !modified) {
+    record('the server sends validators and answers a conditional request with no body', false,
+           `ETag ${etag}, Last-Modified ${modified}`);
+    return;
+  }
   const later = new Date(Date.parse(modified) + 1000).toUTCString();
   const earlier = new Date(Date.parse(modified) - 1000).toUTCString();
   const cases = [
@@ -72,7 +85,7 @@ async function serverChecks(base, record) {
     const bodyOk = status !== 304 || r.body.length === 0;
     if (r.status !== status || !bodyOk) wrong.push(`${what}: ${r.status}, ${r.body.length} bytes (wanted ${status})`);
   }
-  record('the server sends validators and answers a conditional request with no body', !!etag && !!modified &&
+  record('the server sends validators and answers a conditional request with no body',
          first.headers['content-encoding'] === 'gzip' && wrong.length === 0,
          wrong.join('; ') || `ETag ${etag}, ${cases.length} cases`);
 }
@@ -97,10 +110,13 @@ async function firstVisitCheck(browser, base, record, webDir) {
     const total = proxy.counts.up + proxy.counts.down;
     const files = fs.readdirSync(webDir).filter((f) => /\.(html|js|wasm|data|webmanifest|svg)$/.test(f) && f !== 'sw.js');
     const missing = files.filter((f) => !cached.includes(f));
+    // The big three come again only as "not modified".
+    const again = ['dollcake.wasm', 'dollcake.data', 'dollcake.js'].filter((f) => !proxy.counts.notModified.includes(f));
     record('a first visit, the worker\'s install included, downloads each file once', total <= FIRST_VISIT_MAX &&
-           missing.length === 0 && proxy.counts.notModified >= 4,
-           `${(total / 1e6).toFixed(2)} MB (at most ${FIRST_VISIT_MAX / 1e6}), ${proxy.counts.notModified} files ` +
-           `answered "not modified", the worker keeps ${cached.join(', ')}${missing.length ? '; not kept: ' + missing : ''}`);
+           missing.length === 0 && again.length === 0,
+           `${(total / 1e6).toFixed(2)} MB (at most ${FIRST_VISIT_MAX / 1e6}), answered "not modified": ` +
+           `${proxy.counts.notModified.join(', ')}${again.length ? '; fetched again whole: ' + again : ''}; the worker keeps ` +
+           `${cached.join(', ')}${missing.length ? '; not kept: ' + missing : ''}`);
     // The installed app opens at the manifest's start address: with the network off the worker serves it.
     const start = await page.evaluate(async () => {
       const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();

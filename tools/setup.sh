@@ -20,8 +20,9 @@ case "${1:-}" in
     packages+=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils)
     ;;
   web)
-    # dpkg-dev unpacks the libraries' Debian sources; Chromium runs the browser test.
-    packages+=(emscripten nodejs dpkg-dev ninja-build chromium)
+    # dpkg-dev unpacks the libraries' Debian sources; Chromium runs the browser test; fonttools cuts the page's
+    # font and librsvg2-bin makes its PNG icons.
+    packages+=(emscripten nodejs dpkg-dev ninja-build chromium fonttools librsvg2-bin)
     command -v npm >/dev/null 2>&1 || packages+=(npm)
     ;;
   "") ;;

@@ -3,7 +3,7 @@
 # so nothing lands beside the clone), then checks it: lintian, the desktop entry and the metainfo validated, and a
 # whole session played by the unpacked package with the copy it was built from gone, its window carrying the
 # desktop entry's class and an icon.
-#   bash tools/package.sh [OUT_DIR]     the .deb is kept in OUT_DIR (default build-deb/)
+#   bash tools/package.sh [OUT_DIR]     the .deb is kept in OUT_DIR (default build-deb/); JOBS=N to build on N cores
 # Built without its tests (DEB_BUILD_OPTIONS=nocheck): tools/test.sh runs them on the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +22,7 @@ else
 fi
 
 echo "package: dpkg-buildpackage"
-(cd "$work/src" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
+(cd "$work/src" && DEB_BUILD_OPTIONS="nocheck parallel=${JOBS:-$(nproc)}" \
   dpkg-buildpackage -b -us -uc >"$work/build.log" 2>&1) || { tail -40 "$work/build.log"; exit 1; }
 deb="$(ls "$work"/dollcake_*.deb)"
 cp "$deb" "$out/"

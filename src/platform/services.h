@@ -149,6 +149,7 @@ public:
     static PrefsText parse(const std::string& text, const std::string& headerLine);
     static std::string serialise(const std::map<std::string, int>& values, const std::string& headerLine);
     static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+    static constexpr std::size_t kMaxBadCopyBytes = 16u << 20;  // an unreadable file larger than this is left alone
 
 private:
     void save();

@@ -527,6 +527,11 @@ TEST(Scenes, BadFilesAreRefusedWithFilePathAndReason) {
         {R"({"objects": [{"name": "A", "audio": {"clip": "/tmp/x"}}]})", "$.objects[0].audio.clip", "plain name"},
         {R"({"objects": [{"name": "A", "particles": {"collection": ".."}}]})", "$.objects[0].particles.collection",
          "plain name"},
+        // Art that is missing: the scene would open without its bowl and shelf.
+        {R"({"objects": [{"name": "A", "sprite": {"collection": "no-such-folder", "frame": "bowl"}}]})",
+         "$.objects[0].sprite.collection", "no art for collection \"no-such-folder\""},
+        {R"({"objects": [{"name": "A", "sprite": {"collection": "ui", "frame": "no-such-frame"}}]})",
+         "$.objects[0].sprite.frame", "no frame \"no-such-frame\" in collection \"ui\""},
     };
     for (const auto& c : cases) {
         SceneFolder dir({{"Good", R"({"objects": [{"name": "G", "behaviours": [{"type": "Probe"}]}]})"}, {"Bad", c.text}});

@@ -1,11 +1,12 @@
 #include "platform/sdl/mixer.h"
 
+#include "platform/files.h"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
@@ -24,9 +25,13 @@ SDL_AudioStream* toMixer(SDL_AudioFormat from, int channels, int rate) {
 // ---- Clip --------------------------------------------------------------------------------------------------------
 
 std::unique_ptr<Clip> Clip::decode(const std::string& path, std::string& error) {
+    auto file = readFileSafely(path, readLimit::sound, error);
+    if (!file) return nullptr;
     int channels = 0, rate = 0;
     short* pcm = nullptr;
-    const int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &pcm);
+    const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(file->data()),
+                                                int(file->size()), &channels, &rate, &pcm);
+    file.reset();
     std::unique_ptr<short, decltype(&std::free)> hold(pcm, &std::free);
     if (frames < 0 || !pcm || channels < 1) {
         error = "not an Ogg Vorbis file that can be read";
@@ -58,13 +63,10 @@ std::unique_ptr<Clip> Clip::decode(const std::string& path, std::string& error) 
 
 std::unique_ptr<MusicStream> MusicStream::open(const std::string& path, std::string& error) {
     std::unique_ptr<MusicStream> m(new MusicStream());
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
-    m->file_.resize(std::size_t(std::max<std::streamoff>(size, 0)));
-    if (size <= 0 || !in.seekg(0).read(reinterpret_cast<char*>(m->file_.data()), size)) {
-        error = "cannot read " + path;
-        return nullptr;
-    }
+    auto file = readFileSafely(path, readLimit::sound, error);
+    if (!file) return nullptr;
+    m->file_.assign(file->begin(), file->end());
+    file.reset();
     int err = 0;
     m->vorbis_ = stb_vorbis_open_memory(m->file_.data(), int(m->file_.size()), &err, nullptr);
     if (!m->vorbis_) {

@@ -364,8 +364,6 @@ TEST(Render, UnreadableArtGivesOneErrorLineAndNothing) {
         {"garbage in an .svg file", sprite("Bad", "broken") + "," + sprite("Fine", "red", "\"position\": [2, 0, 0]"), "broken", 0, 0},
         {"markup that is not SVG", sprite("Bad", "not-svg") + "," + sprite("Fine", "red", "\"position\": [2, 0, 0]"), "not-svg", 0, 0},
         {"an SVG with no size", sprite("Bad", "empty") + "," + sprite("Fine", "red", "\"position\": [2, 0, 0]"), "empty", 0, 0},
-        {"a frame with no file", sprite("Bad", "no-such-frame") + "," + sprite("Fine", "red", "\"position\": [2, 0, 0]"),
-         "no-such-frame", 0, 0},
         {"a particle frame with no file",
          R"({"name": "P", "particles": {"collection": "shapes", "frame": "no-such-spark", "burst": 3, "speed": [0, 0],
              "lifetime": [5, 5], "playOnStart": true}},)" + sprite("Fine", "red", "\"position\": [2, 0, 0]"),

@@ -598,6 +598,7 @@ void Engine::frame(Flicks dt, Flicks realDt) {
     now_ += dt;
     realNow_ += realDt;
     for (std::size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i].second();
+    if (audio_) audio_->update();
     // 3. input
     input_.beginFrame();
     dispatchPointer();

@@ -243,6 +243,9 @@ public:
     virtual void setPaused(bool paused) = 0;  // the app went to the background, or a full-screen ad is up
     // The last scene's objects are gone: clips that nothing plays any more may be let go.
     virtual void sceneEnded() {}
+    // Once a frame, on the game's thread: a backend follows its device here (unplugged, or another made the
+    // default).
+    virtual void update() {}
 };
 
 // ---- overlays --------------------------------------------------------------------------------------------------

@@ -110,15 +110,40 @@ bool MusicStream::read(float* out, int count) {
 // ---- Mixer -------------------------------------------------------------------------------------------------------
 
 Mixer::Mixer(int voices)
-    : voices_(std::size_t(voices)), sum_(std::size_t(kBlock)), musicFrames_(std::size_t(kBlock)) {}
+    : voices_(std::size_t(voices)), fades_(std::size_t(voices) + 1), sum_(std::size_t(kBlock)),
+      musicFrames_(std::size_t(kBlock)) {}
 
 void Mixer::play(int voice, const Clip* clip, bool loop, float gain) {
-    voices_[std::size_t(voice)] = Voice{clip && !clip->frames.empty() ? clip : nullptr, 0, loop, gain};
+    voice_(voice) = Voice{clip && !clip->frames.empty() ? clip : nullptr, 0, loop, gain};
 }
 
-void Mixer::halt(int voice) { voices_[std::size_t(voice)] = Voice{}; }
+void Mixer::halt(int voice) {
+    Voice& v = voice_(voice);
+    Fade& f = fades_[std::size_t(voice)];
+    f.length = f.at = 0;
+    if (v.clip && !paused_) {
+        // What the voice would have played next, to be faded out by mix().
+        const auto& src = v.clip->frames;
+        std::size_t at = v.at;
+        while (f.length < kFadeFrames && at < src.size()) {
+            f.frames[std::size_t(f.length++)] = src[at++];
+            if (at == src.size() && v.loop) at = 0;
+        }
+        f.gain = v.gain;
+    }
+    v = Voice{};
+}
+
+void Mixer::fadeMusic() {
+    Fade& f = fades_.back();
+    f.length = f.at = 0;
+    if (!musicPlaying() || paused_) return;
+    if (music_->read(f.frames.data(), kFadeFrames)) f.length = kFadeFrames;
+    f.gain = musicGain_;
+}
 
 std::unique_ptr<MusicStream> Mixer::playMusic(std::unique_ptr<MusicStream> music, float gain) {
+    fadeMusic();
     std::swap(music, music_);
     musicGain_ = gain;
     musicEnded_ = false;
@@ -126,6 +151,7 @@ std::unique_ptr<MusicStream> Mixer::playMusic(std::unique_ptr<MusicStream> music
 }
 
 std::unique_ptr<MusicStream> Mixer::haltMusic() {
+    fadeMusic();
     musicEnded_ = false;
     return std::move(music_);
 }
@@ -150,6 +176,10 @@ void Mixer::mix(float* stereo, int frames) {
                 else v = Voice{};
             }
         }
+    }
+    for (Fade& f : fades_) {
+        for (std::size_t i = 0; i < n && f.at < f.length; ++i, ++f.at)
+            sum_[i] += f.frames[std::size_t(f.at)] * f.gain * float(f.length - f.at) / float(f.length);
     }
     if (musicPlaying()) {
         if (music_->read(musicFrames_.data(), int(n))) {

@@ -1,6 +1,7 @@
 // Sound: the engine-side state with the silent backend, the game's mixer as a device hears it, and the mixer on
 // SDL's dummy audio driver.
 #include <gtest/gtest.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -238,6 +239,48 @@ TEST(MixerDevice, TheDevicePlaysTheMix) {
     while (audio->channelOf(click) >= 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(audio->channelOf(click), -1) << "the device never played the clip to its end";
+    t->setAudioBackend(nullptr);
+}
+
+// Headphones unplugged: SDL says the device was removed, and the game reopens the default one; what played goes
+// on, and the new device plays the mix.
+TEST(MixerDevice, AnUnpluggedDeviceIsReopenedAndTheSoundGoesOn) {
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string err;
+    auto audio = eng::sdl::MixerAudio::open(err);
+    if (!audio) GTEST_SKIP() << "no audio driver: " << err;
+    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    t->setAudioBackend(audio.get());
+    ASSERT_TRUE(t.open("Main"));
+    eng::AudioSource* tick = t->findAny("Tick")->audio();
+    tick->play();
+    const int channel = audio->channelOf(tick);
+    ASSERT_GE(channel, 0);
+    const unsigned before = audio->device();
+    eng::Log::clear();
+    SDL_Event gone{};
+    gone.type = SDL_AUDIODEVICEREMOVED;
+    gone.adevice.which = before;
+    ASSERT_EQ(SDL_PushEvent(&gone), 1);
+    t.step();
+    EXPECT_NE(audio->device(), 0u) << "the default device opened again (SDL may give it the same id)";
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(audio->device()), SDL_AUDIO_PLAYING);
+    EXPECT_EQ(audio->channelOf(tick), channel) << "what played goes on where it was";
+    EXPECT_TRUE(testsupport::logged("the sound device went away: sound goes on the default device"));
+    const unsigned after = audio->device();
+    t.step(10);
+    EXPECT_EQ(audio->device(), after) << "opened once, then left alone";
+    EXPECT_EQ(testsupport::loggedCount("the sound device went away"), 1);
+    eng::AudioSource* click = t->findAny("Click")->audio();
+    click->play();
+    ASSERT_GE(audio->channelOf(click), 0);
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double>(t->assets().soundLength("Click_S") + 5);
+    while (audio->channelOf(click) >= 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(audio->channelOf(click), -1) << "the new device plays the mix";
+    SDL_FlushEvent(SDL_AUDIODEVICEREMOVED);
     t->setAudioBackend(nullptr);
 }
 

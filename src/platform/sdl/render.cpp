@@ -466,6 +466,7 @@ bool RasterJobs::ready(Job& j) { return !kHelperThreads || j.done.load(std::memo
 #endif
 
 void RasterJobs::make(Job& j) {
+    j.made.fetch_add(1, std::memory_order_relaxed);
     j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb_, j.crop.w > 0 ? &j.crop : nullptr);
     j.opaque = makeOpaque(j.surface);
     j.done.store(true, std::memory_order_release);

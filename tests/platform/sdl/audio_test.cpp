@@ -201,6 +201,39 @@ TEST_F(Mixer, MusicLoopsWithoutAGap) {
     EXPECT_TRUE(audio_->streaming(music));
 }
 
+// The music is heard at the level it is set to: its file's own level times the gain of the source's volume.
+TEST_F(Mixer, TheMusicPlaysAtItsSetLevel) {
+    eng::AudioSource* music = source("Music");
+    constexpr int kSkip = 4096, kFrames = eng::sdl::Mixer::kRate * 2;
+    auto rms = [](const std::vector<float>& v, std::size_t step) {
+        double sum = 0;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < v.size(); i += step, ++n) sum += double(v[i]) * v[i];
+        return std::sqrt(sum / double(std::max<std::size_t>(n, 1)));
+    };
+    // The file itself, as the stream gives it.
+    std::string err;
+    auto path = t()->assets().soundPath("Bg_Sound1");
+    ASSERT_TRUE(path);
+    auto stream = eng::sdl::MusicStream::open(path->string(), err);
+    ASSERT_NE(stream, nullptr) << err;
+    std::vector<float> own(kSkip + kFrames);
+    ASSERT_TRUE(stream->read(own.data(), int(own.size())));
+    own.erase(own.begin(), own.begin() + kSkip);
+    const double fileLevel = rms(own, 1);
+    ASSERT_GT(fileLevel, 0.01);
+    for (float volume : {1.0f, 0.6f, 0.25f}) {
+        music->volume = volume;
+        music->play();
+        std::vector<float> out(std::size_t(kSkip + kFrames) * 2);
+        audio_->pull(out.data(), kSkip + kFrames);
+        out.erase(out.begin(), out.begin() + 2 * kSkip);
+        const double want = fileLevel * eng::sdl::MixerAudio::gain(volume);
+        EXPECT_NEAR(rms(out, 2), want, want * 0.02) << "volume " << volume;
+        music->stop();
+    }
+}
+
 // Clips decoded for one scene go when the next one comes, unless they still sound; the music plays on.
 TEST_F(Mixer, ASceneEndingLetsItsSilentClipsGo) {
     eng::AudioSource* music = source("Music");

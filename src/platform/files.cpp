@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #ifdef __EMSCRIPTEN__
@@ -190,6 +192,26 @@ std::optional<std::string> readFileSafely(const fs::path& file, std::size_t maxB
     if (!f) return std::nullopt;
     return f->readAll(why);
 }
+
+// ---- temporaries left by killed writers --------------------------------------------------------------------------
+
+void removeStaleTemporaries(const fs::path& folder, const std::string& prefix) {
+    std::error_code ec;
+    for (auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        long pid = 0;
+        const char* first = name.data() + prefix.size();
+        const char* last = name.data() + name.size();
+        auto r = std::from_chars(first, last, pid);
+        if (r.ec != std::errc() || r.ptr != last || pid <= 0) continue;
+        if (pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code rm;
+        fs::remove(entry.path(), rm);
+    }
+}
+
+// ---- the browser ---------------------------------------------------------------------------------------------------
 
 void persistFiles() {
 #ifdef __EMSCRIPTEN__

@@ -473,7 +473,10 @@ bool Engine::loadSceneFile(const std::string& name) {
         try {
             scene->doc = json::parse(*text);
         } catch (const json::exception& e) {  // also a number too large for a double (1e400)
-            throw DataError(scene->file, "$", std::string("not valid JSON: ") + e.what());
+            // The library's words (where and what), without its own exception id in front.
+            std::string what = e.what();
+            if (what.starts_with("[json.exception.")) what.erase(0, what.find("] ") + 2);
+            throw DataError(scene->file, "$", "not valid JSON: " + what);
         }
         text.reset();
         onlyKeys(scene->doc, {"background", "objects", "templates", "comment"}, b, "$");

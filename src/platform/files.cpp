@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <csignal>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -193,24 +195,6 @@ std::optional<std::string> readFileSafely(const fs::path& file, std::size_t maxB
     return f->readAll(why);
 }
 
-// ---- temporaries left by killed writers --------------------------------------------------------------------------
-
-void removeStaleTemporaries(const fs::path& folder, const std::string& prefix) {
-    std::error_code ec;
-    for (auto& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-        long pid = 0;
-        const char* first = name.data() + prefix.size();
-        const char* last = name.data() + name.size();
-        auto r = std::from_chars(first, last, pid);
-        if (r.ec != std::errc() || r.ptr != last || pid <= 0) continue;
-        if (pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-        std::error_code rm;
-        fs::remove(entry.path(), rm);
-    }
-}
-
 // ---- the browser ---------------------------------------------------------------------------------------------------
 
 void persistFiles() {
@@ -219,6 +203,29 @@ void persistFiles() {
         if (Module.persistFiles) Module.persistFiles();
     });
 #endif
+}
+
+// ---- stale temporaries ----
+
+void removeStaleTemporaries(const fs::path& folder, std::string_view prefix) {
+    std::error_code ec;
+    fs::path dir = folder.empty() ? fs::path(".") : folder;
+    constexpr std::string_view kTmp = ".tmp";
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::size_t at = name.rfind(kTmp);
+        if (!name.starts_with(prefix) || at == std::string::npos || at < prefix.size()) continue;
+        long pid = 0;
+        const char* first = name.data() + at + kTmp.size();
+        const char* last = name.data() + name.size();
+        auto r = std::from_chars(first, last, pid);
+        if (r.ec != std::errc() || r.ptr != last || pid <= 0) continue;
+        if (pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code type;
+        if (!it->is_regular_file(type)) continue;
+        std::error_code rm;
+        fs::remove(it->path(), rm);
+    }
 }
 
 }  // namespace eng

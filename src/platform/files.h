@@ -25,13 +25,14 @@ struct WriteFaults {
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view data, std::string& error,
                          const WriteFaults* faults = nullptr, unsigned fileMode = 0644, unsigned folderMode = 0755);
 
-// A kill between writing a temporary file and renaming it leaves "<prefix><pid>" behind: removes those in
-// `folder` whose process is gone (never this process's own, nor a living one's).
-void removeStaleTemporaries(const std::filesystem::path& folder, const std::string& prefix);
-
 // The browser keeps files in memory until the page writes them through to its persistent storage (IndexedDB):
 // asks it to, after a write or a removal. Elsewhere the writes are on the disk already and this does nothing.
 void persistFiles();
+
+// ---- stale temporaries ----
+// A kill between writing the temporary file and renaming it leaves "<file>.tmpPID" behind. Removes those in
+// `folder` whose name begins with `prefix` and whose process is gone; a living process's file is left alone.
+void removeStaleTemporaries(const std::filesystem::path& folder, std::string_view prefix);
 
 // ---- reading -----------------------------------------------------------------------------------------------------
 

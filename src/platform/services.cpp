@@ -178,8 +178,7 @@ std::optional<fs::path> Prefs::playerFile(const std::string& appFolder) {
 }
 
 void Prefs::removeStaleTemporaries() const {
-    eng::removeStaleTemporaries(file_->parent_path().empty() ? fs::path(".") : file_->parent_path(),
-                                file_->filename().string() + ".tmp");
+    eng::removeStaleTemporaries(file_->parent_path(), file_->filename().string());
 }
 
 bool Prefs::keepBadFile() {

@@ -213,9 +213,23 @@ TEST(SceneThreePouring, TheTableGivesEachMemberItsTimingCountersAndHandOver) {
         if (std::string(p.item) == "milk_Bottle") {
             EXPECT_EQ(t->find("milk_Cap"), nullptr);
         }
-        double took = p.next ? r.until([&] { return r.draggable(p.next); }, 6)
-                             : r.until([&] { return ctl->count == 7; }, 6);
+        // The shakers go out to their point over the bowl: the farthest they get from where they were.
+        eng::Object* item = t->find(p.item);
+        const eng::Vec3 from = item->position();
+        eng::Vec3 far = from;
+        auto track = [&] {
+            if (!t->find(p.item)) return;
+            const eng::Vec3 at = item->position();
+            if (std::hypot(at.x - from.x, at.y - from.y) > std::hypot(far.x - from.x, far.y - from.y)) far = at;
+        };
+        double took = p.next ? r.until([&] { track(); return r.draggable(p.next); }, 6)
+                             : r.until([&] { track(); return ctl->count == 7; }, 6);
         EXPECT_NEAR(took, p.seconds - 1 / t.fps(), 1.5 / t.fps());
+        if (std::string(p.item) == "salt" || std::string(p.item) == "sugar") {
+            // sampled once a frame: the last frame of a round is within a few hundredths of the point
+            EXPECT_NEAR(far.x, -1.1336f, 0.03);
+            EXPECT_NEAR(far.y, 1.1f, 0.03);
+        }
         EXPECT_EQ(ctl->count, p.count);
         EXPECT_EQ(ctl->CreamIn, p.count >= 4);
         EXPECT_EQ(t->find(p.item), nullptr);

@@ -80,6 +80,7 @@ bool MixerAudio::openDevice(std::string& error) {
 }
 
 std::string MixerAudio::defaultDeviceName() {
+    if (defaultDevice) return defaultDevice();
     char* name = nullptr;
     SDL_AudioSpec spec{};
     if (SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0 || !name) return {};

@@ -57,6 +57,9 @@ public:
     void update() override;
 
     unsigned device() const { return device_; }  // SDL_AudioDeviceID; 0 without a device
+    // The name of the system's default output device now ("" when the system does not say): SDL's answer, or a
+    // test's stand-in for a system whose default changes.
+    static inline std::string (*defaultDevice)() = nullptr;
     int channelOf(const void* source) const;  // -1 when the source sounds nowhere
     bool streaming(const void* source) const;  // the source's music is what streams now
     std::vector<std::string> loadedClips() const;  // clips held decoded in memory

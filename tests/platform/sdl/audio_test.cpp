@@ -317,4 +317,48 @@ TEST(MixerDevice, AnUnpluggedDeviceIsReopenedAndTheSoundGoesOn) {
     t->setAudioBackend(nullptr);
 }
 
+// A headset plugged in becomes the default: the game moves its sound there. A device that comes and goes without
+// changing the default changes nothing.
+TEST(MixerDevice, WhenAnotherDeviceBecomesTheDefaultTheSoundFollows) {
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    static std::string systemDefault = "speakers";
+    eng::sdl::MixerAudio::defaultDevice = [] { return systemDefault; };
+    std::string err;
+    auto audio = eng::sdl::MixerAudio::open(err);
+    if (!audio) {
+        eng::sdl::MixerAudio::defaultDevice = nullptr;
+        GTEST_SKIP() << "no audio driver: " << err;
+    }
+    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    t->setAudioBackend(audio.get());
+    ASSERT_TRUE(t.open("Main"));
+    eng::AudioSource* tick = t->findAny("Tick")->audio();
+    tick->play();
+    const int channel = audio->channelOf(tick);
+    auto deviceCame = [] {
+        SDL_Event came{};
+        came.type = SDL_AUDIODEVICEADDED;
+        came.adevice.which = 7;  // an index, as SDL gives for a device added
+        ASSERT_EQ(SDL_PushEvent(&came), 1);
+    };
+    t.step(2);
+    eng::Log::clear();
+    deviceCame();
+    t.step();
+    EXPECT_EQ(testsupport::loggedCount("the default sound device changed"), 0) << "the default is the same one";
+    systemDefault = "headset";
+    deviceCame();
+    t.step();
+    EXPECT_TRUE(testsupport::logged("the default sound device changed: sound goes on the default device"));
+    EXPECT_NE(audio->device(), 0u);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(audio->device()), SDL_AUDIO_PLAYING);
+    EXPECT_EQ(audio->channelOf(tick), channel) << "what played goes on where it was";
+    t.step(5);
+    EXPECT_EQ(testsupport::loggedCount("the default sound device changed"), 1) << "once";
+    SDL_FlushEvent(SDL_AUDIODEVICEADDED);
+    t->setAudioBackend(nullptr);
+    eng::sdl::MixerAudio::defaultDevice = nullptr;
+}
+
 }  // namespace

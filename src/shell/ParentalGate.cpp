@@ -1,5 +1,7 @@
 #include "shell/ParentalGate.h"
 
+#include <cassert>
+
 #include <algorithm>
 #include <numeric>
 
@@ -27,6 +29,7 @@ std::string prompt(const std::array<int, 3>& answer) {
     std::string s(gateText().prompt);
     for (int i = 0; i < 3; ++i) {
         std::string mark = "{" + std::to_string(i) + "}";
+        assert(answer[i] >= 0 && answer[i] < 10);
         if (auto at = s.find(mark); at != std::string::npos) s.replace(at, mark.size(), gateText().digits[answer[i]]);
     }
     return s;
@@ -126,6 +129,8 @@ void askGrownUp(eng::Engine& e, std::function<void(eng::Engine&)> then) {
 }
 
 void ParentalGate::Key(int item) {
+    // The keys' own numbers, 1 to 10; a gate that has passed is destroyed and hears no fourth key.
+    assert(entered >= 0 && entered < int(answer.size()) && item >= 1 && item <= 10);
     if (item - 1 != answer[std::size_t(entered)]) {
         eng::log("Gate closed");
         engine().destroy(&object());

@@ -92,6 +92,11 @@ TEST(SessionScripts, UnreadableScriptsExitWithTwoAndNameTheLine) {
              {"start Main\nwait 1\nphotos player\n", "t:3: \"photos player\" must come before the first frame"},
              {"expect photos -1\n", "t:1: bad whole number"},
              {"restart Main Other\n", "t:1: wrong number of words for \"restart\""},
+             // A game value no field can hold is a bad number, not an expectation that failed.
+             {"game LevelValue 1e30\n", "t:1: bad number \"1e30\""},
+             {"game LevelValue 3000000000\n", "t:1: bad number \"3000000000\""},
+             {"game Position 1,2,1e30\n", "t:1: bad number \"1,2,1e30\""},
+             {"game Position 1,2,9" + std::string(40, '0') + ".5\n", "t:1: bad number"},
          }) {
         Result r = run(c.script);
         EXPECT_EQ(r.status, 2) << c.script;

@@ -165,6 +165,12 @@ void MixerAudio::setPaused(bool paused) {
     mixer_.setPaused(paused);
 }
 
+void MixerAudio::pauseDevice(bool paused) {
+    if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
+bool MixerAudio::devicePaused() const { return device_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PAUSED; }
+
 void MixerAudio::sceneEnded() {
     std::set<const Clip*> sounding;
     {

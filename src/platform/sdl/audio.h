@@ -49,6 +49,9 @@ public:
     void oneShot(const std::string& clip, float volume) override;
     void setPaused(bool paused) override;
     void sceneEnded() override;
+    // Nobody sees the game: the device stops asking for sound, so the mixer does not run, until resumed.
+    void pauseDevice(bool paused);
+    bool devicePaused() const;
 
     int channelOf(const void* source) const;  // -1 when the source sounds nowhere
     bool streaming(const void* source) const;  // the source's music is what streams now

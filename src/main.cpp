@@ -197,7 +197,11 @@ int play(const Args& a) {
         [](void* player) {
             if (!static_cast<Player*>(player)->frame()) {
                 emscripten_cancel_main_loop();
-                EM_ASM({ if (Module.onQuit) Module.onQuit(); });
+                // Nothing of the game may be asked from now on (web/pre.js, the tests).
+                EM_ASM({
+                    Module.player = 0;
+                    if (Module.onQuit) Module.onQuit();
+                });
             }
         },
         p.release(), 0, true);

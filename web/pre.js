@@ -234,6 +234,7 @@ Module.persistFiles = (function () {
   function show() {
     if (!away || document.visibilityState === 'hidden') return;
     away = false;
+    if (!Module.player) return;  // the game was left meanwhile (its exit dialog)
     Module._dollcake_hidden(Module.player, 0);
     Module.resumeMainLoop();
     // Sound that never started (no tap yet) waits for the first tap as before.

@@ -235,39 +235,52 @@ async function consoleChecks(engine, base, record) {
   }
 }
 
-// A shipped session in the page prints what it prints natively.
-async function sessionCheck(engine, base, name, native, record) {
+// Shipped sessions in the page (one tab, one after the other) print what they print natively.
+async function sessionChecks(engine, base, names, native, record) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dollcake-session-'));
-  let b = null;
+  let b = null, tab = null;
   try {
-    const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'dollcake-web-native-'));
-    const want = native(`sessions/${name}.session`, shots).finally(() => fs.rmSync(shots, {recursive: true, force: true}));
     b = await engine.start(profile);
-    const t0 = Date.now();
-    const tab = await b.open(`${base}index.html?session=${name}`);
-    const got = await sessionIn(tab, 600);
-    const seconds = (Date.now() - t0) / 1000;
-    const expected = (await want).lines;
-    const same = JSON.stringify(got) === JSON.stringify(expected);
-    record(`${engine.name}: session ${name} prints what it prints natively`, same && CLOSING.test(expected[expected.length - 1] || ''),
-           same ? `${got[got.length - 1]} (${seconds.toFixed(1)} s)` : `browser:\n  ${got.join('\n  ')}\nnative:\n  ${expected.join('\n  ')}`);
+    for (const name of names) {
+      try {
+        const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'dollcake-web-native-'));
+        const want = native(`sessions/${name}.session`, shots).finally(() => fs.rmSync(shots, {recursive: true, force: true}));
+        const t0 = Date.now();
+        const url = `${base}index.html?session=${name}`;
+        if (tab) await tab.goto(url);
+        else tab = await b.open(url);
+        const got = await sessionIn(tab, 600);
+        const seconds = (Date.now() - t0) / 1000;
+        const expected = (await want).lines;
+        const same = JSON.stringify(got) === JSON.stringify(expected);
+        record(`${engine.name}: session ${name} prints what it prints natively`, same && CLOSING.test(expected[expected.length - 1] || ''),
+               same ? `${got[got.length - 1]} (${seconds.toFixed(1)} s)` : `browser:\n  ${got.join('\n  ')}\nnative:\n  ${expected.join('\n  ')}`);
+      } catch (e) {
+        record(`${engine.name}: session ${name}`, false, e.message);
+      }
+    }
   } catch (e) {
-    record(`${engine.name}: session ${name}`, false, e.message);
+    record(`${engine.name}: sessions`, false, e.message);
   } finally {
     if (b) await b.close().catch(() => {});
     fs.rmSync(profile, {recursive: true, force: true});
   }
 }
 
-// Chromium (run.js's launch): the checks above. Firefox and WebKit: the whole playthrough and the same checks.
+// Chromium (run.js's launch): the checks above. Firefox and WebKit: the whole playthrough and the same checks
+// (WEB_ALL_SESSIONS=1: every shipped session there too).
 async function run({launch, base, webDir, native, record, only}) {
+  const sessions = process.env.WEB_ALL_SESSIONS
+    ? fs.readdirSync(path.join(__dirname, '..', '..', 'sessions')).filter((f) => f.endsWith('.session')).sort()
+      .map((f) => f.replace(/\.session$/, ''))
+    : ['full-playthrough'];
   const chromium = {name: 'Chromium', keepsStorage: true,
                     start: async (profile) => puppeteerTabs(await launch(profile))};
   const engines = [chromium, ...others().map((o) => ({...o, start: o.start, keepsStorage: o.name !== 'WebKit'}))];
   for (const engine of engines) {
     if (only && only !== 'app' && only !== engine.name.toLowerCase()) continue;
     const t0 = Date.now();
-    if (engine !== chromium) await sessionCheck(engine, base, 'full-playthrough', native, record);
+    if (engine !== chromium) await sessionChecks(engine, base, sessions, native, record);
     await photoChecks(engine, base, webDir, record);
     await quietChecks(engine, base, record);
     await consoleChecks(engine, base, record);

@@ -51,6 +51,7 @@ const eng::FieldTable& Corner::fields() const {
 }
 
 void Corner::start() {
+    noBanner_.hold();
     setText("Title_Label", std::string(set::text("title")));
     for (const Switch& s : kSwitches) setText(s.label, std::string(set::text(s.text)));
     setText("Delete_Label", std::string(set::text("delete")));
@@ -59,6 +60,8 @@ void Corner::start() {
     setText("Confirm_Label", std::string(set::text("confirm")));
     setText("Confirm_Label2", std::string(set::text("confirm2")));
     setConfirm(false);
+    for (std::size_t i = 0; i < std::size(kSwitches); ++i)
+        if (auto* o = find(kSwitches[i].object)) switchScale_[i] = o->localScale();
     show();
 }
 
@@ -69,6 +72,8 @@ void Corner::show() {
     photoCount = engine().photos() ? int(engine().photos()->count()) : 0;
     setText("Photos_Label", std::string(set::text("photos")) + std::to_string(photoCount));
 }
+
+void Corner::onDestroy() { noBanner_.release(); }
 
 void Corner::update() {
     bool back = shell::backKeyHeld(engine());
@@ -85,9 +90,11 @@ void Corner::Toggle(int row) {
     click();
     set::set(engine(), s.pref, !set::isOn(engine(), s.pref));
     show();
+    // A little press and back to the switch's own size (not to 1: that would grow it over its neighbours).
     if (auto* o = find(s.object)) {
-        o->setLocalScale({0.9f, 0.9f, 1});
-        eng::scaleTo(o, {.x = 1, .y = 1}, {.time = 0.25, .ease = eng::Ease::easeOutBack});
+        const eng::Vec3 own = switchScale_[row - 1];
+        o->setLocalScale({own.x * 0.9f, own.y * 0.9f, own.z});
+        eng::scaleTo(o, {.x = own.x, .y = own.y}, {.time = 0.25, .ease = eng::Ease::easeOutBack});
     }
 }
 

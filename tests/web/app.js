@@ -38,8 +38,6 @@ async function playing(tab) {
 // the browser's life: after a reload), and the corner's delete-all deletes it there too. Three scripts in the
 // page, with the player's photos (`photos player`), each started anew on the same profile.
 async function photoChecks(engine, base, webDir, record) {
-  if (!fs.readFileSync(path.join(__dirname, '..', '..', 'docs', 'sessions.md'), 'utf8').includes('`photos player`'))
-    return photoFolderCheck(engine, base, record);
   const dir = path.join(webDir, 'test-photos');
   fs.mkdirSync(dir, {recursive: true});
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dollcake-photos-'));
@@ -71,45 +69,6 @@ async function photoChecks(engine, base, webDir, record) {
   } finally {
     if (b) await b.close().catch(() => {});
     fs.rmSync(dir, {recursive: true, force: true});
-    fs.rmSync(profile, {recursive: true, force: true});
-  }
-}
-
-// Until sessions can keep their photos with the player's: a file in the player's photo folder, written as the
-// game writes its photos, is there after the browser is closed and opened again (WebKit: after a reload).
-async function photoFolderCheck(engine, base, record) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dollcake-photos-'));
-  const again = engine.keepsStorage ? 'after the browser is closed and opened again' : 'after a reload';
-  let b = null;
-  try {
-    b = await engine.start(profile);
-    let tab = await b.open(`${base}index.html`);
-    await playing(tab);
-    // the photos are read beside the start: written before, a file would be gone once they are in
-    await until('the stored photos read', () => tab.eval(() => stored['/photos'].read), 20);
-    const folder = await tab.eval(() => new Promise((done) => {
-      const dir = ENV.XDG_PICTURES_DIR + '/Doll Cake';
-      FS.mkdirTree(dir);
-      FS.writeFile(dir + '/doll-cake-test.png', new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]));
-      Module.onFilesPersisted = () => done(dir);
-      Module.persistFiles();
-    }));
-    if (engine.keepsStorage) {
-      await b.close();
-      b = await engine.start(profile);
-      tab = await b.open(`${base}index.html`);
-    } else {
-      await tab.reload();
-    }
-    await playing(tab);
-    const there = await until('the photo', () => tab.eval((dir) => FS.analyzePath(dir + '/doll-cake-test.png').exists, folder), 20)
-      .catch(() => false);
-    record(`${engine.name}: a file in the player's photo folder is there ${again} (sessions cannot keep the ` +
-           `player's photos yet)`, there, folder);
-  } catch (e) {
-    record(`${engine.name}: photos ${again}`, false, e.message);
-  } finally {
-    if (b) await b.close().catch(() => {});
     fs.rmSync(profile, {recursive: true, force: true});
   }
 }

@@ -66,7 +66,11 @@ async function firefox(profile) {
     browser: 'firefox', executablePath: onPath('firefox-esr') || onPath('firefox'), headless: true, userDataDir: profile,
     defaultViewport: {width: 1280, height: 720},
     args: ['--width=1280', '--height=720'], protocolTimeout: 600000,
-    extraPrefsFirefox: {'app.update.enabled': false},
+    // Nothing outside the page's own loopback server: no portal or connectivity probes, no region look-up.
+    extraPrefsFirefox: {'app.update.enabled': false, 'network.captive-portal-service.enabled': false,
+                        'network.connectivity-service.enabled': false, 'network.dns.disablePrefetch': true,
+                        'browser.region.network.url': '', 'browser.region.update.enabled': false,
+                        'toolkit.telemetry.enabled': false, 'datareporting.policy.dataSubmissionEnabled': false},
   });
   return {name: 'Firefox', keepsStorage: true, ...puppeteerTabs(browser)};
 }

@@ -86,10 +86,15 @@ async function quietChecks(engine, base, record) {
     await sleep(1000);
     // The first tap lets sound start (on the menu's empty tablecloth).
     await tab.tap(640, 660);
-    // Firefox finds no sound device on a machine without a sound server: its sound never runs, and only game
-    // time can be checked there.
-    const sounds = await until('sound after a tap', () => tab.eval(() => Module.SDL2.audioContext.state === 'running'), 5)
-      .catch(() => false);
+    // Without a sound server (pulseaudio, browsers.js) Firefox finds no sound device on a machine with no
+    // sound: its sound never runs, and only game time can be checked there.
+    let sounds = true;
+    if (b.sounds === false) {
+      sounds = await until('sound after a tap', () => tab.eval(() => Module.SDL2.audioContext.state === 'running'), 5)
+        .catch(() => false);
+    } else {
+      await until('sound after a tap', () => tab.eval(() => Module.SDL2.audioContext.state === 'running'), 5);
+    }
     const noSound = sounds ? '' : ' (no sound device for this engine here: its sound not checked)';
     await tab.eval(() => {
       window.samples = [];

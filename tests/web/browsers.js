@@ -1,7 +1,8 @@
 // The three engines a tablet may run the page in, behind one small interface the checks of app.js use:
 // Chromium and Firefox ESR through puppeteer-core (Firefox over WebDriver BiDi, which it has built in), and
 // WebKitGTK's MiniBrowser (the engine family of the iPad's browser) through WebKitWebDriver, spoken to here as
-// plain WebDriver over HTTP. A browser is started on a profile folder; `open` gives a tab:
+// plain WebDriver over HTTP. A browser is started on a profile folder (`sounds: false` on it: its sound cannot run
+// on this machine); `open` gives a tab:
 //   tab.eval(fn, ...args)   fn run in the page (it may return a promise), its JSON-able result
 //   tab.lines()             the game's console lines so far, [level, text] (level: log, warn, error)
 //   tab.front()             puts the tab in front of the others
@@ -13,6 +14,7 @@
 const fs = require('fs');
 const http = require('http');
 const net = require('net');
+const path = require('path');
 const {spawn, spawnSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
 
@@ -60,9 +62,25 @@ function puppeteerTabs(browser) {
   return tabs;
 }
 
+// A sound server of our own with a sink that plays to nothing: without one Firefox finds no sound device on a
+// machine with no sound, and its sound never runs. Stopped with the browser.
+async function soundServer(profile) {
+  if (!onPath('pulseaudio')) return {env: {}, stop() {}};
+  const dir = path.join(profile, 'sound');
+  fs.mkdirSync(dir, {recursive: true});
+  const socket = path.join(dir, 'native');
+  const p = spawn('pulseaudio', ['--daemonize=no', '--exit-idle-time=-1', '-n', '--disable-shm=yes',
+                                 '--load=module-null-sink', `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`],
+                  {stdio: 'ignore', env: {...process.env, HOME: dir, XDG_RUNTIME_DIR: dir}});
+  for (let i = 0; i < 50 && !fs.existsSync(socket) && p.exitCode === null; ++i) await sleep(100);
+  return {env: fs.existsSync(socket) ? {PULSE_SERVER: 'unix:' + socket} : {}, stop: () => p.kill()};
+}
+
 // Firefox ESR, headless, on its own profile.
 async function firefox(profile) {
+  const sound = await soundServer(profile);
   const browser = await puppeteer.launch({
+    env: {...process.env, ...sound.env},
     browser: 'firefox', executablePath: onPath('firefox-esr') || onPath('firefox'), headless: true, userDataDir: profile,
     defaultViewport: {width: 1280, height: 720},
     args: ['--width=1280', '--height=720'], protocolTimeout: 600000,
@@ -72,7 +90,11 @@ async function firefox(profile) {
                         'browser.region.network.url': '', 'browser.region.update.enabled': false,
                         'toolkit.telemetry.enabled': false, 'datareporting.policy.dataSubmissionEnabled': false},
   });
-  return {name: 'Firefox', keepsStorage: true, ...puppeteerTabs(browser)};
+  const tabs = puppeteerTabs(browser);
+  return {name: 'Firefox', keepsStorage: true, sounds: !!sound.env.PULSE_SERVER, ...tabs, close: async () => {
+    await tabs.close();
+    sound.stop();
+  }};
 }
 
 // ---- WebKitGTK through WebKitWebDriver ------------------------------------------------------------------------
@@ -169,7 +191,7 @@ async function webkit() {
       current = handle;
     };
     return {
-      name: 'WebKit', keepsStorage: false,
+      name: 'WebKit', keepsStorage: false, sounds: true,
       async open(url) {
         let handle = first;
         first = null;  // the window the browser opened with is the first tab

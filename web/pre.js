@@ -149,7 +149,7 @@ var stored = {};
 function storedFolder(point, holdsStart) {
   FS.mkdir(point);
   FS.mount(IDBFS, {}, point);
-  stored[point] = {read: false, unreadable: false, holdsStart: holdsStart};
+  stored[point] = {read: false, holdsStart: holdsStart};
   if (holdsStart) addRunDependency('stored ' + point);
 }
 
@@ -168,12 +168,8 @@ function readStored(point, tries) {
       setTimeout(function () { readStored(point, tries - 1); }, 100);
       return;
     }
-    if (err) {
-      console.error('dollcake: stored files in ' + point + ' cannot be read: ' + err);
-      f.unreadable = true;
-    } else {
-      f.read = true;
-    }
+    if (err) console.error('dollcake: stored files in ' + point + ' cannot be read: ' + err);
+    else f.read = true;
     if (f.holdsStart) removeRunDependency('stored ' + point);
   });
 }

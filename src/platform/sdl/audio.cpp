@@ -75,7 +75,8 @@ bool MixerAudio::openDevice(std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    SDL_PauseAudioDevice(device_, deviceHeld_ ? 1 : 0);  // a device opened again while nobody sees the game stays paused
+    // A device opened again while nobody sees the game stays paused.
+    SDL_PauseAudioDevice(device_, deviceHeld_ ? 1 : 0);
     return true;
 }
 

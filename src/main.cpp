@@ -14,6 +14,7 @@
 #endif
 
 #include "game/config.h"
+#include "platform/locale.h"
 #include "game/install.h"
 #include "platform/engine.h"
 #include "platform/sdl/audio.h"
@@ -153,6 +154,7 @@ int play(const Args& a) {
     if (!cfg.prefsFile)
         std::cerr << "dollcake: no home folder (HOME is not set): settings are kept for this run only\n";
     cfg.seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    cfg.languages = eng::systemLanguages();
     auto p = std::make_unique<Player>(cfg);
     if (p->engine.artMissing()) {
         std::cerr << "dollcake: the game's pictures are missing (looked in "

@@ -23,6 +23,7 @@ Module.preInit.push(function () {
   FS.mkdir('/prefs');
   FS.mount(IDBFS, {}, '/prefs');
   ENV.XDG_DATA_HOME = '/prefs';
+  ENV.DOLLCAKE_LANGUAGES = pageLanguages();
   addRunDependency('prefs');
   // A read can fail while the previous page is still closing its storage. Writing after a failed read would
   // replace what is stored with the defaults, so the read is tried again, and if it never succeeds nothing is
@@ -238,3 +239,9 @@ Module.svgPictures = (function () {
     forget: function (id) { delete all[id]; },
   };
 })();
+
+// The reader's languages, most wanted first, for the grown-ups' words (src/platform/locale.cpp): "de-DE:de:en".
+function pageLanguages() {
+  var list = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''];
+  return Array.prototype.filter.call(list, function (l) { return /^[A-Za-z0-9-]{1,35}$/.test(l); }).join(':');
+}

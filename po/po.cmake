@@ -38,4 +38,8 @@ if(NOT EMSCRIPTEN)
     COMMENT "Translating the desktop entry"
     VERBATIM)
   add_custom_target(desktop_entry ALL DEPENDS "${DOLLCAKE_DESKTOP_FILE}")
+  find_program(DOLLCAKE_DESKTOP_VALIDATE desktop-file-validate)
+  add_test(NAME words.desktop-entry
+    COMMAND "${CMAKE_COMMAND}" -DDESKTOP=${DOLLCAKE_DESKTOP_FILE} "-DLANGUAGES=${DOLLCAKE_LANGUAGES}"
+            -DVALIDATE=${DOLLCAKE_DESKTOP_VALIDATE} -P "${DOLLCAKE_PO_DIR}/check-desktop.cmake")
 endif()

@@ -24,7 +24,10 @@ add_custom_command(
   DEPENDS ${_po_files} "${DOLLCAKE_PO_DIR}/words.cmake" "${DOLLCAKE_PO_DIR}/LINGUAS"
   COMMENT "Compiling the grown-ups' words (po/) into ${_words}"
   VERBATIM)
+# One target makes it, so a parallel build never writes it twice at once.
+add_custom_target(dollcake_words DEPENDS "${_words}")
 target_sources(dc_game PRIVATE "${_words}")
+add_dependencies(dc_game dollcake_words)
 
 if(NOT EMSCRIPTEN)
   # The desktop entry's Name, GenericName, Comment and Keywords in every language (the entries without context).

@@ -157,6 +157,7 @@ void AdManager::start() {
 
 void AdManager::update() {
     if (duplicate_) return;
+    if (bannersToComeBack && bannerHolds == 0) bringBackHeldBanners();
     if (!InitializationCalled && IsInternetAvailable() && isAutoInitialize) {
         InitializationCalled = true;
         Initialize();
@@ -249,25 +250,70 @@ void AdManager::ShowBanner(BannerAdType type, BannerAdPosition position) {
     if (!ready()) return;
     showBanner(
         type, [&](BannerObject& s) { s.Show(position); }, [&](BannerObject& s) { s.Show(type, position); });
+    if (bannerHolds > 0) holdShownBanners();
 }
 
 void AdManager::ShowBanner(BannerAdType type, eng::Vec2 pointDp) {
     if (!ready()) return;
     showBanner(
         type, [&](BannerObject& s) { s.Show(pointDp); }, [&](BannerObject& s) { s.Show(type, pointDp); });
+    if (bannerHolds > 0) holdShownBanners();
 }
 
 void AdManager::HideBanner(BannerAdType type) {
     if (!isAdInit) return;
     int i = firstOfType(*arrayOfBannerID, type);
     if (i < 0) return;
-    if (BannerObject* slot = slotAt(arrayOfBanners, std::size_t(i)); slot && slot->IsShowing()) slot->Hide();
+    BannerObject* slot = slotAt(arrayOfBanners, std::size_t(i));
+    if (!slot) return;
+    forgetHeld(slot);  // hidden on purpose: a hold's end does not bring it back
+    if (slot->IsShowing()) slot->Hide();
 }
 
 void AdManager::HideAllBanners() {
     if (!isAdInit) return;
-    for (auto& slot : arrayOfBanners)
+    for (auto& slot : arrayOfBanners) {
+        forgetHeld(slot.get());
         if (slot->IsShowing()) slot->Hide();
+    }
+}
+
+// ---- holding the banners off ---------------------------------------------------------------------------------
+
+void AdManager::HoldBanners() {
+    ++bannerHolds;
+    holdShownBanners();
+}
+
+void AdManager::ReleaseBanners() {
+    if (bannerHolds == 0) return;
+    if (--bannerHolds > 0) return;
+    bannersToComeBack = true;
+    if (!instance) bringBackHeldBanners();  // no manager to wait for a frame
+}
+
+void AdManager::holdShownBanners() {
+    for (auto* list : {&arrayOfBanners, &arrayOfBanners_1, &arrayOfBanners_2})
+        for (auto& slot : *list)
+            if (slot && slot->IsShowing()) {
+                slot->Hide();
+                heldBanners.push_back(slot);
+            }
+}
+
+void AdManager::bringBackHeldBanners() {
+    bannersToComeBack = false;
+    auto held = std::move(heldBanners);
+    heldBanners.clear();
+    for (auto& w : held)
+        if (auto slot = w.lock()) slot->ShowAgain();
+}
+
+void AdManager::forgetHeld(const BannerObject* slot) {
+    std::erase_if(heldBanners, [slot](const std::weak_ptr<BannerObject>& w) {
+        auto s = w.lock();
+        return !s || s.get() == slot;
+    });
 }
 
 bool AdManager::IsBannerAvailable(BannerAdType type) {
@@ -371,6 +417,9 @@ void AdManager::resetClassState() {
     arrayOfBanners_2.clear();
     arrayOfInititials.clear();
     arrayOfRewardedVideo.clear();
+    bannerHolds = 0;
+    heldBanners.clear();
+    bannersToComeBack = false;
     adEvents()->clear();
 }
 

@@ -60,12 +60,22 @@ public:
     static inline std::vector<std::shared_ptr<BannerObject>> arrayOfBanners, arrayOfBanners_1, arrayOfBanners_2;
     static inline std::vector<std::shared_ptr<InterstitialObject>> arrayOfInititials;
     static inline std::vector<std::shared_ptr<RewardedVideoObject>> arrayOfRewardedVideo;
+    static inline int bannerHolds = 0;
+    static inline std::vector<std::weak_ptr<BannerObject>> heldBanners;  // hidden by a hold, to come back
+    static inline bool bannersToComeBack = false;
 
     // ---- class-wide operations ---------------------------------------------------------------------------------
     static void ShowBanner(BannerAdType type, BannerAdPosition position);
     static void ShowBanner(BannerAdType type, eng::Vec2 pointDp);
     static void HideBanner(BannerAdType type);
     static void HideAllBanners();
+    // The grown-ups' screens (their gate, their corner, the gallery) hold the banners off: while any hold lasts
+    // no banner is on screen, also one asked for meanwhile. When the last hold ends, the banners it took away
+    // come back where they were, from the next frame's update, so a grown-ups' screen that follows another
+    // (the gate, then the corner) shows none in between.
+    static void HoldBanners();
+    static void ReleaseBanners();
+    static bool BannersHeld() { return bannerHolds > 0; }
     static bool IsBannerAvailable(BannerAdType type);
     static bool IsBannerAvailable();
     static bool IsBannerAvailable_1();
@@ -111,6 +121,9 @@ private:
     static void SetupBanners(const BannerList& config, std::vector<std::shared_ptr<BannerObject>>& slots);
     static void RequestInterstitialAds();
     static void RequestRewardBasedVideoAds();
+    static void holdShownBanners();
+    static void bringBackHeldBanners();
+    static void forgetHeld(const BannerObject* slot);
     void leave();
     void showInterstitialMessage() { ShowInterstitial(); }
     void hideAllBannersMessage() { HideAllBanners(); }

@@ -93,6 +93,12 @@ void BannerObject::Hide() {
     isBannerShown = false;
 }
 
+void BannerObject::ShowAgain() {
+    if (!IsLoaded()) return;  // re-requested meanwhile: it shows at the next show request
+    bannerView->show();
+    isBannerShown = true;
+}
+
 void BannerObject::HandleAdLoaded(const eng::ads::EventArgs&) {
     bannerAdCounter = 0;
     isBannerLoaded = true;

@@ -41,6 +41,7 @@ public:
     void Show(eng::Vec2 point);
     void Show(BannerAdType type, eng::Vec2 point);
     void Hide();
+    void ShowAgain();  // after a hold (AdManager::HoldBanners): on screen again where it was, if still loaded
 
     void HandleAdLoaded(const eng::ads::EventArgs& args);
     void HandleAdFailedToLoad(const eng::ads::LoadAdErrorEventArgs& args);

@@ -7,9 +7,11 @@
 
 #include "platform/kit.h"
 #include "platform/tween.h"
+#include "behaviours/SceneButton.h"
 #include "scenes/EatScript.h"
 #include "scenes/SceneFive.h"
 #include "shell/AppLinks.h"
+#include "shell/OwnSound.h"
 #include "shell/ParentalGate.h"
 #include "state/GameManager.h"
 #include "shell/Leaving.h"
@@ -27,6 +29,24 @@ constexpr float kFlyScale = 0.6f;       // the picture starts this big (of the w
 constexpr double kFlyTime = 0.7;        // ... and shrinks into the frame icon in this time
 constexpr double kFlashTime = 0.35;
 constexpr double kNoShownFor = 1.6;
+constexpr double kOutTime = 0.4, kBigFor = 1.6, kBackTime = 0.35;  // the frame icon's photo
+constexpr float kIconScale = 0.06f;
+constexpr const char* kShownPhotos = "photo-shown";
+
+// A white mat under the shown photo, so it reads as a picture and not as the scene behind it.
+eng::Object* photoMat(eng::Engine& e, eng::Object& fly) {
+    if (auto* mat = e.findAny("Photo_Mat")) return mat;
+    eng::Object& mat = e.create("Photo_Mat", &fly);
+    auto& s = mat.addSprite();
+    s.collection = "scene7";
+    s.frame = "flash";
+    s.order = fly.sprite() ? fly.sprite()->order - 1 : 0;
+    const eng::Vec2 size = s.frameSize();
+    if (size.x > 0 && size.y > 0)
+        mat.setLocalScale({eng::Camera::kDesignWidth * 1.05f / size.x, eng::Camera::kDesignHeight * 1.08f / size.y, 1});
+    mat.setLocalPosition({0, 0, 0.01f});
+    return &mat;
+}
 
 bool cakeIsWhole(eng::Engine& e) {
     auto* mask = e.find("Mask");
@@ -59,6 +79,7 @@ std::optional<eng::Photo> keepPhoto(eng::Engine& e) {
 const eng::MessageTable& SceneSeven::messages() const {
     static const eng::MessageTable t{
         eng::method<&SceneSeven::TakePhoto>("TakePhoto"),
+        eng::method<&SceneSeven::ShowPhoto>("ShowPhoto"),
         eng::method<&SceneSeven::TapToEat>("TapToEat"),
         eng::method<&SceneSeven::EatAgain_Btn>("EatAgain_Btn"),
         eng::method<&SceneSeven::Home_Btn>("Home_Btn"),
@@ -75,6 +96,21 @@ void SceneSeven::start() {
     eng::scaleTo(find("Text"), {1.1f, 1.1f, 0.0f},
                  {.time = 0.5, .delay = 0.5, .ease = eng::Ease::easeInBounce, .loop = eng::Loop::loop});
     gm.EatCount = 0;
+    // The frame icon looks tappable, so it is. It does not grow when pressed: a new photo makes it bump.
+    if (auto* icon = find("Photo_Icon"); icon && !icon->get<SceneButton>()) {
+        // A touch area of a child's fingertip at least, larger than the little frame itself.
+        if (!icon->collider()) {
+            const eng::Vec2 art = icon->sprite() ? icon->sprite()->frameSize() : eng::Vec2{};
+            auto& c = icon->addCollider();
+            c.size = {std::max(art.x, 1.2f), std::max(art.y, 1.2f)};
+            c.depth = 0.2f;
+        }
+        auto& b = icon->add<SceneButton>();
+        b.targetObject = &object();
+        b.ActionUp = "ShowPhoto";
+        b.buttonDownSprite = b.buttonUpSprite = b.buttonPressedSprite = "";
+        b.targetScale = 1;
+    }
     // they pulse wherever they are, also while still out of view
     for (const char* name : kEndButtons)
         eng::scaleTo(find(name), {0.95f, 0.95f, 0.0f},
@@ -132,6 +168,46 @@ eng::Sequence SceneSeven::TakePhoto() {
     eng::scaleTo(icon, {.x = 1.25f, .y = 1.25f}, {.time = 0.3, .ease = eng::Ease::easeOutBack, .loop = eng::Loop::none});
     co_await eng::seconds(0.3);
     eng::scaleTo(icon, {.x = 1, .y = 1}, {.time = 0.25, .ease = eng::Ease::easeInOutQuad});
+}
+
+eng::Sequence SceneSeven::ShowPhoto() {
+    auto* icon = find("Photo_Icon");
+    auto* fly = engine().findAny("Photo_Fly");
+    if (!icon || !fly || !fly->sprite() || fly->activeSelf()) co_return;  // a photo is on its way already
+    std::vector<eng::Photo> kept;
+    if (auto* store = engine().photos()) kept = store->photos();
+    if (kept.empty()) {
+        shell::playOwnSound(icon, "NotYet_S");
+        if (!eng::hasTween(icon, eng::TweenKind::shake))
+            eng::shakeRotation(icon, {0, 0, 12}, {.time = 0.5, .ease = eng::Ease::easeOutQuad});
+        co_return;
+    }
+    const std::string name = kept.front().name;
+    shell::playOwnSound(icon, "Particle_S");
+    eng::Object* mat = photoMat(engine(), *fly);
+    mat->setActive(true);
+    engine().assets().addFrame(kShownPhotos, name, kept.front().image,
+                               {eng::Camera::kDesignWidth, eng::Camera::kDesignHeight});
+    fly->sprite()->collection = kShownPhotos;
+    fly->sprite()->setFrame(name);
+    fly->setActive(true);
+    const eng::Vec3 at = icon->position();
+    fly->setPosition({at.x, at.y, fly->position().z});
+    fly->setLocalScale({kIconScale, kIconScale, 1});
+    eng::moveTo(fly, {.x = 0, .y = 0}, {.time = kOutTime, .ease = eng::Ease::easeOutBack});
+    eng::scaleTo(fly, {.x = kFlyScale, .y = kFlyScale}, {.time = kOutTime, .ease = eng::Ease::easeOutBack});
+    co_await eng::seconds(kOutTime + kBigFor);
+    // The camera may have taken the picture over meanwhile: then it is the camera's to put away.
+    const bool stillOurs = fly->sprite()->collection == kShownPhotos;
+    if (!stillOurs) mat->setActive(false);
+    if (stillOurs) {
+        eng::moveTo(fly, {.x = at.x, .y = at.y}, {.time = kBackTime, .ease = eng::Ease::easeInCubic});
+        eng::scaleTo(fly, {.x = kIconScale, .y = kIconScale}, {.time = kBackTime, .ease = eng::Ease::easeInCubic});
+        co_await eng::seconds(kBackTime);
+        if (fly->sprite()->collection == kShownPhotos) fly->setActive(false);
+        mat->setActive(false);
+    }
+    engine().assets().removeFrame(kShownPhotos, name);
 }
 
 eng::Sequence SceneSeven::TapToEat() {

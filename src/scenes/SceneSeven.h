@@ -2,7 +2,9 @@
 // While the cake is whole (before the first bite, again after Eat Again) the camera button "Camera_Btn" sits
 // beside it: TakePhoto keeps a picture of the cake, the doll and her skirt on the background (nothing else) in
 // the photo store, flashes the screen and flies the picture into the frame icon "Photo_Icon"; when it cannot be
-// kept, the gentle "no" picture "Photo_No" shows instead and one line says why.
+// kept, the gentle "no" picture "Photo_No" shows instead and one line says why. A tap on the frame icon (ShowPhoto;
+// the scene gives the icon its button) shows the newest kept photo big for a moment, flying out of the frame and
+// back; with none kept yet the frame gives a soft shake and a "not yet".
 #pragma once
 
 #include "platform/engine.h"
@@ -16,6 +18,7 @@ public:
     void update() override;
 
     eng::Sequence TakePhoto();
+    eng::Sequence ShowPhoto();
     eng::Sequence TapToEat();
     eng::Sequence EatAgain_Btn();
     eng::Sequence Home_Btn();

@@ -28,6 +28,24 @@ void HideBanner(Size size) {
     rec().push_back(std::string("HideBanner ") + name(size));
     Brightmoor::AdManager::HideBanner(type(size));
 }
+void HoldBanners() {
+    rec().push_back("HoldBanners");
+    Brightmoor::AdManager::HoldBanners();
+}
+void ReleaseBanners() {
+    rec().push_back("ReleaseBanners");
+    Brightmoor::AdManager::ReleaseBanners();
+}
+void BannerHold::hold() {
+    if (held_) return;
+    held_ = true;
+    HoldBanners();
+}
+void BannerHold::release() {
+    if (!held_) return;
+    held_ = false;
+    ReleaseBanners();
+}
 void ShowInterstitial() {
     rec().push_back("ShowInterstitial");
     Brightmoor::AdManager::ShowInterstitial();

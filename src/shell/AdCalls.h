@@ -12,6 +12,23 @@ enum class Anchor { BOTTOM_CENTER, BOTTOM_LEFT };
 
 void ShowBanner(Size size, Anchor anchor);
 void HideBanner(Size size);
+// No banner on screen from HoldBanners until the matching ReleaseBanners (they nest): for the grown-ups' screens.
+void HoldBanners();
+void ReleaseBanners();
+
+// One hold, kept by a grown-ups' screen from hold() to release() (or its own end); either may be called again.
+class BannerHold {
+public:
+    BannerHold() = default;
+    BannerHold(const BannerHold&) = delete;
+    BannerHold& operator=(const BannerHold&) = delete;
+    ~BannerHold() { release(); }
+    void hold();
+    void release();
+
+private:
+    bool held_ = false;
+};
 void ShowInterstitial();
 bool isInterstitialAvailable();
 

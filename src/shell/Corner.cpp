@@ -70,6 +70,7 @@ const eng::FieldTable& Corner::fields() const {
 }
 
 void Corner::start() {
+    noBanner_.hold();
     const eng::Engine& e = engine();
     setText("Title_Label", shell::words(e, "corner.title"));
     for (const Switch& s : kSwitches) setText(s.label, shell::words(e, s.text));
@@ -84,6 +85,8 @@ void Corner::start() {
         setText(("Licences_Line" + std::to_string(i + 1)).c_str(), shell::words(e, kLicenceLines[i]));
     setConfirm(false);
     setLicences(false);
+    for (std::size_t i = 0; i < std::size(kSwitches); ++i)
+        if (auto* o = find(kSwitches[i].object)) switchScale_[i] = o->localScale();
     show();
 }
 
@@ -94,6 +97,8 @@ void Corner::show() {
     photoCount = engine().photos() ? int(engine().photos()->count()) : 0;
     setText("Photos_Label", shell::words(engine(), "corner.photos", {std::to_string(photoCount)}));
 }
+
+void Corner::onDestroy() { noBanner_.release(); }
 
 void Corner::update() {
     bool back = shell::backKeyHeld(engine());
@@ -111,9 +116,11 @@ void Corner::Toggle(int row) {
     click();
     set::set(engine(), s.pref, !set::isOn(engine(), s.pref));
     show();
+    // A little press and back to the switch's own size (not to 1: that would grow it over its neighbours).
     if (auto* o = find(s.object)) {
-        o->setLocalScale({0.9f, 0.9f, 1});
-        eng::scaleTo(o, {.x = 1, .y = 1}, {.time = 0.25, .ease = eng::Ease::easeOutBack});
+        const eng::Vec3 own = switchScale_[row - 1];
+        o->setLocalScale({own.x * 0.9f, own.y * 0.9f, own.z});
+        eng::scaleTo(o, {.x = own.x, .y = own.y}, {.time = 0.25, .ease = eng::Ease::easeOutBack});
     }
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/engine.h"
+#include "shell/AdCalls.h"
 
 class Corner : public eng::Behaviour {
     DC_BEHAVIOUR(Corner)
@@ -34,6 +35,7 @@ public:
     const eng::FieldTable& fields() const override;
     void start() override;
     void update() override;
+    void onDestroy() override;
     void Toggle(int row);
     void Delete_Btn();
     void Confirm_Yes();
@@ -48,4 +50,6 @@ private:
     void setConfirm(bool up);
     void setLicences(bool up);
     bool confirming_ = false, licences_ = false, backWasDown_ = false, leaving_ = false;
+    eng::Vec3 switchScale_[4]{};  // each switch's own size, as the scene sets it
+    shell::ads::BannerHold noBanner_;  // no ad beside the grown-ups' switches
 };

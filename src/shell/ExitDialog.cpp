@@ -19,7 +19,7 @@ const eng::MessageTable& ExitDialog::messages() const {
 
 namespace {
 // The menu's buttons under the dialog: none takes a finger while it is up.
-const char* const kCovered[] = {"Play", "more", "Gallery_Btn", "GrownUps_Btn"};
+const char* const kCovered[] = {"Play", "more", "Gallery_Btn", "GrownUps_Btn", "policy", "Quitbtn"};
 void setCoveredEnabled(bool on) {
     for (const char* name : kCovered) SceneButton::setEnabledOn(eng::find(name), on);
 }
@@ -30,7 +30,10 @@ void ExitDialog::slideTo(float x) {
 }
 
 void ExitDialog::update() {
-    if (!shell::backKeyHeld(engine())) return;
+    if (shell::backKeyHeld(engine())) Open();
+}
+
+void ExitDialog::Open() {
     slideTo(0);
     setCoveredEnabled(false);
 }

@@ -1,6 +1,7 @@
 // ExitDialog: the main menu's leave-the-game card ("ExitDialog", resting at world x -10). While the back key is
-// held it slides in to x 0 and switches off "Play" and "more". Messages: YesBtn (open the store page, slide
-// out, buttons back on), NoBtn (quit at once), XBtn (slide out, buttons back on).
+// held, and when the menu's door (Quitbtn) is tapped, it slides in to x 0 and switches off the menu's buttons
+// under it. Messages: YesBtn (open the store page, slide out, buttons back on), NoBtn (the dialog's own door:
+// quit at once), XBtn (slide out, buttons back on).
 #pragma once
 
 #include "platform/engine.h"
@@ -9,6 +10,7 @@ class ExitDialog : public eng::Behaviour {
     DC_BEHAVIOUR(ExitDialog)
 public:
     void update() override;
+    void Open();  // slide in, the menu's buttons off
     void YesBtn();
     void NoBtn();
     void XBtn();

@@ -35,6 +35,7 @@ const eng::FieldTable& Gallery::fields() const {
 void Gallery::configure(const eng::Settings& s) { s.templ("thumb", thumb_); }
 
 void Gallery::start() {
+    noBanner_.hold();
     auto& e = engine();
     std::vector<eng::Photo> photos;
     if (e.photos()) photos = e.photos()->photos();
@@ -61,6 +62,8 @@ void Gallery::start() {
         images_.push_back(p.image.string());
     }
 }
+
+void Gallery::onDestroy() { noBanner_.release(); }
 
 float Gallery::minOffset() const { return -float(std::max(0, photoCount - kShownAtOnce)) * kSpacing; }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "shell/AdCalls.h"
 
 class Gallery : public eng::Behaviour {
     DC_BEHAVIOUR(Gallery)
@@ -36,6 +37,7 @@ public:
     void configure(const eng::Settings& s) override;
     void start() override;
     void update() override;
+    void onDestroy() override;
     eng::Sequence Back_Btn();
 
     // From GallerySwipe: photo is 1-based, 0 for the background.
@@ -54,6 +56,7 @@ private:
     bool held_ = false, dragging_ = false, backWasDown_ = false, leaving_ = false, closing_ = false;
     int pressedPhoto_ = 0;
     float pressX_ = 0, pressOffset_ = 0, lastX_ = 0;
+    shell::ads::BannerHold noBanner_;  // a child's swipe here must not land on an ad
 };
 
 // Hands its object's presses to the gallery.

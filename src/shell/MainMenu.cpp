@@ -3,6 +3,7 @@
 #include "platform/tween.h"
 #include "shell/AdCalls.h"
 #include "shell/AppLinks.h"
+#include "shell/ExitDialog.h"
 #include "shell/ParentalGate.h"
 #include "state/GameManager.h"
 #include "shell/Leaving.h"
@@ -47,7 +48,11 @@ eng::Sequence MainMenu::Play_Btn() { return shell::leaveScene(*this, "loadingScr
 
 void MainMenu::policy() { shell::openOutside(engine(), shell::AppLinks::privacyPage()); }
 
-void MainMenu::Quitbtn() { engine().quit(); }
+// One tap on a big bright door must not end a small child's game: it asks first, and only the dialog's own
+// door quits.
+void MainMenu::Quitbtn() {
+    if (auto* dialog = object().get<ExitDialog>()) dialog->Open();
+}
 
 eng::Sequence MainMenu::Gallery_Btn() { return shell::leaveScene(*this, "Gallery"); }
 

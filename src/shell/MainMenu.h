@@ -1,6 +1,6 @@
 // MainMenu: when the menu opens it asks for the bottom banner, sets LevelValue to 0, switches the music between
 // "Bg_Sound1" and "Bg_Sound2" (objects kept from the splash, see BgSoundScript) and makes "Play" bounce and wobble.
-// Messages: Play_Btn, policy, Quitbtn; Gallery_Btn (the photos, scene "Gallery") and GrownUps_Btn (the grown-ups'
+// Messages: Play_Btn, policy, Quitbtn (brings in the exit dialog); Gallery_Btn (the photos, scene "Gallery") and GrownUps_Btn (the grown-ups'
 // corner, scene "Corner", behind the grown-ups' gate).
 //
 // BgSoundScript: marks its object to survive scene loads (the music plays on through every scene). The music

@@ -60,6 +60,7 @@ void build(eng::Engine& e, const std::string& address, std::function<void(eng::E
     eng::Object& root = e.create("ParentalGate");
     root.setLocalPosition({0, 0, kGateZ});
     auto& gate = root.add<ParentalGate>();
+    gate.noBanner_.hold();
     gate.address = address;
     gate.onPass = std::move(onPass);
     std::array<int, 10> digits{};
@@ -141,6 +142,8 @@ void ParentalGate::Close() {
     eng::log("Gate closed");
     engine().destroy(&object());
 }
+
+void ParentalGate::onDestroy() { noBanner_.release(); }
 
 namespace {
 std::string answerText(const eng::Behaviour& b) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "shell/AdCalls.h"
 
 namespace shell {
 
@@ -35,8 +36,11 @@ public:
 
     void Key(int item);  // a key's release: item is its digit + 1 (0 would mean "no argument")
     void Close();        // a press beside the card
+    void onDestroy() override;
     const eng::MessageTable& messages() const override;
     const eng::FieldTable& fields() const override;
+
+    shell::ads::BannerHold noBanner_;  // while the gate is up no banner lies beside its card to be tapped
 };
 
 }  // namespace shell

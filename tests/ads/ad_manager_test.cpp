@@ -408,3 +408,51 @@ TEST_F(AdsTest, ManagerFieldsReadByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grown-ups' screens hold the banners off: nothing shows while a hold lasts, holds nest, and the banners come
+// back where they were in the frame after the last hold ends, unless someone hid them on purpose meanwhile.
+TEST_F(AdsTest, HeldBannersStayOffUntilTheLastHoldEnds) {
+    start();
+    initialise();
+    loadAll();
+    Scripted::Banner* smart = sdk.banner("banner-smart");
+    AdManager::ShowBanner(BannerAdType::SMARTBANNER, BannerAdPosition::BOTTOM_CENTER);
+    ASSERT_TRUE(smart->visible);
+
+    AdManager::HoldBanners();
+    EXPECT_FALSE(smart->visible);
+    AdManager::HoldBanners();  // the gate over the corner
+    AdManager::ReleaseBanners();
+    step(2);
+    EXPECT_FALSE(smart->visible) << "one hold still lasts";
+
+    // Asked for during a hold: loaded and placed, not on screen.
+    Scripted::Banner* rect = sdk.banner("banner-rect");
+    AdManager::ShowBanner(BannerAdType::MEDIUM_RECTANGLE, BannerAdPosition::BOTTOM_LEFT);
+    EXPECT_FALSE(rect->visible);
+    EXPECT_FALSE(smart->visible);
+
+    AdManager::ReleaseBanners();
+    EXPECT_FALSE(smart->visible) << "back from the next frame's update, not in the frame the hold ends";
+    step();
+    EXPECT_TRUE(smart->visible);
+    EXPECT_EQ(smart->anchor, AdPosition::bottom);
+    EXPECT_TRUE(rect->visible);
+    EXPECT_EQ(rect->anchor, AdPosition::bottomLeft);
+    EXPECT_EQ(sdk.bannersCreated("banner-smart"), 1) << "no reload for coming back";
+
+    // Hidden on purpose during a hold: it stays hidden after it. An extra release changes nothing.
+    AdManager::HoldBanners();
+    AdManager::HideBanner(BannerAdType::SMARTBANNER);
+    AdManager::ReleaseBanners();
+    AdManager::ReleaseBanners();
+    step();
+    EXPECT_FALSE(smart->visible);
+    EXPECT_TRUE(rect->visible);
+    AdManager::HoldBanners();
+    EXPECT_FALSE(rect->visible) << "a release too many does not undo the next hold";
+}
+
+}  // namespace

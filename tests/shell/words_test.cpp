@@ -1,7 +1,7 @@
 // The grown-ups' words: the language comes from the system as POSIX orders it; every word is there in every
 // language, with its placeholders and in letters the game's font has; every label fits its card in every
-// language; and a session in each language at 4:3 and 20:9 shows the gate, the corner, the confirm card and the
-// licences page (pictures in shots/words/ beside the test binary).
+// language; and a session in each language shows the gate, the corner, the confirm card and the licences page at
+// 4:3, 20:9 and in portrait (pictures in shots/words/ beside the test binary: build/tests/shots/words/).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -218,11 +218,11 @@ std::string runScreens(const std::string& lang, int w, int h, const fs::path& sh
 
 }  // namespace
 
-TEST(Words, EachLanguagesGateCornerAndPagesAt4x3And20x9) {
+TEST(Words, EachLanguagesGateCornerAndPagesAt4x3And20x9AndPortrait) {
     const fs::path shots = fs::current_path() / "shots" / "words";
     fs::create_directories(shots);
     for (const std::string& lang : kAll)
-        for (auto [w, h] : {std::pair{1024, 768}, std::pair{1600, 720}}) {
+        for (auto [w, h] : {std::pair{1024, 768}, std::pair{1600, 720}, std::pair{720, 1280}}) {
             int status = -1;
             const std::string out = runScreens(lang, w, h, shots, status);
             EXPECT_EQ(status, 0) << lang << " " << w << "x" << h << ":\n" << out;

@@ -20,6 +20,7 @@
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/session.h"
+#include "shell/Words.h"
 
 namespace fs = std::filesystem;
 
@@ -232,6 +233,10 @@ EMSCRIPTEN_KEEPALIVE int dollcake_sounding(void* player, const char* name) {
     auto* mixer = p.held ? dynamic_cast<eng::sdl::MixerAudio*>(&p.held->inner()) : nullptr;
     if (!o || !o->audio() || !mixer) return -1;
     return mixer->channelOf(o->audio()) >= 0 || mixer->streaming(o->audio()) ? 1 : 0;
+}
+// The language of the grown-ups' words ("en", "de" ...), as the game chose it from the page's languages.
+EMSCRIPTEN_KEEPALIVE const char* dollcake_language(void* player) {
+    return shell::language(static_cast<Player*>(player)->engine).data();
 }
 EMSCRIPTEN_KEEPALIVE double dollcake_object_screen(void* player, const char* name, int axis) {
     eng::Engine& e = static_cast<Player*>(player)->engine;

@@ -89,6 +89,10 @@ TEST(SessionScripts, UnreadableScriptsExitWithTwoAndNameTheLine) {
              {"photos broken\n", "t:1: expected full, read-only or writable"},
              {"expect photos -1\n", "t:1: bad whole number"},
              {"restart Main Other\n", "t:1: wrong number of words for \"restart\""},
+             // a language is a name as a system states one, never a path
+             {"language ../../de\n", "t:1: bad language \"../../de\""},
+             {"language de fr\n", "t:1: wrong number of words for \"language\""},
+             {"start Main\nwait 1\nlanguage de\n", "t:3: \"language\" must come before the first frame"},
          }) {
         Result r = run(c.script);
         EXPECT_EQ(r.status, 2) << c.script;

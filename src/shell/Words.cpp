@@ -46,7 +46,8 @@ std::pair<std::string, std::string> parse(std::string_view tag) {
 
 std::string_view chooseLanguage(const std::vector<std::string>& wanted) {
     for (const std::string& tag : wanted) {
-        if (tag == "C" || tag == "POSIX") return wt::kLanguages[0];
+        const std::string_view name = std::string_view(tag).substr(0, tag.find_first_of(".@"));
+        if (name == "C" || name == "POSIX") return wt::kLanguages[0];  // "C.UTF-8" too
         auto [lang, region] = parse(tag);
         if (lang.empty()) continue;
         if (!region.empty())

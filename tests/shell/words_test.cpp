@@ -79,6 +79,7 @@ TEST(Words, TheLanguageIsTheSystemsAsPosixOrdersIt) {
     EXPECT_EQ(shell::chooseLanguage({"sv-SE", "nb", "it-CH", "de"}), "it");
     EXPECT_EQ(shell::chooseLanguage({"pt-BR", "en-US"}), "pt");
     EXPECT_EQ(shell::chooseLanguage({}), "en");
+    EXPECT_EQ(shell::chooseLanguage({"C.UTF-8", "de"}), "en") << "C is English, not a language to pass over";
 }
 
 TEST(Words, EveryWordIsThereInEveryLanguageWithItsPlaceholders) {

@@ -143,6 +143,7 @@ TEST_F(FontTest, EveryLetterOfEveryLanguageIsInTheFont) {
     for (std::size_t i = 0; i < wt::kEntryCount; ++i)
         for (std::size_t l = 0; l < wt::kLanguageCount; ++l)
             EXPECT_TRUE(font->covers(textOf(i, l))) << wt::kIds[i] << " in " << wt::kLanguages[l] << ": " << textOf(i, l);
+    EXPECT_TRUE(font->covers("éèêëàâäãáíóöôõúüùçñßÉÜÖÄÇÑ¿¡«»\u00a0\u202f’")) << "the letters of the languages to come";
     EXPECT_FALSE(font->covers("\xE2\x80\x8B\xF0\x9F\x8E\x82")) << "a check that can fail: no cake emoji in this font";
 }
 
@@ -158,6 +159,8 @@ TEST_F(FontTest, EveryLabelFitsItsCardInEveryLanguage) {
             if (!t || t->text.empty()) continue;
             ++labels;
             ASSERT_GT(t->maxWidth, 0) << o->name() << ": every label a grown-up reads has its room";
+            EXPECT_FALSE(std::regex_match(t->text, std::regex("[a-z]+(\\.[a-z0-9]+)+")))
+                << o->name() << " shows the id \"" << t->text << "\": it is missing from po/dollcake.pot";
             const double width = ems(t->text) * t->size;
             EXPECT_LE(width * kSmallest, t->maxWidth)
                 << lang << ": \"" << t->text << "\" (" << o->name() << ") is " << width << " wide, its room "

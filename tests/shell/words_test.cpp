@@ -108,10 +108,20 @@ TEST(Words, EveryWordIsThereInEveryLanguageWithItsPlaceholders) {
 
 namespace {
 
+// The game's font: among its art, or where Debian puts it.
+std::string fontFile() {
+    std::vector<fs::path> places;
+    for (const fs::path& root : game::engineConfig().assetRoots) places.push_back(root / "fonts" / "DejaVuSans.ttf");
+    places.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    for (const fs::path& p : places)
+        if (std::error_code ec; fs::is_regular_file(p, ec)) return p.string();
+    return {};
+}
+
 struct FontTest : ::testing::Test {
     std::unique_ptr<eng::sdl::Font> font;
     void SetUp() override {
-        const std::string path = eng::sdl::TextCache::fontPath();
+        const std::string path = fontFile();
         if (path.empty()) GTEST_SKIP() << "no DejaVuSans font installed";
         std::string error;
         font = eng::sdl::Font::open(path, error);

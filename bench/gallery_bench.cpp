@@ -27,7 +27,7 @@ struct Folder {
         path = ::mkdtemp(pattern.data());
         std::time_t t = 1798100000;
         store = std::make_unique<eng::FolderPhotoStore>(
-            path, [this](const fs::path& png, std::string& err) { return taker->thumbnail(png, err); },
+            places(), [this](const fs::path& png, std::string& err) { return taker->thumbnail(png, err); },
             [&t] { return t++; });
         // One real photo of the finished cake, kept 60 times.
         eng::EngineConfig cfg;
@@ -41,15 +41,16 @@ struct Folder {
         for (std::size_t i = 0; pic && i < eng::PhotoStore::kKeep; ++i) store->keep(*pic, err);
         if (!thumbsMade) dropThumbs();
         store = std::make_unique<eng::FolderPhotoStore>(
-            path, [this](const fs::path& png, std::string& err) { return taker->thumbnail(png, err); });
+            places(), [this](const fs::path& png, std::string& err) { return taker->thumbnail(png, err); });
     }
     ~Folder() {
         std::error_code ec;
         fs::remove_all(path, ec);
     }
+    eng::PhotoPlaces places() const { return {path / "photos", path / "thumbnails"}; }
     void dropThumbs() {
         std::error_code ec;
-        fs::remove_all(path / ".thumbs", ec);
+        fs::remove_all(places().thumbnails, ec);
     }
 };
 

@@ -74,6 +74,7 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
     auto pictures = eng::sdl::makePictureTaker();
     eng::SessionOptions opt;
     opt.pictures = pictures.get();
+    opt.playerPhotos = eng::FolderPhotoStore::playerPlaces(game::kAppName, game::kAppFolder);
     opt.script = script;
     opt.engine = game::engineConfig();
     opt.engine.quietLog = std::getenv("DOLLCAKE_VERBOSE") == nullptr;
@@ -164,9 +165,9 @@ int play(const Args& a) {
     }
     p->engine.urls().setLimit(kPlayOpenedAddresses);
     p->pictures = eng::sdl::makePictureTaker();
-    if (auto folder = eng::FolderPhotoStore::defaultFolder(game::kAppName)) {
+    if (auto places = eng::FolderPhotoStore::playerPlaces(game::kAppName, game::kAppFolder)) {
         p->photos = std::make_unique<eng::FolderPhotoStore>(
-            *folder, [taker = p->pictures.get()](const fs::path& png, std::string& err) { return taker->thumbnail(png, err); });
+            *places, [taker = p->pictures.get()](const fs::path& png, std::string& err) { return taker->thumbnail(png, err); });
     } else {
         eng::Log::error("photos are not kept: no home folder");
     }

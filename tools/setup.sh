@@ -13,8 +13,9 @@ packages=(
 )
 
 if [ "${1:-}" = web ]; then
-  # dpkg-dev unpacks the libraries' Debian sources; Chromium runs the browser test.
-  packages+=(emscripten nodejs dpkg-dev ninja-build chromium)
+  # dpkg-dev unpacks the libraries' Debian sources; Chromium runs the browser test; fonttools cuts the page's font
+  # and librsvg2-bin makes its PNG icons.
+  packages+=(emscripten nodejs dpkg-dev ninja-build chromium fonttools librsvg2-bin)
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 

@@ -61,6 +61,21 @@ Module.preInit.push(function () {
       args = null;
     } else {
       args = ['--session', 'sessions/' + session + '.session', '--shots', '/shots'];
+      // The scripts are files beside the page, not in its data: fetched only when one is asked for. One that
+      // cannot be fetched is not there, and the program says so as it does natively.
+      addRunDependency('session');
+      fetch('sessions/' + session + '.session')
+        .then(function (r) { return r.ok ? r.text() : null; })
+        .then(function (text) {
+          if (text === null) return;
+          Module.preRun = Module.preRun || [];
+          Module.preRun.push(function () {
+            FS.mkdirTree('/dollcake/sessions');
+            FS.writeFile('/dollcake/sessions/' + session + '.session', text);
+          });
+        })
+        .catch(function () {})
+        .finally(function () { removeRunDependency('session'); });
     }
   } else if (sessionUrl !== null) {
     var url = new URL(sessionUrl, location.href);

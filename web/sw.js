@@ -3,6 +3,9 @@
 const CACHE = 'dollcake-@DOLLCAKE_CACHE_VERSION@';
 const FILES = [@DOLLCAKE_CACHED_FILES@];
 
+// The page has just fetched these same files: the install asks the server only whether they changed (the browser's
+// cache holds them, and the cache's name already tells one build from another), so a first visit downloads each
+// once.
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
 });
@@ -15,8 +18,7 @@ self.addEventListener('activate', (event) => {
 });
 
 // Cache first: the files of one version never change. The address's query (?session=...) does not name
-// another file, opening the folder itself opens the page, and a session script fetched by address is never
-// cached.
+// another file, opening the folder itself opens the page, and session scripts are never cached.
 self.addEventListener('fetch', (event) => {
   const req = event.request;
   if (req.method !== 'GET' || new URL(req.url).origin !== self.location.origin) return;

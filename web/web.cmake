@@ -41,11 +41,33 @@ set(DOLLCAKE_WEB_DIR "${CMAKE_BINARY_DIR}/web")
 # the drawing context is made. The page makes the program's memory itself, so that files can be laid out in it
 # while the program still compiles (web/pre.js).
 set(DOLLCAKE_WEB_LINK -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sIMPORTED_MEMORY=1)
-# The test ads' labels are text: the page carries the font, where the game looks for it on Debian.
+# The grown-ups' words and the test ads' labels are text: the page carries the font, where the game looks for it
+# on Debian, cut to the letters those words can use (the whole font would be a third of the page's data): Latin
+# with its accents, the common punctuation, and every character of the words and their translations.
 set(DOLLCAKE_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 if(NOT EXISTS "${DOLLCAKE_FONT}")
   message(FATAL_ERROR "${DOLLCAKE_FONT} is missing (bash tools/setup.sh installs fonts-dejavu-core)")
 endif()
+find_program(DOLLCAKE_PYFTSUBSET pyftsubset NO_CMAKE_FIND_ROOT_PATH)
+if(NOT DOLLCAKE_PYFTSUBSET)
+  message(FATAL_ERROR "pyftsubset is missing (bash tools/setup.sh web installs fonttools)")
+endif()
+find_program(DOLLCAKE_NODE node NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+include("${CMAKE_CURRENT_LIST_DIR}/icons.cmake")
+set(DOLLCAKE_WEB_FONT "${CMAKE_BINARY_DIR}/font/DejaVuSans.ttf")
+file(GLOB DOLLCAKE_WORDS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/po/*.po")
+list(PREPEND DOLLCAKE_WORDS "${CMAKE_SOURCE_DIR}/src/shell/GrownUpSettings.cpp")
+set(words_args "")
+foreach(f IN LISTS DOLLCAKE_WORDS)
+  list(APPEND words_args "--text-file=${f}")
+endforeach()
+add_custom_command(OUTPUT "${DOLLCAKE_WEB_FONT}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/font"
+  COMMAND "${DOLLCAKE_PYFTSUBSET}" "${DOLLCAKE_FONT}" "--output-file=${DOLLCAKE_WEB_FONT}"
+          "--unicodes=U+0020-007E,U+00A0-017F,U+2013,U+2014,U+2018,U+2019,U+201C,U+201D,U+2022,U+2026"
+          ${words_args} --no-hinting --layout-features=kern
+  DEPENDS "${DOLLCAKE_FONT}" ${DOLLCAKE_WORDS} VERBATIM)
+add_custom_target(dollcake_web_font DEPENDS "${DOLLCAKE_WEB_FONT}")
 
 # Links TARGET as the page's program and lays out the page: the program, its packed data, the HTML shell, the
 # manifest, the service worker (stamped with a hash of every file it caches) and the icon.
@@ -68,8 +90,7 @@ function(dollcake_web_page target)
     "SHELL:--pre-js ${src}/web/pre.js"
     "SHELL:--preload-file ${src}/scenes-data@/dollcake/scenes-data"
     "SHELL:--preload-file ${src}/assets@/dollcake/assets"
-    "SHELL:--preload-file ${src}/sessions@/dollcake/sessions"
-    "SHELL:--preload-file ${DOLLCAKE_FONT}@${DOLLCAKE_FONT}"
+    "SHELL:--preload-file ${DOLLCAKE_WEB_FONT}@${DOLLCAKE_FONT}"
     "SHELL:--exclude-file *.md")
   # The clips as the native build makes them now (Ogg Vorbis): a clip left over from an older build stays out.
   file(GLOB sounds CONFIGURE_DEPENDS "${DOLLCAKE_SOUNDS_DIR}/*.ogg")
@@ -80,17 +101,31 @@ function(dollcake_web_page target)
     get_filename_component(n "${f}" NAME)
     target_link_options(${target} PRIVATE "SHELL:--preload-file ${f}@/dollcake/assets/sounds/${n}")
   endforeach()
-  file(GLOB_RECURSE data CONFIGURE_DEPENDS "${src}/scenes-data/*" "${src}/assets/*" "${src}/sessions/*")
+  add_dependencies(${target} dollcake_web_font)
+  file(GLOB_RECURSE data CONFIGURE_DEPENDS "${src}/scenes-data/*" "${src}/assets/*")
   list(APPEND data ${sounds})
+  # The session scripts are files beside the page, fetched only when one is asked for: families never download them.
+  file(GLOB sessions CONFIGURE_DEPENDS "${src}/sessions/*.session")
   # The page's files are laid out after the link: a change to one of them links again.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${src}/web/pre.js" "${src}/web/index.html"
-               "${src}/web/manifest.webmanifest" "${src}/web/sw.js" "${src}/web/stamp.cmake" ${data})
-  set(page index.html manifest.webmanifest sw.js)
+               "${src}/web/manifest.webmanifest" "${src}/web/sw.js" "${src}/web/stamp.cmake" "${src}/web/splash.js"
+               "${DOLLCAKE_WEB_FONT}" ${data} ${sessions})
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy "${src}/web/index.html" "${src}/web/manifest.webmanifest"
-            "${src}/packaging/dollcake.svg" "${DOLLCAKE_WEB_DIR}/"
+    COMMAND "${DOLLCAKE_NODE}" "${src}/web/splash.js" "${src}" "${src}/web/index.html" "${DOLLCAKE_WEB_DIR}/index.html"
+    COMMAND ${CMAKE_COMMAND} -E copy "${src}/web/manifest.webmanifest" "${src}/packaging/dollcake.svg" "${DOLLCAKE_WEB_DIR}/"
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "${DOLLCAKE_WEB_DIR}/sessions"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${DOLLCAKE_WEB_DIR}/sessions"
+    COMMAND ${CMAKE_COMMAND} -E copy ${sessions} "${DOLLCAKE_WEB_DIR}/sessions/"
     COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${DOLLCAKE_WEB_DIR} -DSW_IN=${src}/web/sw.js -P "${src}/web/stamp.cmake"
     VERBATIM)
+  # The installable page's icons, from the one SVG: the manifest's, and the one a tablet's home screen takes.
+  set(svg "${src}/packaging/dollcake.svg")
+  dollcake_png_icon("${DOLLCAKE_WEB_DIR}/icon-192.png" "${svg}" 192)
+  dollcake_png_icon("${DOLLCAKE_WEB_DIR}/icon-512.png" "${svg}" 512)
+  dollcake_png_icon("${DOLLCAKE_WEB_DIR}/icon-maskable-512.png" "${svg}" 512 MASKABLE "#7EE0C3")
+  dollcake_png_icon("${DOLLCAKE_WEB_DIR}/icon-180.png" "${svg}" 180)
+  add_custom_target(${target}_icons ALL DEPENDS "${DOLLCAKE_WEB_DIR}/icon-192.png" "${DOLLCAKE_WEB_DIR}/icon-512.png"
+                    "${DOLLCAKE_WEB_DIR}/icon-maskable-512.png" "${DOLLCAKE_WEB_DIR}/icon-180.png")
 endfunction()
 
 # The yardstick for the page's start (bench/web/first-frame.js): a minimal SDL program, linked the same way.

@@ -1,10 +1,12 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -90,6 +92,29 @@ void persistFiles() {
         if (Module.persistFiles) Module.persistFiles();
     });
 #endif
+}
+
+// ---- stale temporaries ----
+
+void removeStaleTemporaries(const fs::path& folder, std::string_view prefix) {
+    std::error_code ec;
+    fs::path dir = folder.empty() ? fs::path(".") : folder;
+    constexpr std::string_view kTmp = ".tmp";
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::size_t at = name.rfind(kTmp);
+        if (!name.starts_with(prefix) || at == std::string::npos || at < prefix.size()) continue;
+        long pid = 0;
+        const char* first = name.data() + at + kTmp.size();
+        const char* last = name.data() + name.size();
+        auto r = std::from_chars(first, last, pid);
+        if (r.ec != std::errc() || r.ptr != last || pid <= 0) continue;
+        if (pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code type;
+        if (!it->is_regular_file(type)) continue;
+        std::error_code rm;
+        fs::remove(it->path(), rm);
+    }
 }
 
 }  // namespace eng

@@ -27,4 +27,9 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view dat
 // asks it to, after a write or a removal. Elsewhere the writes are on the disk already and this does nothing.
 void persistFiles();
 
+// ---- stale temporaries ----
+// A kill between writing the temporary file and renaming it leaves "<file>.tmpPID" behind. Removes those in
+// `folder` whose name begins with `prefix` and whose process is gone; a living process's file is left alone.
+void removeStaleTemporaries(const std::filesystem::path& folder, std::string_view prefix);
+
 }  // namespace eng

@@ -178,23 +178,7 @@ std::optional<fs::path> Prefs::playerFile(const std::string& appFolder) {
 }
 
 void Prefs::removeStaleTemporaries() const {
-    // A kill between writing the temporary file and renaming it leaves "<file>.tmpPID" behind; one whose
-    // process is gone is a leftover.
-    std::error_code ec;
-    fs::path dir = file_->parent_path().empty() ? fs::path(".") : file_->parent_path();
-    std::string prefix = file_->filename().string() + ".tmp";
-    for (auto& entry : fs::directory_iterator(dir, ec)) {
-        std::string name = entry.path().filename().string();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-        long pid = 0;
-        const char* first = name.data() + prefix.size();
-        const char* last = name.data() + name.size();
-        auto r = std::from_chars(first, last, pid);
-        if (r.ec != std::errc() || r.ptr != last || pid <= 0) continue;
-        if (pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-        std::error_code rm;
-        fs::remove(entry.path(), rm);
-    }
+    eng::removeStaleTemporaries(file_->parent_path(), file_->filename().string());
 }
 
 bool Prefs::keepBadFile() {

@@ -212,6 +212,9 @@ bool isSetup(const std::string& c) {
            c == "language";
 }
 
+// Where the session's photos are kept is decided before the game starts.
+bool isPlayerPhotos(const std::vector<std::string>& w) { return w.size() == 2 && w[0] == "photos" && w[1] == "player"; }
+
 // Commands that may also stand before the first frame without beginning it: how the device is outside the game
 // from frame 0. (Expectations too, while a `start` line still follows.)
 bool isDeviceSetup(const std::vector<std::string>& w) {
@@ -254,7 +257,11 @@ std::optional<SessionScript> parseSession(const std::string& text, const std::st
     };
     while (script.setupEnd < cs.size() && beforeFirstFrame(script.setupEnd)) ++script.setupEnd;
     for (std::size_t j = script.setupEnd; j < cs.size(); ++j)
-        if (isSetup(cs[j].words[0])) {
+        if (isPlayerPhotos(cs[j].words)) {
+            error = fileName + ":" + std::to_string(cs[j].line) +
+                    ": \"photos player\" must come before the first frame: it is a set-up command";
+            return std::nullopt;
+        } else if (isSetup(cs[j].words[0])) {
             error = fileName + ":" + std::to_string(cs[j].line) + ": \"" + cs[j].words[0] +
                     "\" must come before the first frame: it is a set-up command";
             return std::nullopt;
@@ -335,11 +342,20 @@ public:
         cfg.refreshRate = float(fps_);
         cfg_ = cfg;
         Log::clear();
-        // The session's photos live in a folder of its own, gone when it ends: never the player's.
-        photoDir_ = makeTempFolder();
-        if (!photoDir_.empty())
+        // The session's photos live in a folder of its own, gone when it ends, unless the script asks for the
+        // player's (which then stay).
+        bool player = std::any_of(script_.commands.begin(), script_.commands.begin() + std::ptrdiff_t(script_.setupEnd),
+                                  [](const SessionCommand& c) { return isPlayerPhotos(c.words); });
+        std::optional<PhotoPlaces> places;
+        if (player) {
+            places = opt_.playerPhotos;
+        } else {
+            photoDir_ = makeTempFolder();
+            if (!photoDir_.empty()) places = PhotoPlaces{photoDir_ / "photos", photoDir_ / "thumbnails"};
+        }
+        if (places)
             photos_ = std::make_unique<FolderPhotoStore>(
-                photoDir_, [this](const fs::path& png, std::string& err) -> std::optional<std::vector<std::uint8_t>> {
+                *places, [this](const fs::path& png, std::string& err) -> std::optional<std::vector<std::uint8_t>> {
                     if (!opt_.pictures) return std::nullopt;
                     return opt_.pictures->thumbnail(png, err);
                 });
@@ -996,11 +1012,17 @@ private:
          [](const Words& w) -> std::string {
             std::string e;
             if (!(e = count(w, 1, 1)).empty()) return e;
-            if (w[1] != "full" && w[1] != "read-only" && w[1] != "writable") return "expected full, read-only or writable";
+            if (w[1] != "full" && w[1] != "read-only" && w[1] != "writable" && w[1] != "player")
+                return "expected full, read-only or writable, or player before the first frame";
             return "";
          },
          [](Runner& r, const SessionCommand& c) {
             const auto& w = c.words;
+            if (w[1] == "player") {
+                // The store was chosen before the game started.
+                if (!r.photos_) r.fail(c, "the player's photo folder", "none (no home folder)");
+                return;
+            }
             if (!r.photos_) {
                 r.fail(c, "a photo folder", "none");
                 return;

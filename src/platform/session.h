@@ -54,6 +54,8 @@ struct SessionOptions {
     std::function<bool(Engine&, const std::filesystem::path&, std::string& error)> screenshot;
     // Takes photos (and makes thumbnails) for the game; null: the game keeps none. Not owned.
     PictureTaker* pictures = nullptr;
+    // Where the player's photos are, for `photos player`; none: that line fails.
+    std::optional<PhotoPlaces> playerPhotos;
     // Window mode: shows the frame and paces real time; returns false when the window was closed.
     std::function<bool(Engine&)> present;
     bool paced = true;  // off: frames follow each other as fast as they are drawn (benchmarks)

@@ -1,6 +1,7 @@
 // The session runner: its parse errors, its output, its timing and its input commands on a small fixture scene.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -31,7 +32,7 @@ struct Result {
     std::string out;
 };
 
-Result run(const std::string& script) {
+Result run(const std::string& script, const std::function<void(eng::SessionOptions&)>& more = {}) {
     testsupport::SceneFolder dir({{"Main", kScene}, {"Other", R"({"objects": [{"name": "O"}]})"}});
     fs::path file = dir.path() / "t.session";
     std::ofstream(file) << script;
@@ -40,6 +41,7 @@ Result run(const std::string& script) {
     opt.script = file;
     opt.dataDir = dir.path();
     opt.setupGame = [](eng::Engine& e) { game::install(e); };
+    if (more) more(opt);
     std::ostringstream out;
     int status = eng::runSession(opt, out);
     std::string text = out.str();
@@ -87,6 +89,7 @@ TEST(SessionScripts, UnreadableScriptsExitWithTwoAndNameTheLine) {
              // Junk is shown escaped, never as raw bytes on the terminal.
              {"\x1b[2J\x01\xff\n", "t:1: unknown command \"\\x1b[2J\\x01\\xff\""},
              {"photos broken\n", "t:1: expected full, read-only or writable"},
+             {"start Main\nwait 1\nphotos player\n", "t:3: \"photos player\" must come before the first frame"},
              {"expect photos -1\n", "t:1: bad whole number"},
              {"restart Main Other\n", "t:1: wrong number of words for \"restart\""},
              // a language is a name as a system states one, never a path
@@ -296,4 +299,28 @@ TEST(SessionScripts, RestartKeepsStoredPreferencesAndNothingElse) {
                    "expect pref ads 7\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("7 passed, 0 failed"), std::string::npos) << r.out;
+}
+
+TEST(SessionScripts, PhotosPlayerKeepsTheSessionsPhotosWithThePlayersAndLeavesThemThere) {
+    std::string pattern = (fs::temp_directory_path() / "dollcake-player-XXXXXX").string();
+    fs::path home = ::mkdtemp(pattern.data());
+    eng::PhotoPlaces player{home / "Bilder" / "Doll Cake", home / ".cache" / "dollcake" / "thumbnails"};
+    // Two photos the player kept before (only their headers matter to the count).
+    std::string header("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x05\0\0\0\x02\xd0\x08\x02\0\0\0\0\0\0\0", 33);
+    fs::create_directories(player.folder);
+    for (const char* name : {"doll-cake-2026-12-24-101503.png", "doll-cake-2026-12-25-101503-n1.png"})
+        std::ofstream(player.folder / name, std::ios::binary) << header;
+    auto withPlayer = [&](eng::SessionOptions& o) { o.playerPhotos = player; };
+    // With the line the session sees them, also after a restart; without it, a folder of its own.
+    Result r = run("photos player\nstart Main\nexpect photos 2\nrestart\nexpect photos 2\n", withPlayer);
+    EXPECT_EQ(r.status, 0) << r.out;
+    r = run("start Main\nexpect photos 0\n", withPlayer);
+    EXPECT_EQ(r.status, 0) << r.out;
+    // Either way the player's photos are still there when the session ends.
+    EXPECT_EQ(std::distance(fs::directory_iterator(player.folder), fs::directory_iterator()), 2);
+    // No player's folder to be had (no home): the line fails, and says why.
+    r = run("photos player\nstart Main\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("t:1: expected the player's photo folder, got none (no home folder)"), std::string::npos) << r.out;
+    fs::remove_all(home);
 }

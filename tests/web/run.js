@@ -599,6 +599,7 @@ async function rasteriserCheck(browser, base) {
       await unreadableStorageChecks(browser, base);
     }
     if (!only || only === 'art') await rasteriserCheck(browser, base);
+    if (!only || only === 'page') await require('./page')(browser, base, {record, repo, webDir});
     if (!only) {
       await sessionUrlCheck(browser, base);
       await offlineChecks(browser, base);

@@ -33,6 +33,14 @@ function fileFor(urlPath) {
   return file;
 }
 
+// If-None-Match wins over If-Modified-Since, as HTTP says.
+function notModified(req, etag, mtimeMs) {
+  const inm = req.headers['if-none-match'];
+  if (inm !== undefined) return inm.split(',').some((t) => t.trim().replace(/^W\//, '') === etag || t.trim() === '*');
+  const ims = Date.parse(req.headers['if-modified-since'] || '');
+  return !Number.isNaN(ims) && Math.floor(mtimeMs / 1000) * 1000 <= ims;
+}
+
 const server = http.createServer((req, res) => {
   if (req.method !== 'GET' && req.method !== 'HEAD') {
     res.writeHead(405, {Allow: 'GET, HEAD'}).end();
@@ -49,13 +57,26 @@ const server = http.createServer((req, res) => {
     res.writeHead(404, {'Content-Type': 'text/plain'}).end('not found\n');
     return;
   }
+  // A validator, so that a second fetch of an unchanged file (the service worker's install, right after the
+  // page's own) is answered with no body.
+  const gz = /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+  const etag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}${gz ? '-gz' : ''}"`;
+  const lastModified = new Date(Math.floor(st.mtimeMs / 1000) * 1000).toUTCString();
   const headers = {
     'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    'Cache-Control': 'no-cache',  // the service worker keeps the offline copy
+    'Cache-Control': 'no-cache',  // kept, but asked about again each time: the service worker keeps the offline copy
     'X-Content-Type-Options': 'nosniff',
+    'ETag': etag,
+    'Last-Modified': lastModified,
+    'Vary': 'Accept-Encoding',
   };
+  if (notModified(req, etag, st.mtimeMs)) {
+    delete headers['Content-Type'];
+    res.writeHead(304, headers).end();
+    return;
+  }
   let body;
-  if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+  if (gz) {
     let z = gzipped.get(file);
     if (!z || z.mtimeMs !== st.mtimeMs) {
       z = {mtimeMs: st.mtimeMs, body: zlib.gzipSync(fs.readFileSync(file), {level: 9})};
@@ -63,7 +84,6 @@ const server = http.createServer((req, res) => {
     }
     body = z.body;
     headers['Content-Encoding'] = 'gzip';
-    headers['Vary'] = 'Accept-Encoding';
   } else {
     body = fs.readFileSync(file);
   }

@@ -64,6 +64,15 @@ public:
 
     std::optional<std::vector<std::uint8_t>> thumbnail(const fs::path& png, std::string& error) override {
         initLibraries();
+        // Only what the game could have written is decoded: the header says how big it would be.
+        std::string why;
+        auto size = pngSize(png, why);
+        if (size)
+            if (auto big = tooLarge(*size, kWidth, kHeight)) why = *big;
+        if (!why.empty()) {
+            error = png.string() + ": " + why;
+            return std::nullopt;
+        }
         Surface raw(IMG_Load(png.c_str()));
         if (!raw.s) {
             error = png.string() + ": " + IMG_GetError();

@@ -166,7 +166,7 @@ bool Window::pumpAndPresent() {
         return true;
     }
 #ifdef __EMSCRIPTEN__
-    // The page is still drawing the first scene's art, between frames: its waiting circle shows meanwhile (for a
+    // The page is still drawing the first scene's art, between frames: the splash it drew shows meanwhile (for a
     // second at most, then the rest is rasterised here).
     if (!m.presented && realSeconds() < 1.0 && m.frames->aheadPending()) return true;
 #endif

@@ -1,5 +1,6 @@
 // Scene Two's oven as the child sees it, from the software renderer's pixels: the warm inside of the open oven
-// is exactly where a dropped mold goes in, and the door opens and shuts without the oven moving under it.
+// holds the mold wherever it goes while the door is open, and the door opens and shuts without the oven moving
+// under it.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -74,7 +75,26 @@ struct OvenPlay {
     }
 };
 
-TEST(SceneTwoOvenPicture, TheOpeningIsWhereTheMoldGoesIn) {
+// The spots the mold takes while the door is open, as boxes round its pivot (world units): it lands at (0.8, 0.19)
+// at scale (0.85, 0.7) after the drop; after baking it is at (0.7194, -0.083) at that scale and bounces to
+// (1.0159, 0.6603), with the baked cake's dome on top.
+struct MoldBox {
+    eng::Vec2 at;
+    float left, right, below, above;
+};
+
+// Each box on a grid of points, a finger's width in from its edges: the oven's warm inside shows at every one.
+void expectInside(const Picture& p, TestEngine& t, const MoldBox& m, const char* what) {
+    const float in = 0.12f;
+    for (int i = 0; i <= 6; ++i)
+        for (int j = 0; j <= 6; ++j) {
+            float x = m.at.x - m.left + in + (m.left + m.right - 2 * in) * float(i) / 6;
+            float y = m.at.y - m.below + in + (m.below + m.above - 2 * in) * float(j) / 6;
+            EXPECT_TRUE(warmInside(at(p, t, x, y))) << what << ": no opening at " << x << ", " << y;
+        }
+}
+
+TEST(SceneTwoOvenPicture, EverySpotTheMoldTakesIsInsideTheOpening) {
     OvenPlay s;
     ASSERT_TRUE(s.ok);
     s.pourAndWaitForTheOven();
@@ -82,35 +102,35 @@ TEST(SceneTwoOvenPicture, TheOpeningIsWhereTheMoldGoesIn) {
     s.obj("indicator1")->setActive(false);  // the pointing hand would hide part of the opening
     Picture open = shot(s.t);
     ASSERT_TRUE(open);
-
-    const auto zone = dragzones::kScene2Bowl;  // where the mold's drop counts
-    // Across the opening, up to a finger's width from its edge, the oven's inside shows ...
-    const float in = 0.12f;
-    for (int i = 0; i <= 8; ++i)
-        for (int j = 0; j <= 8; ++j) {
-            float x = zone.xMin + in + (zone.xMax - zone.xMin - 2 * in) * float(i) / 8;
-            float y = zone.yMin + in + (zone.yMax - zone.yMin - 2 * in) * float(j) / 8;
-            EXPECT_TRUE(warmInside(at(open, s.t, x, y))) << "no opening at " << x << ", " << y;
-        }
-    // ... and just outside it, on every side, the oven's frame does: a drop there would bounce back.
-    const float out = 0.15f;
-    for (int i = 0; i <= 8; ++i) {
-        float x = zone.xMin + (zone.xMax - zone.xMin) * float(i) / 8;
-        float y = zone.yMin + (zone.yMax - zone.yMin) * float(i) / 8;
-        EXPECT_FALSE(warmInside(at(open, s.t, x, zone.yMax + out))) << "open above the zone at x " << x;
-        EXPECT_FALSE(warmInside(at(open, s.t, x, zone.yMin - out))) << "open below the zone at x " << x;
-        EXPECT_FALSE(warmInside(at(open, s.t, zone.xMin - out, y))) << "open left of the zone at y " << y;
-        EXPECT_FALSE(warmInside(at(open, s.t, zone.xMax + out, y))) << "open right of the zone at y " << y;
-    }
-    // Where the mold lands, and where both pointing hands carry it, is inside the opening.
-    const eng::Vec2 landing{0.8f, 0.19f}, partHand{1.1916f, 0.8796f};
+    expectInside(open, s.t, {{0.8f, 0.19f}, 1.0f, 1.0f, 0.5f, 0.42f}, "where the mold lands");
+    // Where the drop counts from, where the mold lands and where both pointing hands carry it: in the opening.
+    const auto zone = dragzones::kScene2Bowl;
+    const eng::Vec2 landing{0.8f, 0.19f}, partHand{1.1916f, 0.8796f}, zoneCorner{zone.xMin + 0.1f, zone.yMin + 0.1f};
     eng::Vec2 sharedHand{-100, -100};
     for (const auto& g : s.obj("Hint")->get<IdleHint>()->gestures)
         if (g.item == "mold" && g.whenIs == "false") sharedHand = g.to;
-    for (eng::Vec2 p : {landing, partHand, sharedHand}) {
+    for (eng::Vec2 p : {landing, partHand, sharedHand, zoneCorner}) {
         EXPECT_TRUE(zone.contains({p.x, p.y, 0})) << p.x << ", " << p.y;
         EXPECT_TRUE(warmInside(at(open, s.t, p.x, p.y))) << p.x << ", " << p.y;
     }
+    // The door swings out to the left no further than the kitchen's window allows.
+    EXPECT_FALSE(warmInside(at(open, s.t, -1.6f, 1.0f)));
+
+    // In, baked, and open again: the oven stands higher now; the mold (hidden for the picture) starts low and
+    // bounces forward.
+    auto m = s.obj("mold")->position();
+    s.t.press(m.x, m.y);
+    s.t.moveTo(1.6f, 0.5f);
+    s.t.release();
+    ASSERT_TRUE(s.until([](OvenPlay& p) { return p.obj("open_btn")->localScale().x > 1.35f; }, 9));
+    s.tap("open_btn");
+    ASSERT_TRUE(s.until([](OvenPlay& p) { return p.obj("mold")->get<Drag>() != nullptr; }, 1.5));
+    s.obj("mold")->setActive(false);
+    s.obj("indicator2")->setActive(false);
+    Picture again = shot(s.t);
+    ASSERT_TRUE(again);
+    expectInside(again, s.t, {{0.7194f, -0.083f}, 1.0f, 1.0f, 0.5f, 0.8f}, "the baked mold as the door opens");
+    expectInside(again, s.t, {{1.0159f, 0.6603f}, 1.0f, 1.0f, 0.5f, 0.8f}, "the baked mold brought forward");
     eng::sdl::releaseHeadless();
 }
 

@@ -1351,7 +1351,7 @@ void FrameRenderer::dropTransformed() {
     transformedPixels_ = 0;
 }
 
-void FrameRenderer::drawItem(const Item& it, SDL_Texture* tex) {
+void FrameRenderer::drawItem(const Item& it, SDL_Texture* tex, const SDL_Rect* screen) {
     Uint8 alpha = byte(it.color.a);
     if (it.surface) {
         // Software renderer: unscaled, unturned frames blit as they are; others through a transformed copy.
@@ -1377,6 +1377,12 @@ void FrameRenderer::drawItem(const Item& it, SDL_Texture* tex) {
             }
             SDL_Rect d{int(std::lround(it.cx - float(w) / 2)), int(std::lround(it.cy - float(h) / 2)), w, h};
             SDL_RenderCopy(r_, t, nullptr, &d);
+            if (screen) {
+                // from the art itself: a scaled copy's edges fade out
+                SDL_SetTextureColorMod(tex, byte(it.color.r), byte(it.color.g), byte(it.color.b));
+                SDL_SetTextureAlphaMod(tex, alpha);
+                extendEdges(tex, {float(d.x), float(d.y), float(d.w), float(d.h)}, *screen);
+            }
             return;
         }
     }
@@ -1398,8 +1404,38 @@ void FrameRenderer::drawItem(const Item& it, SDL_Texture* tex) {
                       float(th)};
     }
     int flip = (it.flipX ? SDL_FLIP_HORIZONTAL : 0) | (it.flipY ? SDL_FLIP_VERTICAL : 0);
-    if (it.angle == 0 && flip == 0) SDL_RenderCopyF(r_, tex, nullptr, &d);
-    else SDL_RenderCopyExF(r_, tex, nullptr, &d, double(it.angle), nullptr, SDL_RendererFlip(flip));
+    if (it.angle == 0 && flip == 0) {
+        SDL_RenderCopyF(r_, tex, nullptr, &d);
+        if (screen) extendEdges(tex, d, *screen);
+    } else {
+        SDL_RenderCopyExF(r_, tex, nullptr, &d, double(it.angle), nullptr, SDL_RendererFlip(flip));
+    }
+}
+
+void FrameRenderer::extendEdges(SDL_Texture* t, SDL_FRect d, const SDL_Rect& screen) {
+    // A room goes on past its picture: the wall above, the floor below. A row (or column) at each edge is
+    // stretched to the screen's edge, so a taller or wider screen costs no bigger picture.
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return;
+    const float sx0 = float(screen.x), sy0 = float(screen.y), sx1 = sx0 + float(screen.w), sy1 = sy0 + float(screen.h);
+    const float above = d.y - sy0, below = sy1 - (d.y + d.h), left = d.x - sx0, right = sx1 - (d.x + d.w);
+    if (above <= 0 && below <= 0 && left <= 0 && right <= 0) return;
+    // The outermost pixels are only partly covered when the picture's size is not a whole number of pixels: the
+    // rows and columns one in are stretched instead, over the outermost ones too.
+    const int in = tw > 2 && th > 2 ? 1 : 0;
+    struct Span { int src, srcLen; float at, len; };
+    const float k = float(in);
+    const Span cols[] = {{in, 1, sx0, left + k}, {0, tw, d.x, d.w}, {tw - 1 - in, 1, d.x + d.w - k, right + k}};
+    const Span rows[] = {{in, 1, sy0, above + k}, {0, th, d.y, d.h}, {th - 1 - in, 1, d.y + d.h - k, below + k}};
+    const bool colShort[] = {left > 0, true, right > 0}, rowShort[] = {above > 0, true, below > 0};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            if (r == 1 && c == 1) continue;  // the picture itself
+            if (!rowShort[r] || !colShort[c]) continue;
+            const SDL_Rect src{cols[c].src, rows[r].src, cols[c].srcLen, rows[r].srcLen};
+            const SDL_FRect dst{cols[c].at, rows[r].at, cols[c].len, rows[r].len};
+            SDL_RenderCopyF(r_, t, &src, &dst);
+        }
 }
 
 bool FrameRenderer::ensureTargets(int w, int h) {
@@ -1600,6 +1636,7 @@ void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
     Vec2 br = cam.worldToScreen({Camera::kDesignWidth / 2, -Camera::kDesignHeight / 2, 0});
     const SDL_Rect stage{int(std::lround(tl.x)), int(std::lround(tl.y)), int(std::lround(br.x - tl.x)),
                          int(std::lround(br.y - tl.y))};
+    const SDL_Rect screen{0, 0, cam.screenWidth(), cam.screenHeight()};
     int clipped = -1;
     auto clip = [&](bool on) {
         if (int(on) == clipped) return;
@@ -1611,7 +1648,7 @@ void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
         const std::string* g = items_[i].group;
         auto m = g ? maskItems_.find(*g) : maskItems_.end();
         if (m == maskItems_.end() || m->second.empty()) {
-            drawItem(items_[i], items_[i].texture);
+            drawItem(items_[i], items_[i].texture, items_[i].backdrop && !g ? &screen : nullptr);
             ++i;
             continue;
         }

@@ -273,7 +273,9 @@ public:
 private:
     struct Item;
     void collect(Engine& e, const View& view);
-    void drawItem(const Item& it, SDL_Texture* tex);
+    // `screen`: a backdrop that ends short of the screen's edge is continued there by its edge rows and columns.
+    void drawItem(const Item& it, SDL_Texture* tex, const SDL_Rect* screen = nullptr);
+    void extendEdges(SDL_Texture* t, SDL_FRect d, const SDL_Rect& screen);
     void chooseFiltering();
     // Software renderer: a sprite already scaled and turned to this frame's size, so that drawing it is a plain
     // blit (the software renderer's own scaling and rotation cost tens of milliseconds a frame).

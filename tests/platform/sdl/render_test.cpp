@@ -336,7 +336,7 @@ TEST(Render, OverlaysComeLast) {
 }
 
 // Wider or taller than 16:9, the screen shows more of the backdrops (sprites that cover the whole design area) and
-// nothing else: an object waiting off stage stays unseen, even half in.
+// nothing else: an object waiting off stage stays unseen, even half in. Past its own edge a backdrop goes on.
 TEST(Render, OffStageShowsOnlyBackdrops) {
     struct Point { float x, y; Px want; const char* why; };
     struct Shape { const char* what; int w, h; std::vector<Point> points; };
@@ -346,7 +346,7 @@ TEST(Render, OffStageShowsOnlyBackdrops) {
         {"4:3", 960, 720, {{0, 4.5f, kWhite, "the backdrop, not the red one above"},
                            {-6.2f, -3.7f, kWhite, "the part of Edge off stage is not seen"}}},
         {"portrait", 720, 1280, {{0, 4.5f, kWhite, "the backdrop, not the red one above"},
-                                 {0, 9, kGrey, "beyond the backdrop, the scene's colour"}}},
+                                 {0, 9, kWhite, "beyond the backdrop, its edge goes on"}}},
     };
     const std::string objects = sprite("Backdrop", "white", "\"scale\": [20, 14, 1]", "\"order\": -5") + "," +
                                 sprite("FarRight", "red", "\"position\": [7.5, 0, 0]") + "," +
@@ -370,6 +370,33 @@ TEST(Render, OffStageShowsOnlyBackdrops) {
     EXPECT_TRUE(near(pixel(surf, 800, 360), kBlue)) << "the origin at the screen's centre";
     EXPECT_TRUE(near(pixel(surf, 800 + 49, 360), kBlue));
     EXPECT_TRUE(near(pixel(surf, 800 + 51, 360), kGrey)) << "still 100 pixels per unit: the height decides";
+}
+
+// A backdrop shorter or narrower than the screen goes on to the screen's edges with its own edge rows and columns
+// (a wall above, a floor below), never the scene's colour; the design area shows the picture as it is.
+TEST(Render, ABackdropGoesOnToTheScreensEdges) {
+    struct Point { float x, y; Px want; const char* why; };
+    struct Shape { const char* what; int w, h; std::vector<Point> points; };
+    const Shape shapes[] = {
+        {"portrait", 720, 1280, {{0, 8, kGreen, "above: its top row"}, {0, -8, kBlue, "below: its bottom row"},
+                                 {-6, 8, kGreen, "above, at the side"}, {0, 0, kWhite, "the picture itself"}}},
+        {"32:9", 2560, 720, {{-9, 0, kRed, "left: its left column"}, {9, 0, kYellow, "right: its right column"},
+                             {-9, 3.5f, kGreen, "left of the top band"}, {9, -3.5f, kBlue, "right of the bottom band"}}},
+    };
+    for (const Shape& sh : shapes) {
+        Scene s(sprite("Backdrop", "banded", "\"scale\": [14, 8, 1]", "\"order\": -5"), "[0.5, 0.5, 0.5]", sh.w, sh.h);
+        ASSERT_TRUE(s.opened()) << sh.what;
+        s.draw();
+        for (const Point& p : sh.points)
+            EXPECT_TRUE(near(s.at(p.x, p.y), p.want)) << sh.what << " at " << p.x << " " << p.y << ": " << p.why
+                                                      << ", got " << s.at(p.x, p.y);
+    }
+    // Not a backdrop (it leaves part of the design area bare): nothing of it beyond its edges.
+    Scene s(sprite("Small", "banded", "\"scale\": [4, 4, 1]"), "[0.5, 0.5, 0.5]", 720, 1280);
+    ASSERT_TRUE(s.opened());
+    s.draw();
+    EXPECT_TRUE(near(s.at(0, 8), kGrey)) << s.at(0, 8);
+    EXPECT_TRUE(near(s.at(0, 1.5f), kGreen)) << s.at(0, 1.5f);
 }
 
 // On a 4K-class screen the art is rasterised at that density, not stretched: the hard edge inside the frame

@@ -63,6 +63,32 @@ TEST(Window, DrawsWhatTheSoftwareRendererDraws) {
     EXPECT_EQ(differing, 0) << "renderer " << renderer;
 }
 
+// On a GPU renderer too, a backdrop goes on to the screen's edges from its own edge columns and rows (a banner at
+// the foot of a 16:9 window leaves room on every side of the design area).
+TEST(Window, ABackdropGoesOnToTheScreensEdges) {
+    if (!eng::sdl::hasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run to include this test)";
+    Scene s(sprite("Backdrop", "banded", "\"scale\": [13, 7.4, 1]", "\"order\": -5"), "[0.5, 0.5, 0.5]");
+    ASSERT_TRUE(s.opened());
+    eng::sdl::Window w(s.e(), {false, false, false});
+    ASSERT_TRUE(w.ok()) << w.error();
+    s.e().camera().setInsets({0, 160, 0, 0});
+    std::vector<std::uint32_t> px;
+    int width = 0, height = 0;
+    std::string renderer = eng::sdl::WindowAccess::drawAndRead(w, px, width, height);
+    ASSERT_FALSE(renderer.empty());
+    auto at = [&](int x, int y) {
+        std::uint32_t v = px[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        return Px{int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)};
+    };
+    const eng::Vec2 c = s.e().camera().worldToScreen({0, 0, 0});
+    ASSERT_GT(s.e().camera().worldToScreen({-6.5f, 0, 0}).x, 3) << "room at the sides";
+    EXPECT_TRUE(near(at(1, int(c.y)), kRed)) << renderer << ": left, " << at(1, int(c.y));
+    EXPECT_TRUE(near(at(width - 2, int(c.y)), kYellow)) << renderer << ": right, " << at(width - 2, int(c.y));
+    EXPECT_TRUE(near(at(int(c.x), height - 2), kBlue)) << renderer << ": below, " << at(int(c.x), height - 2);
+    EXPECT_TRUE(near(at(1, height - 2), kBlue)) << renderer << ": the corner, " << at(1, height - 2);
+    EXPECT_TRUE(near(at(int(c.x), int(c.y)), kWhite)) << renderer << ": the picture, " << at(int(c.x), int(c.y));
+}
+
 // The GPU path keeps a masked group's picture while nothing in it changes: a bite that moves must show at once
 // where it went, and the cake come back where it was.
 TEST(Window, AMaskedGroupIsDrawnAgainWhenABiteMoves) {

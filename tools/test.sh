@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a normal build, once in a browser
-# (headless Chromium, when it can be installed), once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# (headless Chromium, when it can be installed), once under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# the art threads' tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -30,6 +31,11 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDOLLCAKE_SANITIZE=ON >/dev/n
 cmake --build build-asan -j"$jobs"
 echo "== tests (sanitizers)"
 ctest --test-dir build-asan -j"$jobs" --output-on-failure
+
+echo "== the art threads under ThreadSanitizer (their tests only: the engine, the game and two test files)"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLLCAKE_TSAN=ON >/dev/null
+cmake --build build-tsan -j"$jobs" --target dollcake_art_threads
+TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tools/tsan.supp" build-tsan/tests/dollcake_art_threads
 
 echo "== fuzzing (short, fixed-seed runs; longer: bash tools/fuzz.sh SECONDS)"
 DOLLCAKE_FUZZ_RUNS="${DOLLCAKE_FUZZ_RUNS:-200000}" bash tools/fuzz.sh

@@ -80,27 +80,6 @@ std::string printable(std::string_view s) {
     return out;
 }
 
-std::optional<std::string> readDataFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& why) {
-    std::error_code ec;
-    auto st = std::filesystem::status(file, ec);
-    if (ec || !std::filesystem::exists(st)) { why = "no such file"; return std::nullopt; }
-    if (std::filesystem::is_directory(st)) { why = "a folder, not a file"; return std::nullopt; }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) { why = std::string("cannot read the file: ") + std::strerror(errno); return std::nullopt; }
-    // Read at most one byte past the limit: a special file may have no size, and a huge one is not read whole.
-    std::string data;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        data.append(buf, std::size_t(in.gcount()));
-        if (data.size() > maxBytes) {
-            why = "larger than " + std::to_string(maxBytes / 1024) + " KB, far beyond any real one";
-            return std::nullopt;
-        }
-    }
-    if (in.bad()) { why = "cannot read the file"; return std::nullopt; }
-    return data;
-}
-
 std::uint64_t Random::below(std::uint64_t n) {
     // Lemire's nearly divisionless method on the 64-bit engine.
     unsigned __int128 product = (unsigned __int128)gen_() * n;

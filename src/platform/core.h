@@ -102,10 +102,6 @@ bool isPlainName(std::string_view s);
 // Text from outside (a script line, an address) made safe to print: control and non-ASCII bytes as \xNN.
 std::string printable(std::string_view s);
 
-// Reads a whole data file (a scene, the preferences, a session script) of at most `maxBytes`; a folder, an
-// unreadable file or one far beyond any real size gives nothing and the reason in `why`.
-std::optional<std::string> readDataFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& why);
-
 // The browser build runs on one thread (a plain web host gives no shared memory): work that elsewhere goes to
 // helper threads runs in place there.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/files.h"
 #include "platform/loader_internal.h"
 #include "platform/tween.h"
 
@@ -58,17 +59,31 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), tweens_(std::m
     if (config_.quietLog) Log::setQuiet(true);
 
     fs::path buildFile = config_.sceneDir / "build.json";
-    std::ifstream in(buildFile);
-    if (!in) {
-        Log::error("no build list: " + buildFile.string());
+    std::string why;
+    auto text = readFileSafely(buildFile, readLimit::buildList, why);
+    if (!text) {
+        Log::error("no build list: " + buildFile.string() + ": " + why);
         return;
     }
-    try {
-        json j = json::parse(in);
-        for (auto& s : j.at("scenes")) buildList_.push_back(s.get<std::string>());
-    } catch (const std::exception& e) {
-        Log::error(buildFile.string() + ": " + e.what());
+    // A name is a scene file in this folder: a plain name, so that no entry reads a file from anywhere else.
+    json j = json::parse(*text, nullptr, false);
+    const json* scenes = j.is_object() && j.contains("scenes") ? &j["scenes"] : nullptr;
+    if (!scenes || !scenes->is_array()) {
+        Log::error(buildFile.string() + ": " + (j.is_discarded() ? "not valid JSON" : "expected {\"scenes\": [names]}"));
+        return;
     }
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < scenes->size(); ++i) {
+        const json& s = (*scenes)[i];
+        if (!s.is_string() || !isPlainName(s.get<std::string>())) {
+            Log::error(buildFile.string() + ": $.scenes[" + std::to_string(i) + "]: " +
+                       (s.is_string() ? "\"" + printable(s.get<std::string>()) + "\" is a path, not a plain scene name"
+                                      : std::string("expected a scene name")));
+            return;
+        }
+        names.push_back(s.get<std::string>());
+    }
+    buildList_ = std::move(names);
 }
 
 Engine::~Engine() {
@@ -453,12 +468,15 @@ bool Engine::loadSceneFile(const std::string& name) {
     b.keep = scene;
     try {
         std::string why;
-        auto text = readDataFile(file, kMaxSceneBytes, why);
+        auto text = readFileSafely(file, kMaxSceneBytes, why);
         if (!text) throw DataError(scene->file, "$", why);
         try {
             scene->doc = json::parse(*text);
         } catch (const json::exception& e) {  // also a number too large for a double (1e400)
-            throw DataError(scene->file, "$", std::string("not valid JSON: ") + e.what());
+            // The library's words (where and what), without its own exception id in front.
+            std::string what = e.what();
+            if (what.starts_with("[json.exception.")) what.erase(0, what.find("] ") + 2);
+            throw DataError(scene->file, "$", "not valid JSON: " + what);
         }
         text.reset();
         onlyKeys(scene->doc, {"background", "objects", "templates", "comment"}, b, "$");
@@ -506,8 +524,11 @@ std::vector<std::pair<std::string, std::string>> Engine::framesNamedBy(std::stri
     std::vector<std::pair<std::string, std::string>> out;
     int index = buildIndexOf(name);
     if (index < 0) return out;
-    std::ifstream in(config_.sceneDir / (buildList_[std::size_t(index)] + ".json"));
-    json doc = json::parse(in, nullptr, false);
+    std::string why;
+    auto text = readFileSafely(config_.sceneDir / (buildList_[std::size_t(index)] + ".json"), kMaxSceneBytes, why);
+    if (!text) return out;
+    json doc = json::parse(*text, nullptr, false);
+    text.reset();
     if (doc.is_discarded()) return out;
     // An object's place under its parent's, while nothing on the way scales or turns it.
     auto placeOf = [](const json& n, std::optional<Vec2> at) -> std::optional<Vec2> {
@@ -571,8 +592,7 @@ void Engine::frame(Flicks dt, Flicks realDt) {
         } else {
             std::string name = *pendingLoad_;
             pendingLoad_.reset();
-            if (!loadSceneFile(name) && refusedLoadScene_ && lower(name) != lower(*refusedLoadScene_))
-                loadSceneFile(*refusedLoadScene_);
+            if (!loadSceneFile(name)) fallBackFrom(name);
         }
     }
     // 2. clock
@@ -581,6 +601,7 @@ void Engine::frame(Flicks dt, Flicks realDt) {
     now_ += dt;
     realNow_ += realDt;
     for (std::size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i].second();
+    if (audio_) audio_->update();
     // 3. input
     input_.beginFrame();
     dispatchPointer();
@@ -593,6 +614,18 @@ void Engine::frame(Flicks dt, Flicks realDt) {
     // 7. end of frame
     endOfFrame();
     inFrame_ = false;
+}
+
+void Engine::fallBackFrom(const std::string& refused) {
+    if (!refusedLoadScene_) return;
+    const std::string& fallback = *refusedLoadScene_;
+    if (lower(refused) != lower(fallback) && loadSceneFile(fallback)) return;
+    // The way back is broken too: the first scene (the splash) is a live screen, but no scene to stand on would
+    // leave a loading screen up for ever. From the first scene itself, or when it is broken too, the game ends.
+    const std::string first = buildList_.empty() ? std::string() : buildList_.front();
+    if (!first.empty() && currentIndex_ != 0 && lower(refused) != lower(first) && loadSceneFile(first)) return;
+    Log::error("the game cannot go on: neither \"" + refused + "\" nor \"" + fallback + "\" can be entered");
+    quit();
 }
 
 void Engine::tick(double realSeconds) {

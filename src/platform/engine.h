@@ -95,7 +95,8 @@ public:
     // and logs when the scene is bad.
     bool loadSceneNow(std::string_view name);
     // Where a requested load that is refused leads instead (the game's main menu), so that a broken scene file
-    // never leaves the player on a loading screen; the refusal stays in the log.
+    // never leaves the player on a loading screen; the refusal stays in the log. When that scene is refused too,
+    // the first scene opens; when there is nothing left to open, the game ends with one line.
     void setRefusedLoadScene(std::string name) { refusedLoadScene_ = std::move(name); }
     int currentBuildIndex() const { return currentIndex_; }
     const std::string& currentSceneName() const { return currentName_; }
@@ -265,6 +266,7 @@ private:
     void wake(const std::vector<Object*>& built);
     void rollback(const std::vector<Object*>& built);
     bool loadSceneFile(const std::string& name);
+    void fallBackFrom(const std::string& refused);
     friend class Object;
 
     EngineConfig config_;

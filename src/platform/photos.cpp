@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/core.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -194,7 +195,7 @@ std::optional<fs::path> FolderPhotoStore::defaultFolder(const std::string& appNa
             std::optional<std::string> text;
             // a pipe or a device there would hold the game up at start
             if (!fs::is_regular_file(file, ec)) why = "not a plain file";
-            else text = readDataFile(file, kMaxUserDirsBytes, why);
+            else text = readFileSafely(file, kMaxUserDirsBytes, why);
             if (text) {
                 if (auto p = picturesIn(*text, home)) return *p / appName;
             } else {

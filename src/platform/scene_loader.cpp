@@ -21,16 +21,18 @@ void readSprite(Engine& e, Object& o, const json& s, const std::string& sp, Scen
     Sprite& spr = o.addSprite();
     if (!s.contains("collection")) bad(b, sp, "missing \"collection\"");
     spr.collection = plainName(s["collection"], b, sp + ".collection");
-    if (s.contains("frame")) {
-        spr.frame = str(s["frame"], b, sp + ".frame");
-        if (!e.artMissing() && !e.assets().hasFrame(spr.collection, spr.frame))
-            Log::error(b.file + ": " + sp + ".frame: no frame \"" + spr.frame + "\" in collection \"" +
-                       spr.collection + "\"");
-    }
+    if (s.contains("frame")) spr.frame = str(s["frame"], b, sp + ".frame");
     if (s.contains("order")) spr.order = integer(s["order"], b, sp + ".order");
     if (s.contains("color")) spr.color = color(s["color"], b, sp + ".color");
     if (s.contains("group")) spr.group = str(s["group"], b, sp + ".group");
     if (s.contains("mask")) spr.mask = str(s["mask"], b, sp + ".mask");
+    // A scene whose pictures are missing (a frame, or a whole art folder) is refused like a broken one: opened,
+    // it would show its table without the bowl on it.
+    if (e.artMissing()) return;
+    if (e.assets().frames(spr.collection).empty())
+        bad(b, sp + ".collection", "no art for collection \"" + spr.collection + "\" (its folder is missing or empty)");
+    if (s.contains("frame") && !e.assets().hasFrame(spr.collection, spr.frame))
+        bad(b, sp + ".frame", "no frame \"" + spr.frame + "\" in collection \"" + spr.collection + "\"");
 }
 
 void readAnimator(Engine&, Object& o, const json& a, const std::string& ap, SceneBuild& b) {
@@ -88,7 +90,7 @@ void readAudio(Engine&, Object& o, const json& a, const std::string& ap, SceneBu
     if (a.contains("music")) au.music = boolean(a["music"], b, ap + ".music");
 }
 
-void readParticles(Engine&, Object& o, const json& p, const std::string& pp, SceneBuild& b) {
+void readParticles(Engine& e, Object& o, const json& p, const std::string& pp, SceneBuild& b) {
     onlyKeys(p, {"collection", "frame", "duration", "loop", "burst", "rate", "lifetime", "speed", "angle",
                  "spread", "gravity", "size", "spin", "color", "fade", "order", "playOnStart"},
              b, pp);
@@ -110,6 +112,10 @@ void readParticles(Engine&, Object& o, const json& p, const std::string& pp, Sce
     if (p.contains("fade")) s.fade = boolean(p["fade"], b, pp + ".fade");
     if (p.contains("order")) s.order = integer(p["order"], b, pp + ".order");
     if (p.contains("playOnStart")) s.playOnStart = boolean(p["playOnStart"], b, pp + ".playOnStart");
+    // Particles are decoration: without their picture the scene still plays, and the log says so once.
+    if (!e.artMissing() && !s.collection.empty() && !e.assets().hasFrame(s.collection, s.frame))
+        Log::error(b.file + ": " + pp + ".frame: no frame \"" + s.frame + "\" in collection \"" + s.collection +
+                   "\"; its particles are not drawn");
 }
 
 void readText(Engine&, Object& o, const json& t, const std::string& tp, SceneBuild& b) {

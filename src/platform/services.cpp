@@ -148,7 +148,7 @@ Prefs::Prefs(fs::path file, std::string header) : file_(std::move(file)), header
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(*file_, ec))) return;
     std::string why;
-    auto text = readDataFile(*file_, kMaxFileBytes, why);
+    auto text = readFileSafely(*file_, kMaxFileBytes, why);
     if (!text) {
         Log::error("stored preferences unreadable, starting empty: " + file_->string() + ": " + why);
         keepBeforeWrite_ = true;
@@ -182,16 +182,16 @@ void Prefs::removeStaleTemporaries() const {
 }
 
 bool Prefs::keepBadFile() {
-    std::error_code ec;
     fs::path bad = *file_;
     bad += ".bad";
-    fs::copy_file(*file_, bad, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        Log::error("cannot keep the unreadable preferences as " + bad.string() + ": " + ec.message() +
+    // Copied through the same writer as the preferences: a link waiting at ".bad" is replaced, never followed.
+    std::string why;
+    auto text = readFileSafely(*file_, kMaxBadCopyBytes, why);
+    if (!text || !writeFileAtomically(bad, *text, why, nullptr, 0600, 0700)) {
+        Log::error("cannot keep the unreadable preferences as " + bad.string() + ": " + (text ? why : file_->string() + ": " + why) +
                    "; they are left as they are");
         return false;
     }
-    fs::permissions(bad, fs::perms::owner_read | fs::perms::owner_write, ec);
     Log::error("unreadable stored preferences kept as " + bad.string());
     return true;
 }
@@ -392,11 +392,11 @@ double Assets::soundLength(const std::string& clip) const {
 }
 
 std::optional<Vec2> readSvgSize(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::string why;
+    auto in = ReadableFile::open(file, readLimit::art, why);
     if (!in) return std::nullopt;
-    std::string head(8192, '\0');
-    in.read(head.data(), std::streamsize(head.size()));
-    head.resize(std::size_t(in.gcount()));
+    std::string head(std::min<std::size_t>(8192, in->size()), '\0');
+    if (!in->readAt(0, head.data(), head.size(), why)) return std::nullopt;
     auto tag = head.find("<svg");
     if (tag == std::string::npos) return std::nullopt;
     auto end = head.find('>', tag);
@@ -434,7 +434,8 @@ std::optional<Vec2> readSvgSize(const fs::path& file) {
 }
 
 std::optional<double> readOggLength(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::string why;
+    auto in = ReadableFile::open(file, readLimit::sound, why);
     if (!in) return std::nullopt;
     auto le = [](const unsigned char* p, int n) {
         std::uint64_t v = 0;
@@ -443,19 +444,18 @@ std::optional<double> readOggLength(const fs::path& file) {
     };
     // The first page holds the identification header: "\x01vorbis", version, channels, rate.
     unsigned char head[58];
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::memcmp(head, "OggS", 4) != 0) return std::nullopt;
+    if (in->size() < sizeof head || !in->readAt(0, head, sizeof head, why) || std::memcmp(head, "OggS", 4) != 0)
+        return std::nullopt;
     const unsigned segments = head[26];
     if (segments != 1 || std::memcmp(head + 28, "\x01vorbis", 7) != 0) return std::nullopt;
     const std::uint64_t serial = le(head + 14, 4);
     const std::uint64_t rate = le(head + 40, 4);
     if (rate == 0) return std::nullopt;
     // The last whole page of the stream carries the number of samples in its granule position.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    const std::streamoff tail = std::min<std::streamoff>(size, 65536);
-    std::vector<unsigned char> t(static_cast<std::size_t>(tail));
-    in.seekg(size - tail);
-    if (!in.read(reinterpret_cast<char*>(t.data()), tail)) return std::nullopt;
+    const std::size_t size = in->size();
+    const std::size_t tail = std::min<std::size_t>(size, 65536);
+    std::vector<unsigned char> t(tail);
+    if (!in->readAt(size - tail, t.data(), tail, why)) return std::nullopt;
     for (std::size_t at = t.size() >= 27 ? t.size() - 27 : 0; at + 27 <= t.size(); --at) {
         const unsigned char* p = t.data() + at;
         if (std::memcmp(p, "OggS", 4) == 0 && p[4] == 0 && le(p + 14, 4) == serial) {

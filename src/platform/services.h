@@ -149,6 +149,7 @@ public:
     static PrefsText parse(const std::string& text, const std::string& headerLine);
     static std::string serialise(const std::map<std::string, int>& values, const std::string& headerLine);
     static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+    static constexpr std::size_t kMaxBadCopyBytes = 16u << 20;  // an unreadable file larger than this is left alone
 
 private:
     void save();
@@ -242,6 +243,9 @@ public:
     virtual void setPaused(bool paused) = 0;  // the app went to the background, or a full-screen ad is up
     // The last scene's objects are gone: clips that nothing plays any more may be let go.
     virtual void sceneEnded() {}
+    // Once a frame, on the game's thread: a backend follows its device here (unplugged, or another made the
+    // default).
+    virtual void update() {}
 };
 
 // ---- overlays --------------------------------------------------------------------------------------------------

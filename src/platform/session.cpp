@@ -182,6 +182,24 @@ std::string count(const Words& w, std::size_t lo, std::size_t hi) {
     return "";
 }
 
+// A game-state value: true or false, or numbers (one, or X,Y,Z) the game's fields can hold: a whole number is an
+// int, a decimal one a float. Words that do not look like a number are the game's to read.
+std::string gameValue(const std::string& v) {
+    if (isBool(v)) return "";
+    std::stringstream parts(v);
+    for (std::string p; std::getline(parts, p, ',');) {
+        const bool numeric = !p.empty() && (std::isdigit(static_cast<unsigned char>(p[0])) || p[0] == '-' ||
+                                            p[0] == '+' || p[0] == '.');
+        if (!numeric && v.find(',') == std::string::npos) return "";
+        double d;
+        long long i;
+        const bool whole = p.find('.') == std::string::npos;
+        if (!toNumber(p, d) || (whole ? !toInt(p, i) : std::fabs(d) > 3.4028234e38))
+            return "bad number \"" + v + "\"";
+    }
+    return "";
+}
+
 // Points (x y) from `from`, then a duration when the command takes one.
 std::string nums(const Words& w, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i <= to && i < w.size(); ++i) {
@@ -810,7 +828,9 @@ private:
          }},
         {"game",
          [](const Words& w) -> std::string {
-            return count(w, 2, 2);
+            std::string e;
+            if (!(e = count(w, 2, 2)).empty()) return e;
+            return gameValue(w[2]);
          },
          [](Runner& r, const SessionCommand& c) {
             const auto& w = c.words;
@@ -1155,7 +1175,7 @@ const Verb* findVerb(std::string_view name) {
 
 int runSession(const SessionOptions& options, std::ostream& out) {
     std::string why;
-    auto text = readDataFile(options.script, kMaxScriptBytes, why);
+    auto text = readFileSafely(options.script, kMaxScriptBytes, why);
     if (!text) {
         out << printable(options.script.string()) << ":0: cannot read the script: " << why << "\n";
         return 2;

@@ -1,5 +1,7 @@
 #include "shell/ParentalGate.h"
 
+#include <cassert>
+
 #include <algorithm>
 #include <numeric>
 
@@ -19,7 +21,10 @@ constexpr int kGateOrder = 1000;
 // The question in the player's language: three digits as words, never as figures.
 std::string prompt(const eng::Engine& e, const std::array<int, 3>& answer) {
     std::string d[3];
-    for (int i = 0; i < 3; ++i) d[i] = words(e, "gate.digit." + std::to_string(answer[std::size_t(i)]));
+    for (int i = 0; i < 3; ++i) {
+        assert(answer[std::size_t(i)] >= 0 && answer[std::size_t(i)] < 10);
+        d[i] = words(e, "gate.digit." + std::to_string(answer[std::size_t(i)]));
+    }
     return words(e, "gate.question", {d[0], d[1], d[2]});
 }
 
@@ -122,6 +127,8 @@ void askGrownUp(eng::Engine& e, std::function<void(eng::Engine&)> then) {
 }
 
 void ParentalGate::Key(int item) {
+    // The keys' own numbers, 1 to 10; a gate that has passed is destroyed and hears no fourth key.
+    assert(entered >= 0 && entered < int(answer.size()) && item >= 1 && item <= 10);
     if (item - 1 != answer[std::size_t(entered)]) {
         eng::log("Gate closed");
         engine().destroy(&object());

@@ -527,6 +527,11 @@ TEST(Scenes, BadFilesAreRefusedWithFilePathAndReason) {
         {R"({"objects": [{"name": "A", "audio": {"clip": "/tmp/x"}}]})", "$.objects[0].audio.clip", "plain name"},
         {R"({"objects": [{"name": "A", "particles": {"collection": ".."}}]})", "$.objects[0].particles.collection",
          "plain name"},
+        // Art that is missing: the scene would open without its bowl and shelf.
+        {R"({"objects": [{"name": "A", "sprite": {"collection": "no-such-folder", "frame": "bowl"}}]})",
+         "$.objects[0].sprite.collection", "no art for collection \"no-such-folder\""},
+        {R"({"objects": [{"name": "A", "sprite": {"collection": "ui", "frame": "no-such-frame"}}]})",
+         "$.objects[0].sprite.frame", "no frame \"no-such-frame\" in collection \"ui\""},
     };
     for (const auto& c : cases) {
         SceneFolder dir({{"Good", R"({"objects": [{"name": "G", "behaviours": [{"type": "Probe"}]}]})"}, {"Bad", c.text}});
@@ -579,6 +584,59 @@ TEST(Scenes, ARefusedLoadDuringPlayLeadsToTheMainMenu) {
     EXPECT_EQ(t->currentSceneName(), "MainMenu");
     EXPECT_EQ(testsupport::loggedCount("scene not entered: "), 1);
     EXPECT_NE(t->lastLoadError()->file.find("Scene1.json"), std::string::npos);
+}
+
+TEST(Scenes, WhenTheMenuIsBrokenTooTheSplashOpensAndThenTheGameEnds) {
+    // A broken step and a broken menu: never the loading screen for ever.
+    SceneFolder dir({{"Splash", R"({"objects": [{"name": "S"}]})"}, {"MainMenu", R"({"objects": [)"},
+                     {"Loading", R"({"objects": [{"name": "L"}]})"}, {"Scene1", R"({"objects": [)"}});
+    eng::Log::clear();
+    TestEngine t(dir.path());
+    ASSERT_TRUE(t.open("Loading"));
+    t->loadScene("Scene1");
+    t.step();
+    EXPECT_EQ(t->currentSceneName(), "Splash");
+    EXPECT_FALSE(t->quitRequested());
+    EXPECT_EQ(testsupport::loggedCount("scene not entered: "), 2) << "the step's and the menu's";
+    // The splash's own way on is the menu: with nothing left to open, one line and the game ends.
+    t->loadSceneAsync("MainMenu");
+    t.step(5);
+    EXPECT_EQ(t->currentSceneName(), "Splash");
+    EXPECT_TRUE(t->quitRequested());
+    EXPECT_TRUE(testsupport::logged("the game cannot go on: neither \"MainMenu\" nor \"MainMenu\" can be entered"));
+}
+
+TEST(Scenes, AMissingParticleFrameIsOneLineAndTheSceneStillOpens) {
+    SceneFolder dir({{"S", R"({"objects": [{"name": "P", "particles": {"collection": "particles", "frame": "no-such-spark",
+                                            "playOnStart": true}}]})"}});
+    eng::Log::clear();
+    TestEngine t(dir.path());
+    ASSERT_TRUE(t.open("S"));
+    t.step(120);
+    ASSERT_EQ(eng::Log::errors().size(), 1u);
+    EXPECT_NE(eng::Log::errors()[0].find("$.objects[0].particles.frame: no frame \"no-such-spark\" in collection \"particles\""),
+              std::string::npos) << eng::Log::errors()[0];
+}
+
+TEST(Scenes, TheBuildListNamesScenesOfItsOwnFolderOnly) {
+    struct Case { std::string text; std::string line; };
+    const std::vector<Case> cases = {
+        {R"({"scenes": ["Main", "/etc/passwd"]})", "$.scenes[1]: \"/etc/passwd\" is a path, not a plain scene name"},
+        {R"({"scenes": ["../../etc/passwd"]})", "$.scenes[0]: \"../../etc/passwd\" is a path, not a plain scene name"},
+        {R"({"scenes": [".."]})", "$.scenes[0]: \"..\" is a path, not a plain scene name"},
+        {R"({"scenes": ["Main", 3]})", "$.scenes[1]: expected a scene name"},
+        {R"({"scenes": "Main"})", "expected {\"scenes\": [names]}"},
+        {R"({"scenes": [)", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        SceneFolder dir({{"Main", R"({"objects": [{"name": "M"}]})"}});
+        dir.write("build.json", c.text);
+        eng::Log::clear();
+        TestEngine t(dir.path());
+        EXPECT_TRUE(t->buildList().empty()) << c.text;
+        ASSERT_EQ(eng::Log::errors().size(), 1u) << c.text;
+        EXPECT_EQ(eng::Log::errors()[0], (dir.path() / "build.json").string() + ": " + c.line);
+    }
 }
 
 TEST(Log, APlayersLogKeepsOnlyItsLastLines) {
@@ -730,6 +788,25 @@ TEST(Prefs, WritesAreWholePrivateAndLeaveNoTemporaries) {
     EXPECT_EQ(again.getInt("missing", 7), 7);
     for (auto& e : fs::directory_iterator(file.parent_path()))
         EXPECT_EQ(e.path().filename(), "prefs.txt") << "no temporary file left";
+}
+
+TEST(Prefs, TheCopyOfAnUnreadableFileReplacesALinkNeverItsTarget) {
+    PrefsDir d;
+    const fs::path outside = d.dir / "outside.txt", bad = d.dir / "prefs.txt.bad";
+    std::ofstream(outside) << "not the game's";
+    fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    fs::create_symlink(outside, bad);
+    std::ofstream(d.file) << "garbage\nads=1\n";
+    {
+        eng::Prefs p(d.file, game::kPrefsHeader);
+        p.setInt("GDPR", 1);
+    }
+    EXPECT_EQ(d.read(outside), "not the game's");
+    EXPECT_EQ(fs::status(outside).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(fs::is_symlink(bad));
+    EXPECT_EQ(d.read(bad), "garbage\nads=1\n");
+    EXPECT_EQ(fs::status(bad).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(Prefs, AFileThatCannotBeKeptIsNeverReplaced) {

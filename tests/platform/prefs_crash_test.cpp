@@ -21,7 +21,7 @@ TEST(PrefsCrash, KilledMidWriteLeavesOldOrNewValues) {
     fs::path file = dir / "prefs.txt";
     std::mt19937 rng(7);
     int lastSeen = -1, lastGdpr = -1;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -58,9 +58,9 @@ TEST(PrefsCrash, KilledMidWriteLeavesOldOrNewValues) {
         lastSeen = ads;
     }
     EXPECT_GT(lastSeen, 0);
-    // Each start clears what killed writers left: at most the last one's temporary file remains.
+    // Each start clears what killed writers left: after the last one's, nothing of theirs is there.
     int leftovers = 0;
-    for (auto& e : fs::directory_iterator(dir)) leftovers += e.path().filename().string().rfind("prefs.txt.tmp", 0) == 0;
-    EXPECT_LE(leftovers, 1);
+    for (auto& e : fs::directory_iterator(dir)) leftovers += e.path().filename().string() != "prefs.txt";
+    EXPECT_EQ(leftovers, 0);
     fs::remove_all(dir);
 }

@@ -96,6 +96,11 @@ TEST(SessionScripts, UnreadableScriptsExitWithTwoAndNameTheLine) {
              {"language ../../de\n", "t:1: bad language \"../../de\""},
              {"language de fr\n", "t:1: wrong number of words for \"language\""},
              {"start Main\nwait 1\nlanguage de\n", "t:3: \"language\" must come before the first frame"},
+             // A game value no field can hold is a bad number, not an expectation that failed.
+             {"game LevelValue 1e30\n", "t:1: bad number \"1e30\""},
+             {"game LevelValue 3000000000\n", "t:1: bad number \"3000000000\""},
+             {"game Position 1,2,1e30\n", "t:1: bad number \"1,2,1e30\""},
+             {"game Position 1,2,9" + std::string(40, '0') + ".5\n", "t:1: bad number"},
          }) {
         Result r = run(c.script);
         EXPECT_EQ(r.status, 2) << c.script;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "behaviours/Drag.h"
@@ -81,6 +82,65 @@ TEST(SceneOnePouring, EachIngredientTakesItsTiltAndWaitsAndRaisesTheCounters) {
     EXPECT_EQ(scene->count, 12);
 }
 
+// Where each ingredient goes: the spot it lands on the table, the spot over the bowl it is carried to when
+// dropped, and for the shakers the point over the bowl they shake towards.
+TEST(SceneOnePouring, EachIngredientLandsAndPoursWhereItBelongs) {
+    struct Place {
+        const char* item;
+        float landX, landY, dropX, dropY;
+        std::optional<std::pair<float, float>> shake;
+    };
+    const Place places[] = {
+        {"Water_Bottle", -2.5571f, -0.7154f, -2.3501f, 0.6434f, {}},
+        {"milk_Bottle", -3.52f, -0.5825f, -2.1681f, 1.04534f, {}},
+        {"Vanilla", 2.2637f, -1.0192f, 0.2f, 1.53f, {}},
+        {"Flour", 2.33f, 0.8361f, 0.567f, 2.115f, {}},
+        {"cream_B", 3.5937f, -0.5809f, 0.3086f, 2.1646f, {}},
+        {"plate", 1.388f, -0.7486f, 0.2f, 1.53f, {}},
+        {"Egg2", -3.0685f, 0.65205f, -0.8136f, 1.4518f, {}},
+        {"Egg1", -2.782f, 0.6838f, -0.8136f, 1.4518f, {}},
+        {"Baking_pow", -3.7537f, 0.89284f, -0.7888f, 1.41f, std::pair{-0.788f, 1.75f}},
+        {"sugar", 4.3142f, 0.67185f, -0.742f, 1.2687f, std::pair{-0.742f, 1.41f}},
+        {"salt", 3.758f, 0.6555f, -0.742f, 1.2687f, std::pair{-0.742f, 1.41f}},
+    };
+    GameManager::resetForNewRun();
+    TestEngine t;
+    ASSERT_TRUE(t.open("Scene1"));
+    Runner r{t};
+    auto* scene = t->find("Scene_1")->get<SceneOne>();
+    t.seconds(4.3);  // every one has slid onto the table
+    for (const Place& p : places) {
+        auto* o = t->find(p.item);
+        ASSERT_NE(o, nullptr) << p.item;
+        EXPECT_NEAR(o->position().x, p.landX, 1e-3) << p.item << " on the table";
+        EXPECT_NEAR(o->position().y, p.landY, 1e-3) << p.item << " on the table";
+    }
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.item);
+        ASSERT_GE(r.until([&] { return r.draggable(p.item); }, 6), 0);
+        auto* o = t->find(p.item);
+        t.press(o->position().x, o->position().y);
+        t.moveTo(-1.0f, 0.3f);  // into the bowl
+        t.release();
+        t.seconds(0.6);  // carried to its spot over the bowl (0.5 s), the pour not yet begun
+        EXPECT_NEAR(o->position().x, p.dropX, 1e-3) << "over the bowl";
+        EXPECT_NEAR(o->position().y, p.dropY, 1e-3) << "over the bowl";
+        if (p.shake) {
+            // The shake starts 0.7 s after the drop and goes out to its point in each 0.5 s round: the farthest it
+            // gets from its spot over one round and a bit is that point.
+            eng::Vec3 far = o->position();
+            auto away = [&](eng::Vec3 v) { return std::hypot(v.x - p.dropX, v.y - p.dropY); };
+            for (int k = 0; k < int(0.8 * t.fps()); ++k) {
+                t.step();
+                if (away(o->position()) > away(far)) far = o->position();
+            }
+            EXPECT_NEAR(far.x, p.shake->first, 0.01) << "shaking towards its point";
+            EXPECT_NEAR(far.y, p.shake->second, 0.01) << "shaking towards its point";
+        }
+    }
+    EXPECT_GE(r.until([&] { return scene->count == 11; }, 6), 0);
+}
+
 TEST(SceneOnePouring, ShakersKeepShakingOverTheBowlUntilTheyAreGone) {
     GameManager::resetForNewRun();
     TestEngine t;
@@ -153,9 +213,23 @@ TEST(SceneThreePouring, TheTableGivesEachMemberItsTimingCountersAndHandOver) {
         if (std::string(p.item) == "milk_Bottle") {
             EXPECT_EQ(t->find("milk_Cap"), nullptr);
         }
-        double took = p.next ? r.until([&] { return r.draggable(p.next); }, 6)
-                             : r.until([&] { return ctl->count == 7; }, 6);
+        // The shakers go out to their point over the bowl: the farthest they get from where they were.
+        eng::Object* item = t->find(p.item);
+        const eng::Vec3 from = item->position();
+        eng::Vec3 far = from;
+        auto track = [&] {
+            if (!t->find(p.item)) return;
+            const eng::Vec3 at = item->position();
+            if (std::hypot(at.x - from.x, at.y - from.y) > std::hypot(far.x - from.x, far.y - from.y)) far = at;
+        };
+        double took = p.next ? r.until([&] { track(); return r.draggable(p.next); }, 6)
+                             : r.until([&] { track(); return ctl->count == 7; }, 6);
         EXPECT_NEAR(took, p.seconds - 1 / t.fps(), 1.5 / t.fps());
+        if (std::string(p.item) == "salt" || std::string(p.item) == "sugar") {
+            // sampled once a frame: the last frame of a round is within a few hundredths of the point
+            EXPECT_NEAR(far.x, -1.1336f, 0.03);
+            EXPECT_NEAR(far.y, 1.1f, 0.03);
+        }
         EXPECT_EQ(ctl->count, p.count);
         EXPECT_EQ(ctl->CreamIn, p.count >= 4);
         EXPECT_EQ(t->find(p.item), nullptr);

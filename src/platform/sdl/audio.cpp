@@ -49,31 +49,83 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
         return nullptr;
     }
     std::unique_ptr<MixerAudio> a(new MixerAudio());
+    if (!a->openDevice(error)) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    a->followsDevice_ = true;
+    SDL_AddEventWatch(&MixerAudio::watchDevices, a.get());
+    return a;
+}
+
+bool MixerAudio::openDevice(std::string& error) {
     SDL_AudioSpec want{};
     want.freq = Mixer::kRate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = Mixer::kBlock;
-    want.userdata = &a->mixer_;
+    want.userdata = &mixer_;
     want.callback = [](void* mixer, Uint8* stream, int bytes) {
         static_cast<Mixer*>(mixer)->mix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
     };
-    // No change allowed: SDL converts to whatever the hardware takes.
-    a->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (!a->device_) {
+    // The default device (no name), and no change allowed: SDL converts to whatever the hardware takes.
+    deviceName_ = defaultDeviceName();
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!device_) {
         error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return false;
     }
-    SDL_PauseAudioDevice(a->device_, 0);
-    return a;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+std::string MixerAudio::defaultDeviceName() {
+    if (defaultDevice) return defaultDevice();
+    char* name = nullptr;
+    SDL_AudioSpec spec{};
+    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0 || !name) return {};
+    std::string out = name;
+    SDL_free(name);
+    return out;
+}
+
+// On the thread that sees a device come or go: only flags, for update() on the game's thread.
+int MixerAudio::watchDevices(void* self, SDL_Event* event) {
+    auto* a = static_cast<MixerAudio*>(self);
+    if (event->type != SDL_AUDIODEVICEADDED && event->type != SDL_AUDIODEVICEREMOVED) return 1;
+    if (event->adevice.iscapture) return 1;
+    if (event->type == SDL_AUDIODEVICEREMOVED) a->removed_ = event->adevice.which;  // an opened device's id
+    a->devicesChanged_ = true;
+    return 1;
+}
+
+void MixerAudio::update() {
+    if (!followsDevice_) return;
+    const unsigned removed = removed_.exchange(0);
+    if ((device_ && removed == device_) || (device_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED)) {
+        reopenDevice("the sound device went away");
+        return;
+    }
+    // Devices came or went: follow the default if it is another one now (a headset plugged in), or try again to
+    // open one when none was left.
+    if (devicesChanged_.exchange(false) && (!device_ || defaultDeviceName() != deviceName_))
+        reopenDevice(device_ ? "the default sound device changed" : "a sound device came");
+}
+
+void MixerAudio::reopenDevice(const char* why) {
+    if (device_) SDL_CloseAudioDevice(device_);  // its callback is done with the mixer when this returns
+    device_ = 0;
+    std::string error;
+    if (openDevice(error)) Log::info(std::string(why) + ": sound goes on the default device");
+    else Log::info(std::string(why) + ": no sound device (" + error + "); silent until one comes");
 }
 
 std::unique_ptr<MixerAudio> MixerAudio::withoutDevice() { return std::unique_ptr<MixerAudio>(new MixerAudio()); }
 
 MixerAudio::~MixerAudio() {
-    if (!device_) return;
-    SDL_CloseAudioDevice(device_);  // the callback is done with the mixer before the clips go
+    if (!followsDevice_) return;
+    SDL_DelEventWatch(&MixerAudio::watchDevices, this);
+    if (device_) SDL_CloseAudioDevice(device_);  // the callback is done with the mixer before the clips go
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -105,6 +157,7 @@ int MixerAudio::start(const Clip* clip, const void* owner, bool loop, float volu
     for (int i = 0; i < kChannels && ch < 0; ++i)
         if (!owners_[std::size_t(i)]) ch = i;
     if (ch < 0) return -1;
+    if (mixer_.playing(ch)) mixer_.halt(ch);  // a one-shot cut short fades out too
     mixer_.play(ch, clip, loop, gain(volume));
     owners_[std::size_t(ch)] = owner;
     return ch;

@@ -1,6 +1,7 @@
 // Internal to the SDL backends: the two audio backends behind eng::sdl::makeAudio(), and the browser's hold.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -10,6 +11,8 @@
 #include "platform/services.h"
 #include "platform/sdl/mixer.h"
 
+
+union SDL_Event;
 
 namespace eng::sdl {
 
@@ -49,7 +52,14 @@ public:
     void oneShot(const std::string& clip, float volume) override;
     void setPaused(bool paused) override;
     void sceneEnded() override;
+    // Follows the default device: one unplugged (or gone quiet) is closed and the default opened again, and so is
+    // the one in use when another has become the default. What plays goes on where it was.
+    void update() override;
 
+    unsigned device() const { return device_; }  // SDL_AudioDeviceID; 0 without a device
+    // The name of the system's default output device now ("" when the system does not say): SDL's answer, or a
+    // test's stand-in for a system whose default changes.
+    static inline std::string (*defaultDevice)() = nullptr;
     int channelOf(const void* source) const;  // -1 when the source sounds nowhere
     bool streaming(const void* source) const;  // the source's music is what streams now
     std::vector<std::string> loadedClips() const;  // clips held decoded in memory
@@ -71,7 +81,16 @@ private:
     int start(const Clip* clip, const void* owner, bool loop, float volume);
     bool playMusic(const void* source, const std::string& clip, float volume);
     void stopMusic();
+    bool openDevice(std::string& error);
+    void reopenDevice(const char* why);
+    static std::string defaultDeviceName();
+    static int watchDevices(void* self, SDL_Event* event);
     unsigned device_ = 0;  // SDL_AudioDeviceID; 0 without a device
+    bool followsDevice_ = false;  // opened on a device (not withoutDevice()): reopens it when it goes
+    std::string deviceName_;      // the default device's name when it was opened ("" when the system gives none)
+    // Set by SDL's thread that sees devices come and go.
+    std::atomic<unsigned> removed_{0};  // the last device removed
+    std::atomic<bool> devicesChanged_{false};
     Mixer mixer_;
     std::map<std::string, std::unique_ptr<Clip>> clips_;  // null: cannot be decoded, reported once
     const void* musicOwner_ = nullptr;
@@ -91,6 +110,7 @@ public:
     void oneShot(const std::string& clip, float volume) override;
     void setPaused(bool paused) override { inner_->setPaused(paused); }
     void sceneEnded() override { inner_->sceneEnded(); }
+    void update() override { inner_->update(); }
 
 private:
     struct Asked { const void* source; std::string clip; bool loop; float volume; };

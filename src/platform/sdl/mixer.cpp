@@ -1,11 +1,12 @@
 #include "platform/sdl/mixer.h"
 
+#include "platform/files.h"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
@@ -24,9 +25,13 @@ SDL_AudioStream* toMixer(SDL_AudioFormat from, int channels, int rate) {
 // ---- Clip --------------------------------------------------------------------------------------------------------
 
 std::unique_ptr<Clip> Clip::decode(const std::string& path, std::string& error) {
+    auto file = readFileSafely(path, readLimit::sound, error);
+    if (!file) return nullptr;
     int channels = 0, rate = 0;
     short* pcm = nullptr;
-    const int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &pcm);
+    const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(file->data()),
+                                                int(file->size()), &channels, &rate, &pcm);
+    file.reset();
     std::unique_ptr<short, decltype(&std::free)> hold(pcm, &std::free);
     if (frames < 0 || !pcm || channels < 1) {
         error = "not an Ogg Vorbis file that can be read";
@@ -58,13 +63,10 @@ std::unique_ptr<Clip> Clip::decode(const std::string& path, std::string& error) 
 
 std::unique_ptr<MusicStream> MusicStream::open(const std::string& path, std::string& error) {
     std::unique_ptr<MusicStream> m(new MusicStream());
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
-    m->file_.resize(std::size_t(std::max<std::streamoff>(size, 0)));
-    if (size <= 0 || !in.seekg(0).read(reinterpret_cast<char*>(m->file_.data()), size)) {
-        error = "cannot read " + path;
-        return nullptr;
-    }
+    auto file = readFileSafely(path, readLimit::sound, error);
+    if (!file) return nullptr;
+    m->file_.assign(file->begin(), file->end());
+    file.reset();
     int err = 0;
     m->vorbis_ = stb_vorbis_open_memory(m->file_.data(), int(m->file_.size()), &err, nullptr);
     if (!m->vorbis_) {
@@ -108,15 +110,40 @@ bool MusicStream::read(float* out, int count) {
 // ---- Mixer -------------------------------------------------------------------------------------------------------
 
 Mixer::Mixer(int voices)
-    : voices_(std::size_t(voices)), sum_(std::size_t(kBlock)), musicFrames_(std::size_t(kBlock)) {}
+    : voices_(std::size_t(voices)), fades_(std::size_t(voices) + 1), sum_(std::size_t(kBlock)),
+      musicFrames_(std::size_t(kBlock)) {}
 
 void Mixer::play(int voice, const Clip* clip, bool loop, float gain) {
-    voices_[std::size_t(voice)] = Voice{clip && !clip->frames.empty() ? clip : nullptr, 0, loop, gain};
+    voice_(voice) = Voice{clip && !clip->frames.empty() ? clip : nullptr, 0, loop, gain};
 }
 
-void Mixer::halt(int voice) { voices_[std::size_t(voice)] = Voice{}; }
+void Mixer::halt(int voice) {
+    Voice& v = voice_(voice);
+    Fade& f = fades_[std::size_t(voice)];
+    f.length = f.at = 0;
+    if (v.clip && !paused_) {
+        // What the voice would have played next, to be faded out by mix().
+        const auto& src = v.clip->frames;
+        std::size_t at = v.at;
+        while (f.length < kFadeFrames && at < src.size()) {
+            f.frames[std::size_t(f.length++)] = src[at++];
+            if (at == src.size() && v.loop) at = 0;
+        }
+        f.gain = v.gain;
+    }
+    v = Voice{};
+}
+
+void Mixer::fadeMusic() {
+    Fade& f = fades_.back();
+    f.length = f.at = 0;
+    if (!musicPlaying() || paused_) return;
+    if (music_->read(f.frames.data(), kFadeFrames)) f.length = kFadeFrames;
+    f.gain = musicGain_;
+}
 
 std::unique_ptr<MusicStream> Mixer::playMusic(std::unique_ptr<MusicStream> music, float gain) {
+    fadeMusic();
     std::swap(music, music_);
     musicGain_ = gain;
     musicEnded_ = false;
@@ -124,6 +151,7 @@ std::unique_ptr<MusicStream> Mixer::playMusic(std::unique_ptr<MusicStream> music
 }
 
 std::unique_ptr<MusicStream> Mixer::haltMusic() {
+    fadeMusic();
     musicEnded_ = false;
     return std::move(music_);
 }
@@ -148,6 +176,10 @@ void Mixer::mix(float* stereo, int frames) {
                 else v = Voice{};
             }
         }
+    }
+    for (Fade& f : fades_) {
+        for (std::size_t i = 0; i < n && f.at < f.length; ++i, ++f.at)
+            sum_[i] += f.frames[std::size_t(f.at)] * f.gain * float(f.length - f.at) / float(f.length);
     }
     if (musicPlaying()) {
         if (music_->read(musicFrames_.data(), int(n))) {

@@ -3,6 +3,7 @@
 // every process (about 4 MB resident before a sound plays); the game needs one codec and a sum.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -45,12 +46,16 @@ class Mixer {
 public:
     static constexpr int kRate = 44100;
     static constexpr int kBlock = 1024;  // the most frames one mix() call is asked for at a time
+    // A stopped clip or piece of music fades out over this many frames (about 6 ms) instead of stopping dead,
+    // which clicks. The fade is a copy of what would have come next, so the voice and the clip are free at once.
+    static constexpr int kFadeFrames = 256;
 
     explicit Mixer(int voices);
+    int voices() const { return int(voices_.size()); }
     void play(int voice, const Clip* clip, bool loop, float gain);
     void halt(int voice);
-    bool playing(int voice) const { return voices_[std::size_t(voice)].clip != nullptr; }
-    const Clip* clipOn(int voice) const { return voices_[std::size_t(voice)].clip; }
+    bool playing(int voice) const { return voice_(voice).clip != nullptr; }
+    const Clip* clipOn(int voice) const { return voice_(voice).clip; }
     // Both hand back the music that played before, to be let go outside the device's lock.
     std::unique_ptr<MusicStream> playMusic(std::unique_ptr<MusicStream> music, float gain);
     std::unique_ptr<MusicStream> haltMusic();
@@ -66,7 +71,23 @@ private:
         bool loop = false;
         float gain = 0;
     };
+    struct Fade {
+        std::vector<float> frames = std::vector<float>(std::size_t(kFadeFrames));
+        int length = 0, at = 0;  // done when at == length
+        float gain = 0;
+    };
+    // Voice numbers come from the caller: a wrong one is the caller's fault, caught in debug builds.
+    const Voice& voice_(int v) const {
+        assert(v >= 0 && std::size_t(v) < voices_.size());
+        return voices_[std::size_t(v)];
+    }
+    Voice& voice_(int v) {
+        assert(v >= 0 && std::size_t(v) < voices_.size());
+        return voices_[std::size_t(v)];
+    }
+    void fadeMusic();
     std::vector<Voice> voices_;
+    std::vector<Fade> fades_;  // one per voice, and the music's last
     std::unique_ptr<MusicStream> music_;
     float musicGain_ = 0;
     bool musicEnded_ = false;

@@ -1,8 +1,9 @@
 #include "platform/sdl/png.h"
 
+#include "platform/files.h"
+
 #include <SDL.h>
 
-#include <fstream>
 
 #ifdef __EMSCRIPTEN__
 #include <SDL_image.h>
@@ -116,15 +117,9 @@ std::optional<std::vector<std::uint8_t>> encodePng(SDL_Surface* s, std::string& 
 bool writePng(SDL_Surface* s, const fs::path& png, std::string& error) {
     auto bytes = encodePng(s, error);
     if (!bytes) return false;
-    std::error_code ec;
-    if (png.has_parent_path()) fs::create_directories(png.parent_path(), ec);
-    std::ofstream out(png, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
-    if (!out.flush()) {
-        error = "cannot write " + png.string();
-        return false;
-    }
-    return true;
+    // The safe writer: a temporary file renamed over the picture, so a link waiting under its name is replaced,
+    // never followed, and a full disk leaves no broken picture behind.
+    return writeFileAtomically(png, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), error);
 }
 
 }  // namespace eng::sdl

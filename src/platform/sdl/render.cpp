@@ -24,6 +24,7 @@
 #include <thread>
 #include <numbers>
 
+#include "platform/files.h"
 #include "platform/object.h"
 #include "platform/sdl/text.h"
 
@@ -55,9 +56,12 @@ namespace {
 
 // A photo shown as a sprite frame: decoded and scaled to the size asked for.
 SDL_Surface* loadPng(const std::string& path, int w, int h, std::string& error) {
-    SDL_Surface* raw = IMG_Load(path.c_str());
+    auto bytes = readFileSafely(path, readLimit::art, error);
+    if (!bytes) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+    SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!raw) {
-        error = IMG_GetError();
+        error = std::string("not a readable PNG: ") + IMG_GetError();
         return nullptr;
     }
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -128,23 +132,21 @@ std::string croppedSvg(const std::string& text, int w, int h, const SDL_Rect& cr
     return text.substr(0, open) + tag + extra + text.substr(close);
 }
 
+// From the file's text, read whole through the one safe reader: a folder, a device or a pipe in its place is
+// refused with the reason, never handed to the rasteriser.
+SDL_Surface* svgFromText(const std::string& text, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* s = (w > 0 && h > 0) ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_LoadSVG_RW(rw);
+    SDL_RWclose(rw);
+    return s;
+}
+
 SDL_Surface* loadSvg(const std::string& path, int w, int h, const SDL_Rect* crop, std::string& error) {
-    if (!crop) {
-        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        if (!rw) {
-            error = "cannot open";
-            return nullptr;
-        }
-        SDL_Surface* s = (w > 0 && h > 0) ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_LoadSVG_RW(rw);
-        SDL_RWclose(rw);
-        return s;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        error = "cannot open";
-        return nullptr;
-    }
+    auto read = readFileSafely(path, readLimit::art, error);
+    if (!read) return nullptr;
+    const std::string& text = *read;
+    if (!crop) return svgFromText(text, w, h);
     std::string part = croppedSvg(text, w, h, *crop);
     if (!part.empty()) {
         SDL_RWops* rw = SDL_RWFromConstMem(part.data(), int(part.size()));
@@ -154,7 +156,7 @@ SDL_Surface* loadSvg(const std::string& path, int w, int h, const SDL_Rect* crop
         if (s) SDL_FreeSurface(s);
     }
     // A root this cannot narrow: the whole picture, then the part cut out of it.
-    SDL_Surface* whole = loadSvg(path, w, h, nullptr, error);
+    SDL_Surface* whole = svgFromText(text, w, h);
     if (!whole) return nullptr;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, crop->w, crop->h, 32, whole->format->format);
     if (out) {
@@ -464,6 +466,7 @@ bool RasterJobs::ready(Job& j) { return !kHelperThreads || j.done.load(std::memo
 #endif
 
 void RasterJobs::make(Job& j) {
+    j.made.fetch_add(1, std::memory_order_relaxed);
     j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb_, j.crop.w > 0 ? &j.crop : nullptr);
     j.opaque = makeOpaque(j.surface);
     j.done.store(true, std::memory_order_release);
@@ -1003,7 +1006,7 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
     if (art_ == ArtLoading::lazy) return;
     sprites_.prefetch(a, wanted, scale);
     for (Object* o : e.allObjects())
-        if (auto* p = o->particles()) sprites_.get(a, p->settings.collection, p->settings.frame, scale, true);
+        if (auto* p = o->particles()) sprites_.get(a, p->settings.collection, p->settings.frame, scale, false);
 }
 
 void FrameRenderer::readNext(Engine& e) {
@@ -1254,7 +1257,8 @@ void FrameRenderer::collect(Engine& e, const View& view) {
         }
         if (ps && !ps->particles.empty()) {
             const auto& st = ps->settings;
-            const auto& entry = sprites_.get(assets, st.collection, st.frame, scale, true, rescaled_ != nullptr);
+            // a missing frame was reported once, when the scene was read
+            const auto& entry = sprites_.get(assets, st.collection, st.frame, scale, false, rescaled_ != nullptr);
             if (!entry.texture) continue;
             Vec2 fs = assets.frameSize(st.collection, st.frame);
             if (fs.x <= 0 || fs.y <= 0) fs = {float(entry.w), float(entry.h)};

@@ -44,6 +44,7 @@ public:
         int uploadedRows = 0;
         std::atomic<bool> claimed{false};  // a thread is making it (a helper, or the one that wants it now)
         std::atomic<bool> done{false};
+        std::atomic<int> made{0};  // times rasterised: once, however the threads meet (the tests check)
         int page = 0;  // the browser: the page's own picture of it, on its way (an id of the page's)
     };
     // Starts rasterising at once. `argb`: ARGB8888 surfaces (the software renderer reads them) rather than the

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
 #include <stb/stb_truetype.h>
+
+#include "platform/files.h"
 
 namespace eng::sdl {
 
@@ -39,21 +43,20 @@ std::vector<int> codepoints(const std::string& s) {
 
 std::unique_ptr<Font> Font::open(const std::string& path, std::string& error) {
     std::unique_ptr<Font> f(new Font());
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) {
-        error = "cannot read " + path;
-        if (fd >= 0) ::close(fd);
+    // Mapped, not read: the pages are the system's file cache, shared, and only the glyphs drawn are touched.
+    auto file = ReadableFile::open(path, readLimit::font, error);
+    if (!file) return nullptr;
+    if (file->size() == 0) {
+        error = "an empty file, not a font";
         return nullptr;
     }
-    void* map = mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
+    void* map = mmap(nullptr, file->size(), PROT_READ, MAP_PRIVATE, file->fd(), 0);
     if (map == MAP_FAILED) {
-        error = "cannot map " + path;
+        error = std::string("cannot read the file: ") + std::strerror(errno);
         return nullptr;
     }
     f->data_ = static_cast<const unsigned char*>(map);
-    f->size_ = std::size_t(st.st_size);
+    f->size_ = file->size();
     f->info_ = std::make_unique<stbtt_fontinfo>();
     const int offset = stbtt_GetFontOffsetForIndex(f->data_, 0);
     if (offset < 0 || !stbtt_InitFont(f->info_.get(), f->data_, offset)) {

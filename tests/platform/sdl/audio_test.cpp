@@ -1,6 +1,7 @@
 // Sound: the engine-side state with the silent backend, the game's mixer as a device hears it, and the mixer on
 // SDL's dummy audio driver.
 #include <gtest/gtest.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -200,6 +201,39 @@ TEST_F(Mixer, MusicLoopsWithoutAGap) {
     EXPECT_TRUE(audio_->streaming(music));
 }
 
+// The music is heard at the level it is set to: its file's own level times the gain of the source's volume.
+TEST_F(Mixer, TheMusicPlaysAtItsSetLevel) {
+    eng::AudioSource* music = source("Music");
+    constexpr int kSkip = 4096, kFrames = eng::sdl::Mixer::kRate * 2;
+    auto rms = [](const std::vector<float>& v, std::size_t step) {
+        double sum = 0;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < v.size(); i += step, ++n) sum += double(v[i]) * v[i];
+        return std::sqrt(sum / double(std::max<std::size_t>(n, 1)));
+    };
+    // The file itself, as the stream gives it.
+    std::string err;
+    auto path = t()->assets().soundPath("Bg_Sound1");
+    ASSERT_TRUE(path);
+    auto stream = eng::sdl::MusicStream::open(path->string(), err);
+    ASSERT_NE(stream, nullptr) << err;
+    std::vector<float> own(kSkip + kFrames);
+    ASSERT_TRUE(stream->read(own.data(), int(own.size())));
+    own.erase(own.begin(), own.begin() + kSkip);
+    const double fileLevel = rms(own, 1);
+    ASSERT_GT(fileLevel, 0.01);
+    for (float volume : {1.0f, 0.6f, 0.25f}) {
+        music->volume = volume;
+        music->play();
+        std::vector<float> out(std::size_t(kSkip + kFrames) * 2);
+        audio_->pull(out.data(), kSkip + kFrames);
+        out.erase(out.begin(), out.begin() + 2 * kSkip);
+        const double want = fileLevel * eng::sdl::MixerAudio::gain(volume);
+        EXPECT_NEAR(rms(out, 2), want, want * 0.02) << "volume " << volume;
+        music->stop();
+    }
+}
+
 // Clips decoded for one scene go when the next one comes, unless they still sound; the music plays on.
 TEST_F(Mixer, ASceneEndingLetsItsSilentClipsGo) {
     eng::AudioSource* music = source("Music");
@@ -239,6 +273,92 @@ TEST(MixerDevice, TheDevicePlaysTheMix) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(audio->channelOf(click), -1) << "the device never played the clip to its end";
     t->setAudioBackend(nullptr);
+}
+
+// Headphones unplugged: SDL says the device was removed, and the game reopens the default one; what played goes
+// on, and the new device plays the mix.
+TEST(MixerDevice, AnUnpluggedDeviceIsReopenedAndTheSoundGoesOn) {
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string err;
+    auto audio = eng::sdl::MixerAudio::open(err);
+    if (!audio) GTEST_SKIP() << "no audio driver: " << err;
+    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    t->setAudioBackend(audio.get());
+    ASSERT_TRUE(t.open("Main"));
+    eng::AudioSource* tick = t->findAny("Tick")->audio();
+    tick->play();
+    const int channel = audio->channelOf(tick);
+    ASSERT_GE(channel, 0);
+    const unsigned before = audio->device();
+    eng::Log::clear();
+    SDL_Event gone{};
+    gone.type = SDL_AUDIODEVICEREMOVED;
+    gone.adevice.which = before;
+    ASSERT_EQ(SDL_PushEvent(&gone), 1);
+    t.step();
+    EXPECT_NE(audio->device(), 0u) << "the default device opened again (SDL may give it the same id)";
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(audio->device()), SDL_AUDIO_PLAYING);
+    EXPECT_EQ(audio->channelOf(tick), channel) << "what played goes on where it was";
+    EXPECT_TRUE(testsupport::logged("the sound device went away: sound goes on the default device"));
+    const unsigned after = audio->device();
+    t.step(10);
+    EXPECT_EQ(audio->device(), after) << "opened once, then left alone";
+    EXPECT_EQ(testsupport::loggedCount("the sound device went away"), 1);
+    eng::AudioSource* click = t->findAny("Click")->audio();
+    click->play();
+    ASSERT_GE(audio->channelOf(click), 0);
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double>(t->assets().soundLength("Click_S") + 5);
+    while (audio->channelOf(click) >= 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(audio->channelOf(click), -1) << "the new device plays the mix";
+    SDL_FlushEvent(SDL_AUDIODEVICEREMOVED);
+    t->setAudioBackend(nullptr);
+}
+
+// A headset plugged in becomes the default: the game moves its sound there. A device that comes and goes without
+// changing the default changes nothing.
+TEST(MixerDevice, WhenAnotherDeviceBecomesTheDefaultTheSoundFollows) {
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    static std::string systemDefault = "speakers";
+    eng::sdl::MixerAudio::defaultDevice = [] { return systemDefault; };
+    std::string err;
+    auto audio = eng::sdl::MixerAudio::open(err);
+    if (!audio) {
+        eng::sdl::MixerAudio::defaultDevice = nullptr;
+        GTEST_SKIP() << "no audio driver: " << err;
+    }
+    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    t->setAudioBackend(audio.get());
+    ASSERT_TRUE(t.open("Main"));
+    eng::AudioSource* tick = t->findAny("Tick")->audio();
+    tick->play();
+    const int channel = audio->channelOf(tick);
+    auto deviceCame = [] {
+        SDL_Event came{};
+        came.type = SDL_AUDIODEVICEADDED;
+        came.adevice.which = 7;  // an index, as SDL gives for a device added
+        ASSERT_EQ(SDL_PushEvent(&came), 1);
+    };
+    t.step(2);
+    eng::Log::clear();
+    deviceCame();
+    t.step();
+    EXPECT_EQ(testsupport::loggedCount("the default sound device changed"), 0) << "the default is the same one";
+    systemDefault = "headset";
+    deviceCame();
+    t.step();
+    EXPECT_TRUE(testsupport::logged("the default sound device changed: sound goes on the default device"));
+    EXPECT_NE(audio->device(), 0u);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(audio->device()), SDL_AUDIO_PLAYING);
+    EXPECT_EQ(audio->channelOf(tick), channel) << "what played goes on where it was";
+    t.step(5);
+    EXPECT_EQ(testsupport::loggedCount("the default sound device changed"), 1) << "once";
+    SDL_FlushEvent(SDL_AUDIODEVICEADDED);
+    t->setAudioBackend(nullptr);
+    eng::sdl::MixerAudio::defaultDevice = nullptr;
 }
 
 }  // namespace

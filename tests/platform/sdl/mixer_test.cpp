@@ -82,6 +82,50 @@ TEST(MixerSum, PausingHoldsTheClipWhereItIs) {
 
 fs::path sound(const std::string& name) { return fs::path(DOLLCAKE_GEN_DIR) / "sounds" / (name + ".ogg"); }
 
+// A stop never clicks: what would have come next fades out over a few milliseconds, each sample a little below
+// the one before, and the voice is free at once. Paused, there is nothing to fade.
+TEST(MixerSum, AStopFadesOutInAFewMillisecondsWithoutAStep) {
+    const Clip steady = clipOf(std::vector<float>(100, 0.8f));
+    const int fade = Mixer::kFadeFrames;
+    static_assert(Mixer::kFadeFrames <= Mixer::kRate / 100, "a fade of a few milliseconds");
+    Mixer m(2);
+    m.play(0, &steady, true, 1.0f);
+    pull(m, 50);
+    m.halt(0);
+    EXPECT_FALSE(m.playing(0)) << "the voice is free at once";
+    m.play(0, &steady, false, 0.0f);  // and can be taken again while the old clip fades
+    const auto out = pull(m, fade + 20);
+    EXPECT_NEAR(out[0], 0.8f, 0.8f / float(fade) + 1e-6f);
+    for (int i = 1; i < fade + 20; ++i) {
+        EXPECT_LE(out[std::size_t(i)], out[std::size_t(i) - 1]) << "frame " << i;
+        EXPECT_LE(out[std::size_t(i) - 1] - out[std::size_t(i)], 0.8f / float(fade) + 1e-6f) << "a step at frame " << i;
+    }
+    for (int i = fade; i < fade + 20; ++i) EXPECT_EQ(out[std::size_t(i)], 0.0f) << "silent after the fade, frame " << i;
+
+    // The music too, and the stream is handed back at once.
+    std::string err;
+    auto music = MusicStream::open(sound("Bg_Sound1").string(), err);
+    ASSERT_NE(music, nullptr) << err;
+    Mixer withMusic(1);
+    withMusic.playMusic(std::move(music), 1.0f);
+    const auto before = pull(withMusic, 4410);
+    EXPECT_NE(withMusic.haltMusic(), nullptr);
+    const auto after = pull(withMusic, fade + 20);
+    EXPECT_LE(std::abs(after[0] - before.back()), 0.05f) << "no step where the music stops";
+    float peak = 0;
+    for (float v : before) peak = std::max(peak, std::abs(v));
+    for (int i = 0; i < fade; ++i)
+        EXPECT_LE(std::abs(after[std::size_t(i)]), peak * float(fade - i) / float(fade) + 1e-6f) << "frame " << i;
+    for (int i = fade; i < fade + 20; ++i) EXPECT_EQ(after[std::size_t(i)], 0.0f);
+
+    Mixer paused(1);
+    paused.play(0, &steady, true, 1.0f);
+    paused.setPaused(true);
+    paused.halt(0);
+    paused.setPaused(false);
+    for (float v : pull(paused, 10)) EXPECT_EQ(v, 0.0f) << "stopped while paused: nothing comes back";
+}
+
 // Clips come out at the mixer's rate whatever their own: a 22,050 Hz file is twice as many frames, same length.
 TEST(MixerDecode, ClipsComeAtTheMixersRate) {
     for (const char* name : {"Click_S", "Bg_Sound1"}) {

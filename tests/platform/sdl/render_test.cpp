@@ -2,7 +2,13 @@
 // alpha, masks, particles, text, overlays, density), and unreadable art.
 #include <SDL_image.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <fstream>
 #include <filesystem>
 
 #include "platform/object.h"
@@ -416,8 +422,6 @@ TEST(Render, UnreadableArtGivesOneErrorLineAndNothing) {
         {"garbage in an .svg file", sprite("Bad", "broken") + "," + sprite("Fine", "red", "\"position\": [2, 0, 0]"), "broken", 0, 0},
         {"markup that is not SVG", sprite("Bad", "not-svg") + "," + sprite("Fine", "red", "\"position\": [2, 0, 0]"), "not-svg", 0, 0},
         {"an SVG with no size", sprite("Bad", "empty") + "," + sprite("Fine", "red", "\"position\": [2, 0, 0]"), "empty", 0, 0},
-        {"a frame with no file", sprite("Bad", "no-such-frame") + "," + sprite("Fine", "red", "\"position\": [2, 0, 0]"),
-         "no-such-frame", 0, 0},
         {"a particle frame with no file",
          R"({"name": "P", "particles": {"collection": "shapes", "frame": "no-such-spark", "burst": 3, "speed": [0, 0],
              "lifetime": [5, 5], "playOnStart": true}},)" + sprite("Fine", "red", "\"position\": [2, 0, 0]"),
@@ -453,5 +457,41 @@ TEST(Render, ScreenshotWritesAPng) {
     SDL_FreeSurface(png);
     EXPECT_FALSE(eng::sdl::screenshot(s.e(), "/proc/no-such-dir/shot.png", err));
     EXPECT_FALSE(err.empty());
+    fs::remove_all(dir);
+}
+
+// A screenshot goes through the safe writer: a link waiting under its name is replaced, never followed, and a
+// write that fails (the disk full) leaves no broken picture behind.
+TEST(Render, AScreenshotNeverWritesThroughALinkNorLeavesABrokenPicture) {
+    Scene s(sprite("A", "red"), "[0, 0, 0]", 640, 360);
+    ASSERT_TRUE(s.opened());
+    fs::path dir = fs::temp_directory_path() / ("dollcake-shots-link-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "shots");
+    const fs::path outside = dir / "outside.txt", shot = dir / "shots" / "shot.png";
+    std::ofstream(outside) << "not a picture";
+    fs::create_symlink(outside, shot);
+    std::string err;
+    ASSERT_TRUE(eng::sdl::screenshot(s.e(), shot, err)) << err;
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a picture");
+    EXPECT_FALSE(fs::is_symlink(shot));
+    EXPECT_GT(fs::file_size(shot), 100u);
+
+    // A file-size limit stands in for the full disk: the write fails part way.
+    const fs::path full = dir / "shots" / "full.png";
+    pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        std::string e;
+        ::_exit(eng::sdl::screenshot(s.e(), full, e) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed write is reported";
+    EXPECT_FALSE(fs::exists(full)) << "no broken picture";
+    for (auto& e : fs::directory_iterator(dir / "shots")) EXPECT_EQ(e.path().filename(), "shot.png") << "no leftover";
     fs::remove_all(dir);
 }

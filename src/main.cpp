@@ -201,7 +201,11 @@ int play(const Args& a) {
         [](void* player) {
             if (!static_cast<Player*>(player)->frame()) {
                 emscripten_cancel_main_loop();
-                EM_ASM({ if (Module.onQuit) Module.onQuit(); });
+                // Nothing of the game may be asked from now on (web/pre.js, the tests).
+                EM_ASM({
+                    Module.player = 0;
+                    if (Module.onQuit) Module.onQuit();
+                });
             }
         },
         p.release(), 0, true);
@@ -239,6 +243,13 @@ EMSCRIPTEN_KEEPALIVE int dollcake_sounding(void* player, const char* name) {
 EMSCRIPTEN_KEEPALIVE const char* dollcake_language(void* player) {
     return shell::language(static_cast<Player*>(player)->engine).data();
 }
+// The page is hidden or seen again (web/pre.js): the game's clock stands still meanwhile.
+EMSCRIPTEN_KEEPALIVE void dollcake_hidden(void* player, int hidden) {
+    static_cast<Player*>(player)->window->setHidden(hidden != 0);
+}
+// Game time in seconds, and whether the game holds its sound (in the background, under a full-screen ad).
+EMSCRIPTEN_KEEPALIVE double dollcake_time(void* player) { return static_cast<Player*>(player)->engine.time(); }
+EMSCRIPTEN_KEEPALIVE int dollcake_quiet(void* player) { return static_cast<Player*>(player)->engine.audioHeld() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE double dollcake_object_screen(void* player, const char* name, int axis) {
     eng::Engine& e = static_cast<Player*>(player)->engine;
     eng::Object* o = e.find(name);

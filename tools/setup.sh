@@ -13,9 +13,12 @@ packages=(
 )
 
 if [ "${1:-}" = web ]; then
-  # dpkg-dev unpacks the libraries' Debian sources; Chromium runs the browser test; fonttools cuts the page's font
-  # and librsvg2-bin makes its PNG icons.
-  packages+=(emscripten nodejs dpkg-dev ninja-build chromium fonttools librsvg2-bin)
+  # dpkg-dev unpacks the libraries' Debian sources; Chromium runs the browser test, Firefox ESR and WebKitGTK's
+  # browser (driven by its WebDriver, under Xvfb) the playthrough and the app's checks too, Firefox's sound on a
+  # sound server of the test's own (pulseaudio); fonttools cuts the page's font and librsvg2-bin makes its PNG
+  # icons.
+  packages+=(emscripten nodejs dpkg-dev ninja-build chromium firefox-esr webkit2gtk-driver pulseaudio fonttools
+             librsvg2-bin)
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 

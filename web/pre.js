@@ -20,29 +20,15 @@ Module.preInit.push(function () {
       }
     });
   }
-  FS.mkdir('/prefs');
-  FS.mount(IDBFS, {}, '/prefs');
+  // Two stored folders: the preferences, read before the game starts, and the photos (up to 60 pictures, too
+  // many to wait for), read beside the start in play. A session waits for both: its photos may be the player's.
+  storedFolder('/prefs', true);
   ENV.XDG_DATA_HOME = '/prefs';
   ENV.DOLLCAKE_LANGUAGES = pageLanguages();
-  addRunDependency('prefs');
-  // A read can fail while the previous page is still closing its storage. Writing after a failed read would
-  // replace what is stored with the defaults, so the read is tried again, and if it never succeeds nothing is
-  // written back this visit.
-  function read(tries) {
-    FS.syncfs(true, function (err) {
-      if (err && tries > 1) {
-        setTimeout(function () { read(tries - 1); }, 100);
-        return;
-      }
-      if (err) {
-        console.error('dollcake: stored preferences cannot be read: ' + err);
-        Module.filesUnread = true;
-      }
-      removeRunDependency('prefs');
-    });
-  }
-  // The page opened the database already (index.html): read through that connection when it is the one this
-  // layer would open, else as before.
+  storedFolder('/photos', session !== null || sessionUrl !== null);
+  ENV.XDG_PICTURES_DIR = '/photos';
+  // The page opened the preferences' database already (index.html): read through that connection when it is the
+  // one this layer would open, else as before.
   Promise.resolve(Module.storage).then(function (db) {
     if (db && db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME) &&
         !IDBFS.dbs['/prefs']) {
@@ -50,8 +36,9 @@ Module.preInit.push(function () {
     } else if (db) {
       db.close();
     }
-    read(5);
+    readStored('/prefs', 5);
   });
+  readStored('/photos', 5);
 
   var args = [];
   if (session !== null) {
@@ -156,27 +143,121 @@ Module.preInit.push(function () {
   };
 });
 
+// The folders kept in the browser's storage (IndexedDB), by mount point: a folder is written back only once it
+// has been read, since writing it before would remove what is stored.
+var stored = {};
+
+function storedFolder(point, holdsStart) {
+  FS.mkdir(point);
+  FS.mount(IDBFS, {}, point);
+  stored[point] = {read: false, holdsStart: holdsStart};
+  if (holdsStart) addRunDependency('stored ' + point);
+}
+
+function syncStored(point, populate, done) {
+  var mount = FS.lookupPath(point).node.mount;
+  mount.type.syncfs(mount, populate, done);
+}
+
+// A read can fail while the previous page is still closing its storage. Writing after a failed read would replace
+// what is stored with nothing (or the defaults), so the read is tried again, and if it never succeeds that folder
+// is not written back this visit.
+function readStored(point, tries) {
+  var f = stored[point];
+  syncStored(point, true, function (err) {
+    if (err && tries > 1) {
+      setTimeout(function () { readStored(point, tries - 1); }, 100);
+      return;
+    }
+    if (err) console.error('dollcake: stored files in ' + point + ' cannot be read: ' + err);
+    else f.read = true;
+    if (f.holdsStart) removeRunDependency('stored ' + point);
+  });
+}
+
+// The program's lines: its output and ordinary log lines on the console's log, its errors on its error level.
+// A line written after a file waits until that file is stored: "photo kept" is true when it is read, even if the
+// tab is closed at once.
+// The last lines are also kept in the page (Module.recentLines: [level, text]), for test drivers that cannot read
+// the console.
+var heldLines = null;
+Module.recentLines = [];
+function putLine(level, text) {
+  console[level](text);
+  Module.recentLines.push([level, text]);
+  if (Module.recentLines.length > 4000) Module.recentLines.splice(0, 1000);
+}
+function say(level, text) {
+  if (heldLines) heldLines.push([level, text]);
+  else putLine(level, text);
+}
+Module.print = function (text) { say('log', text); };
+Module.printErr = function (text) {
+  say(/^(error: |dollcake: )/.test(text) ? 'error' : /^warning: /i.test(text) ? 'warn' : 'log', text);
+};
+
 // Written through after every change of a preference or a photo, so a reload or a closed tab keeps it.
 Module.persistFiles = (function () {
   var busy = false, again = false;
   function run() {
     busy = true;
-    FS.syncfs(false, function (err) {
+    var points = Object.keys(stored).filter(function (p) { return stored[p].read; });
+    var left = points.length + 1;
+    function one(err) {
       if (err) console.error('dollcake: stored files cannot be written: ' + err);
+      if (--left) return;
       busy = false;
       if (again) {
         again = false;
         run();
-      } else if (Module.onFilesPersisted) {
-        Module.onFilesPersisted();
+        return;
       }
-    });
+      var lines = heldLines || [];
+      heldLines = null;
+      lines.forEach(function (l) { putLine(l[0], l[1]); });
+      if (Module.onFilesPersisted) Module.onFilesPersisted();
+    }
+    points.forEach(function (p) { syncStored(p, false, one); });
+    one(null);
   }
   return function () {
-    if (Module.filesUnread) return;
+    if (!Object.keys(stored).some(function (p) { return stored[p].read; })) return;
+    heldLines = heldLines || [];
     if (busy) again = true;
     else run();
   };
+})();
+
+// Nobody sees the game (another tab in front, the screen locked, the page put away): the sound stops being pulled
+// and the game's clock stands still until it is seen again, where it goes on as it was. The browser stops the
+// frames of a hidden page, but not the sound, and a game that gets no frames cannot quiet it itself. Losing the
+// focus only makes it quiet: the game sees that itself, as on the desktop.
+(function () {
+  var away = false, soundWasOn = false;
+  function hide() {
+    if (away || !Module.player) return;
+    away = true;
+    var ctx = Module.SDL2 && Module.SDL2.audioContext;
+    soundWasOn = !!ctx && ctx.state === 'running';
+    if (soundWasOn) ctx.suspend();
+    Module._dollcake_hidden(Module.player, 1);
+    Module.pauseMainLoop();
+  }
+  function show() {
+    if (!away || document.visibilityState === 'hidden') return;
+    away = false;
+    if (!Module.player) return;  // the game was left meanwhile (its exit dialog)
+    Module._dollcake_hidden(Module.player, 0);
+    Module.resumeMainLoop();
+    // Sound that never started (no tap yet) waits for the first tap as before.
+    if (soundWasOn) Module.SDL2.audioContext.resume();
+  }
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') hide();
+    else show();
+  });
+  window.addEventListener('pagehide', hide);
+  window.addEventListener('pageshow', show);
 })();
 
 // Pictures the page draws for the game with the browser's own SVG renderer, between frames: the program has no

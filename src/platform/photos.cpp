@@ -229,8 +229,9 @@ void FolderPhotoStore::tidy() {
     const fs::path& thumbs = places_.thumbnails;
     removeStaleTemporaries(places_.folder, kPrefix);
     if (!thumbs.empty()) removeStaleTemporaries(thumbs, kPrefix);
-    bool changed = false;
+    // A kill between keeping a photo and trimming the oldest leaves one too many.
     std::error_code ec;
+    bool changed = fs::is_directory(places_.folder, ec) && trim({});
     // Thumbnails used to live in a hidden folder among the photos: they move to their own (or go, to be made
     // again), and the folder goes once nothing else is in it.
     fs::path old = places_.folder / ".thumbs";
@@ -310,16 +311,20 @@ std::optional<Photo> FolderPhotoStore::keep(const Picture& p, std::string& error
         if (thumb) fs::remove(thumbOf(name), ec);
         return std::nullopt;
     }
-    // The photo just kept stays whatever else the folder holds; the oldest beyond the limit go.
+    if (trim(name)) persistFiles();
+    return Photo{name, imageOf(name), thumb ? thumbOf(name) : imageOf(name)};
+}
+
+// The photo just kept (`keep`) stays whatever else the folder holds; the oldest beyond the limit go.
+bool FolderPhotoStore::trim(const std::string& keep) {
     auto all = entries();
-    std::stable_partition(all.begin(), all.end(), [&](const Entry& e) { return e.name == name; });
+    std::stable_partition(all.begin(), all.end(), [&](const Entry& e) { return e.name == keep; });
     for (std::size_t i = kKeep; i < all.size(); ++i) {
         std::error_code ec;
         fs::remove(imageOf(all[i].name), ec);
         if (!places_.thumbnails.empty()) fs::remove(thumbOf(all[i].name), ec);
     }
-    if (all.size() > kKeep) persistFiles();
-    return Photo{name, imageOf(name), thumb ? thumbOf(name) : imageOf(name)};
+    return all.size() > kKeep;
 }
 
 std::vector<Photo> FolderPhotoStore::photos() {

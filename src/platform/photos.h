@@ -99,6 +99,7 @@ private:
     std::filesystem::path imageOf(const std::string& name) const;
     std::filesystem::path thumbOf(const std::string& name) const;
     void tidy();
+    bool trim(const std::string& keep);  // true when something went
     PhotoPlaces places_;
     Thumbnailer thumbnailer_;
     Clock clock_;

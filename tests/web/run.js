@@ -3,7 +3,7 @@
 // what they print natively; the canvas pictures match the native ones; and what only a browser can show:
 // touch, sound after the first tap, preferences across a reload, the game started with the network off.
 //
-//   node tests/web/run.js [--only NAME|play|art]     (env: WEB_DIR=build-web/web, NATIVE=build/dollcake, CHROMIUM=path)
+//   node tests/web/run.js [--only NAME|play|art|app|chromium|firefox|webkit]     (env: WEB_DIR=build-web/web, NATIVE=build/dollcake, CHROMIUM=path)
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -58,8 +58,9 @@ async function openPage(browser, address, {done, timeoutMs = 300000, before} = {
   const lines = [];
   const errors = [];
   const log = [];  // the game's debug log and the browser's own warnings
-  // The program's standard output comes as console.log; its debug log as warnings.
-  page.on('console', (m) => (m.type() === 'log' ? lines : log).push(m.text()));
+  // The program's standard output and its debug log come as console.log (its errors as errors): `lines` are the
+  // lines of the console's log, `log` every line.
+  page.on('console', (m) => (m.type() === 'log' && lines.push(m.text()), log.push(m.text())));
   page.on('pageerror', (e) => errors.push(String(e)));
   if (before) await before(page);
   await page.goto(address, {waitUntil: 'domcontentloaded'});
@@ -213,7 +214,7 @@ async function offlineChecks(browser, base) {
 
   const page = await browser.newPage();
   const log = [], lines = [];
-  page.on('console', (m) => (m.type() === 'log' ? lines : log).push(m.text()));
+  page.on('console', (m) => (m.type() === 'log' && lines.push(m.text()), log.push(m.text())));
   const fromWorker = [];
   page.on('requestfinished', (r) => r.response() && r.response().fromServiceWorker() && fromWorker.push(r.url()));
   const scene = () => page.evaluate(() => (window.Module && Module.player ? UTF8ToString(Module._dollcake_scene(Module.player)) : ''));
@@ -604,6 +605,9 @@ async function rasteriserCheck(browser, base) {
       await sessionUrlCheck(browser, base);
       await offlineChecks(browser, base);
     }
+    // Photos across a restart, quiet in the background, the console's levels; Firefox and WebKit too (app.js).
+    if (!only || ['app', 'chromium', 'firefox', 'webkit'].includes(only))
+      await require('./app.js').run({launch, base, webDir, record, only, native: runNative});
   } catch (e) {
     record('browser test', false, e.stack || String(e));
   } finally {

@@ -75,7 +75,8 @@ bool MixerAudio::openDevice(std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    SDL_PauseAudioDevice(device_, 0);
+    // A device opened again while nobody sees the game stays paused.
+    SDL_PauseAudioDevice(device_, deviceHeld_ ? 1 : 0);
     return true;
 }
 
@@ -217,6 +218,13 @@ void MixerAudio::setPaused(bool paused) {
     Lock lock(*this);
     mixer_.setPaused(paused);
 }
+
+void MixerAudio::pauseDevice(bool paused) {
+    deviceHeld_ = paused;
+    if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
+bool MixerAudio::devicePaused() const { return device_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PAUSED; }
 
 void MixerAudio::sceneEnded() {
     std::set<const Clip*> sounding;

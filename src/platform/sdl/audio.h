@@ -55,6 +55,9 @@ public:
     // Follows the default device: one unplugged (or gone quiet) is closed and the default opened again, and so is
     // the one in use when another has become the default. What plays goes on where it was.
     void update() override;
+    // Nobody sees the game: the device stops asking for sound, so the mixer does not run, until resumed.
+    void pauseDevice(bool paused);
+    bool devicePaused() const;
 
     unsigned device() const { return device_; }  // SDL_AudioDeviceID; 0 without a device
     // The name of the system's default output device now ("" when the system does not say): SDL's answer, or a
@@ -86,6 +89,7 @@ private:
     static std::string defaultDeviceName();
     static int watchDevices(void* self, SDL_Event* event);
     unsigned device_ = 0;  // SDL_AudioDeviceID; 0 without a device
+    bool deviceHeld_ = false;     // pauseDevice(true) holds until pauseDevice(false), across a reopen
     bool followsDevice_ = false;  // opened on a device (not withoutDevice()): reopens it when it goes
     std::string deviceName_;      // the default device's name when it was opened ("" when the system gives none)
     // Set by SDL's thread that sees devices come and go.

@@ -26,7 +26,8 @@ public:
     bool quit() const { return quit_; }
     bool takeFullscreenToggle() { bool t = toggle_; toggle_ = false; return t; }
     bool takeResize() { bool r = resized_; resized_ = false; return r; }
-    bool inBackground() const { return !focused_ || minimised_; }
+    bool inBackground() const { return !focused_ || asleep(); }
+    bool asleep() const { return minimised_ || hidden_; }  // nobody can see the window
 
     static bool isFullscreenKey(const SDL_Keysym& k);
     static bool isQuitKey(const SDL_Keysym& k);
@@ -44,7 +45,7 @@ private:
     int nextFinger_ = 0;
     bool quit_ = false, toggle_ = false, resized_ = false;
     bool backDown_ = false, backPressedInBatch_ = false, backReleasePending_ = false;
-    bool focused_ = true, minimised_ = false, background_ = false;
+    bool focused_ = true, minimised_ = false, hidden_ = false, background_ = false;
 };
 
 }  // namespace eng::sdl

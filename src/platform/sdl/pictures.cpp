@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/files.h"
 #include "platform/object.h"
 #include "platform/sdl/png.h"
 #include "platform/sdl/render.h"
@@ -73,9 +74,15 @@ public:
             error = png.string() + ": " + why;
             return std::nullopt;
         }
-        Surface raw(IMG_Load(png.c_str()));
+        auto bytes = readFileSafely(png, readLimit::art, why);
+        if (!bytes) {
+            error = png.string() + ": " + why;
+            return std::nullopt;
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+        Surface raw(rw ? IMG_Load_RW(rw, 1) : nullptr);
         if (!raw.s) {
-            error = png.string() + ": " + IMG_GetError();
+            error = png.string() + ": not a readable PNG: " + IMG_GetError();
             return std::nullopt;
         }
         Surface argb(SDL_ConvertSurfaceFormat(raw.s, SDL_PIXELFORMAT_ARGB8888, 0));

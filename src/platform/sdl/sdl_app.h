@@ -35,10 +35,11 @@ public:
     // Takes the events since the last call (pointer and keys into engine.input(); overlays get presses first;
     // a resize sets the camera's screen to the drawable size; F11 or Alt+Enter toggles fullscreen, and the
     // next picture is drawn at the new size; Ctrl+Q or Cmd+Q quits; losing focus or being
-    // minimised pauses the sound), draws the engine's frame and overlays, and presents it. False once the
-    // window was closed or the engine asked to quit.
+    // minimised pauses the sound), draws the engine's frame and overlays, and presents it. Minimised or hidden,
+    // it pauses the sound device and waits for the events that show the window again before it draws. False
+    // once the window was closed or the engine asked to quit.
     bool pumpAndPresent();
-    // Seconds on the real clock since the window opened.
+    // Seconds on the real clock since the window opened, less the time nobody could see it.
     double realSeconds();
     // A frame has been presented.
     bool shown() const;
@@ -46,6 +47,8 @@ public:
     // Draws the engine's frame on the page's canvas at the camera's screen size and keeps the canvas picture as
     // a PNG address in the page's Module.canvasPictures[name] (sessions in the browser, for the page to compare).
     void keepCanvasPicture(const std::string& name);
+    // The page is hidden (another tab in front, the screen locked) or seen again: the clock stands still meanwhile.
+    void setHidden(bool hidden);
 #endif
 
     struct Impl;

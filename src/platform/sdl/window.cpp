@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #endif
 
+#include "platform/sdl/audio.h"
 #include "platform/sdl/events.h"
 #include "platform/sdl/render.h"
 #include "platform/sdl/sdl_app.h"
@@ -35,6 +36,7 @@ struct Window::Impl {
     bool cursorShown = true;
     bool videoInit = false;
     bool presented = false;
+    Uint64 asleepAt = 0;  // the clock's reading when nobody could see the window any more; 0 while seen
 
     Impl(Engine& e, WindowOptions o) : engine(e), options(o), events(e) {}
 
@@ -53,6 +55,37 @@ struct Window::Impl {
         if (dw > 0 && dh > 0 && (dw != engine.camera().screenWidth() || dh != engine.camera().screenHeight()))
             applySizes();
     }
+
+    bool unseen() const {
+        return events.asleep() || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+    }
+
+    // The game's clock stands still while nobody sees the window: shown again, it goes on where it was.
+    void sleep(bool on) {
+        if (on == (asleepAt != 0)) return;
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (on) asleepAt = now;
+        else start += now - asleepAt, asleepAt = 0;
+    }
+
+#ifndef __EMSCRIPTEN__
+    // Minimised or hidden: the sound device pauses (the mixer is not run), nothing is drawn, and the window waits
+    // for the events that show it again rather than running frames nobody sees.
+    void sleepUntilSeen() {
+        auto* mixer = dynamic_cast<MixerAudio*>(engine.audio());
+        sleep(true);
+        if (mixer) mixer->pauseDevice(true);
+        SDL_Event ev;
+        while (unseen() && !events.quit() && SDL_WaitEvent(&ev)) {
+            events.beginBatch();
+            events.handle(ev);
+            while (SDL_PollEvent(&ev)) events.handle(ev);
+            events.endBatch();
+        }
+        if (mixer) mixer->pauseDevice(false);
+        sleep(false);
+    }
+#endif
 
     float canvasDpi() const {
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
@@ -139,7 +172,8 @@ bool Window::shown() const { return impl_->presented; }
 std::string Window::error() const { return impl_->error; }
 
 double Window::realSeconds() {
-    return double(SDL_GetPerformanceCounter() - impl_->start) / double(SDL_GetPerformanceFrequency());
+    Uint64 now = impl_->asleepAt ? impl_->asleepAt : SDL_GetPerformanceCounter();
+    return double(now - impl_->start) / double(SDL_GetPerformanceFrequency());
 }
 
 bool Window::pumpAndPresent() {
@@ -161,9 +195,14 @@ bool Window::pumpAndPresent() {
         m.cursorShown = cursor;
     }
     if (m.events.quit() || m.engine.quitRequested()) return false;
-    if (SDL_GetWindowFlags(m.window) & SDL_WINDOW_MINIMIZED) {
-        SDL_Delay(16);  // nothing to show, and vsync does not pace a hidden window
-        return true;
+    if (m.unseen()) {
+#ifdef __EMSCRIPTEN__
+        return true;  // the page cannot wait here: it stops the frames of a hidden page itself (web/pre.js)
+#else
+        m.sleepUntilSeen();
+        if (m.events.quit()) return false;
+        m.followDrawableSize();
+#endif
     }
 #ifdef __EMSCRIPTEN__
     // The page is still drawing the first scene's art, between frames: the splash it drew shows meanwhile (for a
@@ -187,6 +226,8 @@ bool Window::pumpAndPresent() {
 }
 
 #ifdef __EMSCRIPTEN__
+void Window::setHidden(bool hidden) { impl_->sleep(hidden); }
+
 // The browser's back gesture (the page turns it into this call): the device's back key, pressed and let go.
 extern "C" EMSCRIPTEN_KEEPALIVE void dollcake_back() {
     SDL_Event ev{};

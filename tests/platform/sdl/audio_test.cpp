@@ -317,6 +317,30 @@ TEST(MixerDevice, AnUnpluggedDeviceIsReopenedAndTheSoundGoesOn) {
     t->setAudioBackend(nullptr);
 }
 
+// Unplugged while the game is hidden: the device opened in its place stays paused until the game is seen again.
+TEST(MixerDevice, ADeviceOpenedAgainWhileTheGameIsUnseenStaysPaused) {
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string err;
+    auto audio = eng::sdl::MixerAudio::open(err);
+    if (!audio) GTEST_SKIP() << "no audio driver: " << err;
+    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    t->setAudioBackend(audio.get());
+    ASSERT_TRUE(t.open("Main"));
+    audio->pauseDevice(true);
+    SDL_Event gone{};
+    gone.type = SDL_AUDIODEVICEREMOVED;
+    gone.adevice.which = audio->device();
+    ASSERT_EQ(SDL_PushEvent(&gone), 1);
+    t.step();
+    ASSERT_NE(audio->device(), 0u);
+    EXPECT_TRUE(audio->devicePaused()) << "the new device streams while nobody sees the game";
+    audio->pauseDevice(false);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(audio->device()), SDL_AUDIO_PLAYING);
+    SDL_FlushEvent(SDL_AUDIODEVICEREMOVED);
+    t->setAudioBackend(nullptr);
+}
+
 // A headset plugged in becomes the default: the game moves its sound there. A device that comes and goes without
 // changing the default changes nothing.
 TEST(MixerDevice, WhenAnotherDeviceBecomesTheDefaultTheSoundFollows) {

@@ -2,9 +2,13 @@
 // software renderer draws, masks included, and follows the drawable size.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "platform/object.h"
+#include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/render_support.h"
 
@@ -250,4 +254,49 @@ TEST(Window, ArtDrawnPixelForPixelIsNotFiltered) {
     }
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(win);
+}
+
+// Minimised or hidden, the window runs no frames: it waits for the event that shows it again, with the sound
+// device paused, and its clock goes on from where it stood.
+TEST(Window, UnseenItWaitsWithTheSoundDevicePausedAndItsClockStill) {
+    if (!eng::sdl::hasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run to include this test)";
+    Scene s(kMaskScene, "[0.5, 0.5, 0.5]");
+    ASSERT_TRUE(s.opened());
+    std::string error;
+    auto audio = eng::sdl::MixerAudio::open(error);
+    if (!audio) GTEST_SKIP() << "no sound device: " << error;
+    s.e().setAudioBackend(audio.get());
+    {
+        eng::sdl::Window w(s.e(), {false, false, false});
+        ASSERT_TRUE(w.ok()) << w.error();
+        ASSERT_TRUE(w.pumpAndPresent());
+        for (Uint8 hide : {Uint8(SDL_WINDOWEVENT_MINIMIZED), Uint8(SDL_WINDOWEVENT_HIDDEN)}) {
+            SCOPED_TRACE(hide == SDL_WINDOWEVENT_MINIMIZED ? "minimised" : "hidden");
+            SDL_Event ev{};
+            ev.type = SDL_WINDOWEVENT;
+            ev.window.event = hide;
+            ASSERT_EQ(SDL_PushEvent(&ev), 1);
+            std::atomic<bool> pausedMeanwhile{false};
+            std::thread shower([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                pausedMeanwhile = audio->devicePaused();
+                SDL_Event back{};
+                back.type = SDL_WINDOWEVENT;
+                back.window.event = hide == SDL_WINDOWEVENT_MINIMIZED ? SDL_WINDOWEVENT_RESTORED : SDL_WINDOWEVENT_SHOWN;
+                SDL_PushEvent(&back);
+            });
+            double clock = w.realSeconds();
+            auto t0 = std::chrono::steady_clock::now();
+            bool on = w.pumpAndPresent();
+            double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            shower.join();
+            EXPECT_TRUE(on);
+            EXPECT_GE(waited, 0.35) << "it came back before it was shown";
+            EXPECT_LT(w.realSeconds() - clock, 0.2) << "the unseen time counts on the window's clock";
+            EXPECT_TRUE(pausedMeanwhile) << "the sound device ran while nobody saw the window";
+            EXPECT_FALSE(audio->devicePaused());
+            EXPECT_FALSE(s.e().audioHeld()) << "seen again, the sound is back";
+        }
+    }
+    s.e().setAudioBackend(nullptr);
 }

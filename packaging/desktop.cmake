@@ -3,9 +3,11 @@
 # step joins here, making its translated files from these English ones (msgfmt --desktop / --xml) and pointing
 # DOLLCAKE_DESKTOP_FILE and DOLLCAKE_METAINFO_FILE at them before the install lines below. The tests validate
 # whatever these two name.
-set(DOLLCAKE_DESKTOP_FILE "${CMAKE_BINARY_DIR}/packaging/${DOLLCAKE_APP_ID}.desktop")
+if(NOT DOLLCAKE_DESKTOP_FILE)  # po/po.cmake makes the translated one
+  set(DOLLCAKE_DESKTOP_FILE "${CMAKE_BINARY_DIR}/packaging/${DOLLCAKE_APP_ID}.desktop")
+  configure_file(packaging/dollcake.desktop.in "${DOLLCAKE_DESKTOP_FILE}" @ONLY)
+endif()
 set(DOLLCAKE_METAINFO_FILE "${CMAKE_BINARY_DIR}/packaging/${DOLLCAKE_APP_ID}.metainfo.xml")
-configure_file(packaging/dollcake.desktop.in "${DOLLCAKE_DESKTOP_FILE}" @ONLY)
 configure_file(packaging/dollcake.metainfo.xml.in "${DOLLCAKE_METAINFO_FILE}" @ONLY)
 
 install(FILES "${DOLLCAKE_DESKTOP_FILE}" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -14,11 +14,13 @@
 #endif
 
 #include "game/config.h"
+#include "platform/locale.h"
 #include "game/install.h"
 #include "platform/engine.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/session.h"
+#include "shell/Words.h"
 
 namespace fs = std::filesystem;
 
@@ -163,6 +165,7 @@ int play(const Args& a) {
     if (!cfg.prefsFile)
         std::cerr << "dollcake: no home folder (HOME is not set): settings are kept for this run only\n";
     cfg.seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    cfg.languages = eng::systemLanguages();
     auto p = std::make_unique<Player>(cfg);
     if (p->engine.artMissing()) {
         std::cerr << "dollcake: the game's pictures are missing (looked in "
@@ -243,6 +246,10 @@ EMSCRIPTEN_KEEPALIVE int dollcake_sounding(void* player, const char* name) {
     auto* mixer = p.held ? dynamic_cast<eng::sdl::MixerAudio*>(&p.held->inner()) : nullptr;
     if (!o || !o->audio() || !mixer) return -1;
     return mixer->channelOf(o->audio()) >= 0 || mixer->streaming(o->audio()) ? 1 : 0;
+}
+// The language of the grown-ups' words ("en", "de" ...), as the game chose it from the page's languages.
+EMSCRIPTEN_KEEPALIVE const char* dollcake_language(void* player) {
+    return shell::language(static_cast<Player*>(player)->engine).data();
 }
 // The page is hidden or seen again (web/pre.js): the game's clock stands still meanwhile.
 EMSCRIPTEN_KEEPALIVE void dollcake_hidden(void* player, int hidden) {

@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libpng-dev libvorbis-dev libstb-dev nlohmann-json3-dev
-  fonts-dejavu-core
+  fonts-dejavu-core gettext
 )
 
 case "${1:-}" in

@@ -1231,7 +1231,15 @@ void FrameRenderer::collect(Engine& e, const View& view) {
         }
         if (tx && ws.x != 0 && ws.y != 0) {
             int w = 0, h = 0;
-            SDL_Texture* t = texts_.get(tx->text, int(std::lround(tx->size * ppu * std::fabs(ws.y))), w, h);
+            int px = int(std::lround(tx->size * ppu * std::fabs(ws.y)));
+            SDL_Texture* t = texts_.get(tx->text, px, w, h);
+            // A line too long for its room (a long word in another language) is set smaller, not squeezed: the
+            // type's widths grow almost in proportion to its size, so a second try at most.
+            const float room = tx->maxWidth * ppu * std::fabs(ws.y);
+            for (int tries = 0; t && tx->maxWidth > 0 && float(w) > room && px > 1 && tries < 2; ++tries) {
+                px = std::max(1, std::min(px - 1, int(std::floor(float(px) * room / float(w)))));
+                t = texts_.get(tx->text, px, w, h);
+            }
             if (t) {
                 Item it;
                 it.order = tx->order;

@@ -294,6 +294,30 @@ TEST(Render, TheFontIsFoundOnlyInTheAssetRoots) {
     EXPECT_EQ(game.rfind(game::dataRoot().string(), 0), 0u) << game;
 }
 
+// A line longer than its room (maxWidth) is set smaller, to that width: not squeezed, not cut.
+TEST(Render, ALineLongerThanItsRoomIsDrawnWithinIt) {
+    auto extent = [](const std::string& room) {
+        Scene s(R"({"name": "Label", "position": [0, 0, 0], "text": {"text": "Datenschutzerklärung", "size": 1,
+                 "color": [1, 1, 1, 1])" + room + "}}");
+        EXPECT_TRUE(s.opened());
+        SDL_Surface* surf = s.draw();
+        int left = surf->w, right = -1, top = surf->h, bottom = -1;
+        for (int y = 0; y < surf->h; ++y)
+            for (int x = 0; x < surf->w; ++x)
+                if (pixel(surf, x, y).r > 128) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        return std::pair{right - left + 1, bottom - top + 1};
+    };
+    auto [freeW, freeH] = extent("");
+    auto [roomW, roomH] = extent(R"(, "maxWidth": 5)");
+    EXPECT_GT(freeW, 700) << "at its size the word is wider than its room";
+    EXPECT_LE(roomW, 500) << "within 5 world units (100 pixels each)";
+    EXPECT_GE(roomW, 470) << "no smaller than it must be";
+    EXPECT_NEAR(double(roomH) / freeH, double(roomW) / freeW, 0.05) << "smaller as a whole, not squeezed";
+}
+
 // Text of several sizes, asked for in turns, comes at the size asked for each time (one font serves them all).
 TEST(Render, TextOfSeveralSizesComesAtEachSize) {
     eng::sdl::initLibraries();

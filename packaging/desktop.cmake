@@ -8,7 +8,15 @@ if(NOT DOLLCAKE_DESKTOP_FILE)  # po/po.cmake makes the translated one
   configure_file(packaging/dollcake.desktop.in "${DOLLCAKE_DESKTOP_FILE}" @ONLY)
 endif()
 set(DOLLCAKE_METAINFO_FILE "${CMAKE_BINARY_DIR}/packaging/${DOLLCAKE_APP_ID}.metainfo.xml")
-configure_file(packaging/dollcake.metainfo.xml.in "${DOLLCAKE_METAINFO_FILE}" @ONLY)
+if(COMMAND dollcake_translate_file)  # msgfmt finds the metainfo rules by the template's name: *.metainfo.xml
+  configure_file(packaging/dollcake.metainfo.xml.in "${CMAKE_BINARY_DIR}/po/${DOLLCAKE_APP_ID}.metainfo.xml" @ONLY)
+  dollcake_translate_file(xml "${CMAKE_BINARY_DIR}/po/${DOLLCAKE_APP_ID}.metainfo.xml" "${DOLLCAKE_METAINFO_FILE}")
+  add_test(NAME words.metainfo
+    COMMAND "${CMAKE_COMMAND}" -DMETAINFO=${DOLLCAKE_METAINFO_FILE} "-DLANGUAGES=${DOLLCAKE_LANGUAGES}"
+            -P "${DOLLCAKE_PO_DIR}/check-metainfo.cmake")
+else()
+  configure_file(packaging/dollcake.metainfo.xml.in "${DOLLCAKE_METAINFO_FILE}" @ONLY)
+endif()
 
 install(FILES "${DOLLCAKE_DESKTOP_FILE}" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${DOLLCAKE_METAINFO_FILE}" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -3,7 +3,8 @@
 # installs only what is missing.
 #   bash tools/setup.sh         what building and playing need (tools/play.sh)
 #   bash tools/setup.sh test    also what the tests need: GoogleTest, the benchmark library, Xvfb, clang for the
-#                               fuzzers, and the Debian packaging tools (tools/test.sh, tools/package.sh)
+#                               fuzzers, the Debian packaging tools and the review tools (tools/test.sh,
+#                               tools/package.sh, tools/contact-sheet.sh)
 #   bash tools/setup.sh web     also what the browser build and its test need (emscripten, Chromium, node)
 set -euo pipefail
 
@@ -16,6 +17,8 @@ packages=(
 case "${1:-}" in
   test)
     packages+=(git libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils clang libclang-rt-14-dev)
+    # The contact sheet's labels (tools/contact-sheet.sh).
+    packages+=(libsdl2-ttf-dev)
     # The Debian package, its lintian check and the desktop entry's and the metainfo's validators.
     packages+=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils)
     ;;

@@ -34,6 +34,8 @@ add_dependencies(dc_game dollcake_words)
 # xml: a metainfo file, which must be named *.metainfo.xml for msgfmt to find its rules, from appstream). The
 # entries without a context are theirs.
 function(dollcake_translate_file mode template output)
+  get_filename_component(folder "${output}" DIRECTORY)
+  file(MAKE_DIRECTORY "${folder}")  # msgfmt makes no folder, and in a fresh build nothing else has made it yet
   add_custom_command(
     OUTPUT "${output}"
     COMMAND "${DOLLCAKE_MSGFMT}" --${mode} "--template=${template}" -d "${DOLLCAKE_PO_DIR}" -o "${output}"

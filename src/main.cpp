@@ -14,11 +14,13 @@
 #endif
 
 #include "game/config.h"
+#include "platform/locale.h"
 #include "game/install.h"
 #include "platform/engine.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/session.h"
+#include "shell/Words.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +66,15 @@ Args parse(int argc, char** argv) {
     return a;
 }
 
+// The desktop knows the window by the desktop entry's name and shows the game's icon for it (the page has its own).
+eng::sdl::WindowOptions windowOptions(bool fullscreen, bool openUrls) {
+    eng::sdl::WindowOptions o{.fullscreen = fullscreen, .vsync = true, .openUrls = openUrls, .title = game::kAppName};
+#ifndef __EMSCRIPTEN__
+    o.icon = game::dataRoot() / "icon.svg";
+#endif
+    return o;
+}
+
 const char* kNoDisplay =
     "dollcake: no display found; run it under Xvfb (xvfb-run -s \"-screen 0 1280x720x24\" dollcake) or play a "
     "session script headless (dollcake --session FILE)";
@@ -95,7 +106,7 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
             audio = eng::sdl::makeAudio();
             e.setAudioBackend(audio.get());
             // A session only records the addresses it asks to open.
-            win = std::make_unique<eng::sdl::Window>(e, eng::sdl::WindowOptions{a.fullscreen, true, false, game::kAppName});
+            win = std::make_unique<eng::sdl::Window>(e, windowOptions(a.fullscreen, false));
             if (!win->ok()) throw std::runtime_error(win->error());
         };
         opt.present = [&win](eng::Engine&) { return win && win->ok() && win->pumpAndPresent(); };
@@ -154,6 +165,7 @@ int play(const Args& a) {
     if (!cfg.prefsFile)
         std::cerr << "dollcake: no home folder (HOME is not set): settings are kept for this run only\n";
     cfg.seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    cfg.languages = eng::systemLanguages();
     auto p = std::make_unique<Player>(cfg);
     if (p->engine.artMissing()) {
         std::cerr << "dollcake: the game's pictures are missing (looked in "
@@ -186,8 +198,7 @@ int play(const Args& a) {
         std::cerr << "dollcake: the first scene could not be opened\n";
         return 1;
     }
-    p->window = std::make_unique<eng::sdl::Window>(p->engine,
-                                                   eng::sdl::WindowOptions{a.fullscreen, true, true, game::kAppName});
+    p->window = std::make_unique<eng::sdl::Window>(p->engine, windowOptions(a.fullscreen, true));
     if (!p->window->ok()) {
         std::cerr << "dollcake: " << p->window->error() << "\n";
         return 1;
@@ -238,6 +249,10 @@ EMSCRIPTEN_KEEPALIVE int dollcake_sounding(void* player, const char* name) {
     if (!o || !o->audio() || !mixer) return -1;
     return mixer->channelOf(o->audio()) >= 0 || mixer->streaming(o->audio()) ? 1 : 0;
 }
+// The language of the grown-ups' words ("en", "de" ...), as the game chose it from the page's languages.
+EMSCRIPTEN_KEEPALIVE const char* dollcake_language(void* player) {
+    return shell::language(static_cast<Player*>(player)->engine).data();
+}
 // The page is hidden or seen again (web/pre.js): the game's clock stands still meanwhile.
 EMSCRIPTEN_KEEPALIVE void dollcake_hidden(void* player, int hidden) {
     static_cast<Player*>(player)->window->setHidden(hidden != 0);
@@ -256,6 +271,7 @@ EMSCRIPTEN_KEEPALIVE double dollcake_object_screen(void* player, const char* nam
 #endif
 
 int main(int argc, char** argv) {
+    eng::sdl::setWindowClass(game::kAppId);
     Args a = parse(argc, argv);
     if (!a.error.empty()) {
         std::cerr << "dollcake: " << a.error << "\n" << kUsage;

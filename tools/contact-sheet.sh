@@ -4,6 +4,7 @@
 #   bash tools/contact-sheet.sh [OUT_DIR] (default: sheets/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/setup.sh test
 out=${1:-sheets}
 build=${BUILD:-build}
 mkdir -p "$out"

@@ -11,7 +11,7 @@ budget=(-max_total_time="$seconds")
 if [ -n "${DOLLCAKE_FUZZ_RUNS:-}" ]; then
   budget=(-runs="$DOLLCAKE_FUZZ_RUNS" -seed=1)
 fi
-bash tools/setup.sh
+bash tools/setup.sh test
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLLCAKE_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_scene fuzz_session fuzz_prefs sounds
 export SDL_AUDIODRIVER=dummy

@@ -5,6 +5,7 @@
 # seeds starting at SEED (default: a new one each run, printed). --asan runs it in the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/setup.sh test
 frames="${1:-20000000}"
 seed="${2:-$(( $(date +%s) % 1000000 ))}"
 build=build

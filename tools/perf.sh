@@ -10,6 +10,7 @@
 # Without a display everything runs under one Xvfb (xvfb-run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/setup.sh test
 build="$(realpath -m "${BUILD:-build}")"
 export SDL_AUDIODRIVER=dummy
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -24,6 +24,7 @@ Module.preInit.push(function () {
   // many to wait for), read beside the start in play. A session waits for both: its photos may be the player's.
   storedFolder('/prefs', true);
   ENV.XDG_DATA_HOME = '/prefs';
+  ENV.DOLLCAKE_LANGUAGES = pageLanguages();
   storedFolder('/photos', session !== null || sessionUrl !== null);
   ENV.XDG_PICTURES_DIR = '/photos';
   // The page opened the preferences' database already (index.html): read through that connection when it is the
@@ -344,3 +345,9 @@ Module.svgPictures = (function () {
     forget: function (id) { delete all[id]; },
   };
 })();
+
+// The reader's languages, most wanted first, for the grown-ups' words (src/platform/locale.cpp): "de-DE:de:en".
+function pageLanguages() {
+  var list = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''];
+  return Array.prototype.filter.call(list, function (l) { return /^[A-Za-z0-9-]{1,35}$/.test(l); }).join(':');
+}

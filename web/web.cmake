@@ -41,9 +41,9 @@ set(DOLLCAKE_WEB_DIR "${CMAKE_BINARY_DIR}/web")
 # the drawing context is made. The page makes the program's memory itself, so that files can be laid out in it
 # while the program still compiles (web/pre.js).
 set(DOLLCAKE_WEB_LINK -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sIMPORTED_MEMORY=1)
-# The grown-ups' words and the test ads' labels are text: the page carries the font, where the game looks for it
-# on Debian, cut to the letters those words can use (the whole font would be a third of the page's data): Latin
-# with its accents, the common punctuation, and every character of the words and their translations.
+# The grown-ups' words and the test ads' labels are text: the page carries the font in the game's data, where an
+# installed game has it, cut to the letters those words can use (the whole font would be a third of the page's
+# data): Latin with its accents, the common punctuation, and every character of the words and their translations.
 set(DOLLCAKE_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 if(NOT EXISTS "${DOLLCAKE_FONT}")
   message(FATAL_ERROR "${DOLLCAKE_FONT} is missing (bash tools/setup.sh installs fonts-dejavu-core)")
@@ -90,7 +90,7 @@ function(dollcake_web_page target)
     "SHELL:--pre-js ${src}/web/pre.js"
     "SHELL:--preload-file ${src}/scenes-data@/dollcake/scenes-data"
     "SHELL:--preload-file ${src}/assets@/dollcake/assets"
-    "SHELL:--preload-file ${DOLLCAKE_WEB_FONT}@${DOLLCAKE_FONT}"
+    "SHELL:--preload-file ${DOLLCAKE_WEB_FONT}@/dollcake/assets/fonts/DejaVuSans.ttf"
     "SHELL:--exclude-file *.md")
   # The clips as the native build makes them now (Ogg Vorbis): a clip left over from an older build stays out.
   file(GLOB sounds CONFIGURE_DEPENDS "${DOLLCAKE_SOUNDS_DIR}/*.ogg")

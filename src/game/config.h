@@ -8,12 +8,14 @@
 
 namespace game {
 
-// Where scenes-data/ and assets/ are: $DOLLCAKE_DATA when it holds them, the installed share/dollcake/ beside the
-// executable, else the source tree.
+// Where scenes-data/, assets/ (art, sounds, the font, the licences) and icon.svg are: $DOLLCAKE_DATA when it holds
+// them; else the installed data folder, found relative to the executable's own folder; else, in a build tree, the
+// dollcake-data folder beside the executable. Never a path of the machine the game was built on.
 std::filesystem::path dataRoot();
 eng::EngineConfig engineConfig();
 inline constexpr const char* kPrefsHeader = "dollcake-prefs 1";
 inline constexpr const char* kAppFolder = "dollcake";  // the player's own folder (preferences)
 inline constexpr const char* kAppName = "Doll Cake";   // the folder of the player's photos
+inline constexpr const char* kAppId = DOLLCAKE_APP_ID;  // also the window's class: the desktop entry's name
 
 }  // namespace game

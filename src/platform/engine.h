@@ -44,6 +44,9 @@ struct EngineConfig {
     float refreshRate = 60;
     std::uint64_t seed = 12345;
     bool quietLog = false;
+    // The player's languages, most wanted first, as the system states them ("de_DE.UTF-8", "pt-BR", "C"); empty:
+    // none stated. The game picks its words from these (eng::systemLanguages() reads them).
+    std::vector<std::string> languages;
 };
 
 // Error in a scene file: file, JSON path and reason.

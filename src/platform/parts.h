@@ -167,6 +167,7 @@ struct Text {
     Color color{0, 0, 0, 1};
     int order = 0;
     bool alignLeft = false;  // the text starts at its position instead of being centred on it
+    float maxWidth = 0;      // world units: a longer line is drawn smaller, to this width (0: no limit)
 };
 
 struct UiParts {

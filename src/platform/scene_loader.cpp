@@ -119,7 +119,7 @@ void readParticles(Engine& e, Object& o, const json& p, const std::string& pp, S
 }
 
 void readText(Engine&, Object& o, const json& t, const std::string& tp, SceneBuild& b) {
-    onlyKeys(t, {"text", "size", "color", "order", "align"}, b, tp);
+    onlyKeys(t, {"text", "size", "color", "order", "align", "maxWidth"}, b, tp);
     Text& tx = o.addText();
     if (t.contains("text")) tx.text = str(t["text"], b, tp + ".text");
     if (t.contains("align")) {
@@ -130,6 +130,7 @@ void readText(Engine&, Object& o, const json& t, const std::string& tp, SceneBui
     if (t.contains("size")) tx.size = num(t["size"], b, tp + ".size");
     if (t.contains("color")) tx.color = color(t["color"], b, tp + ".color");
     if (t.contains("order")) tx.order = integer(t["order"], b, tp + ".order");
+    if (t.contains("maxWidth")) tx.maxWidth = num(t["maxWidth"], b, tp + ".maxWidth");
 }
 
 void readUi(Engine&, Object& o, const json& u, const std::string& up, SceneBuild& b) {

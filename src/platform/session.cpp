@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -225,7 +226,8 @@ std::string checkCommand(const Words& w) {
 
 // Set-up commands shape the device and the game before it starts; they make no sense once frames have run.
 bool isSetup(const std::string& c) {
-    return c == "start" || c == "fps" || c == "screen" || c == "seed" || c == "pref" || c == "game";
+    return c == "start" || c == "fps" || c == "screen" || c == "seed" || c == "pref" || c == "game" ||
+           c == "language";
 }
 
 // Where the session's photos are kept is decided before the game starts.
@@ -352,6 +354,7 @@ public:
                 cfg.screenHeight = int(num(w[2]));
                 if (w.size() > 3) cfg.dpi = float(num(w[3]));
             } else if (w[0] == "seed") cfg.seed = std::uint64_t(std::llround(num(w[1])));
+            else if (w[0] == "language") cfg.languages = {w[1]};
             else deferred.push_back(&c);
         }
         cfg.refreshRate = float(fps_);
@@ -795,6 +798,18 @@ private:
             long long v;
             if (!toInt(w[1], v)) return "bad whole number \"" + w[1] + "\"";
             return "";
+         },
+         nullptr},  // read before the first frame
+        {"language",
+         [](const Words& w) -> std::string {
+            std::string e;
+            if (!(e = count(w, 1, 1)).empty()) return e;
+            // a locale or language name, as a system states one ("de", "pt_BR.UTF-8", "fr-CA")
+            const std::string& t = w[1];
+            bool ok = !t.empty() && t.size() <= 64;
+            for (char ch : t)
+                ok = ok && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' || ch == '.' || ch == '@');
+            return ok ? "" : "bad language \"" + t + "\"";
          },
          nullptr},  // read before the first frame
         {"pref",

@@ -8,16 +8,22 @@
 #include "shell/GrownUpSettings.h"
 #include "shell/Leaving.h"
 #include "shell/ParentalGate.h"
+#include "shell/Words.h"
 
 DC_REGISTER_BEHAVIOUR(Corner);
 
 namespace set = shell::settings;
 
 const Corner::Switch Corner::kSwitches[4] = {
-    {"Music_Switch", "Music_Label", "music", set::kMusic},
-    {"Sounds_Switch", "Sounds_Label", "sounds", set::kSounds},
-    {"Ads_Switch", "Ads_Label", "ads", set::kAds},
-    {"Gate_Switch", "Gate_Label", "gate", set::kGate},
+    {"Music_Switch", "Music_Label", "corner.music", set::kMusic},
+    {"Sounds_Switch", "Sounds_Label", "corner.sounds", set::kSounds},
+    {"Ads_Switch", "Ads_Label", "corner.ads", set::kAds},
+    {"Gate_Switch", "Gate_Label", "corner.gate", set::kGate},
+};
+
+// The licences page, line by line: what ships inside the game and under which licence.
+const char* const Corner::kLicenceLines[7] = {
+    "licences.code", "licences.art", "licences.font", "licences.json", "licences.stb", "licences.sdl", "licences.texts",
 };
 
 namespace {
@@ -26,6 +32,14 @@ void setText(const char* object, std::string text) {
     // the confirm card's words are set while it is still hidden
     if (auto* o = eng::Engine::current().findAny(object); o && o->text()) o->text()->text = std::move(text);
 }
+
+// A card over the corner and the dim under it, which takes every finger beside the card.
+void showCard(const char* card, const char* dim, bool up) {
+    for (const char* name : {card, dim})
+        if (auto* o = eng::Engine::current().findAny(name)) o->setActive(up);
+}
+
+std::string languageOf(const eng::Behaviour& b) { return std::string(shell::language(b.engine())); }
 
 void click() {
     if (auto* c = eng::find("Click_S"); c && c->audio()) c->audio()->play();
@@ -40,26 +54,37 @@ const eng::MessageTable& Corner::messages() const {
         eng::method<&Corner::Confirm_Yes>("Confirm_Yes"),
         eng::method<&Corner::Confirm_No>("Confirm_No"),
         eng::method<&Corner::Privacy_Btn>("Privacy_Btn"),
+        eng::method<&Corner::Licences_Btn>("Licences_Btn"),
+        eng::method<&Corner::Licences_Close>("Licences_Close"),
         eng::method<&Corner::Back_Btn>("Back_Btn"),
     };
     return t;
 }
 
 const eng::FieldTable& Corner::fields() const {
-    static const eng::FieldTable t{eng::field<&Corner::photoCount>("photoCount")};
+    static const eng::FieldTable t{
+        eng::field<&Corner::photoCount>("photoCount"),
+        eng::computedField<&languageOf>("language"),
+    };
     return t;
 }
 
 void Corner::start() {
     noBanner_.hold();
-    setText("Title_Label", std::string(set::text("title")));
-    for (const Switch& s : kSwitches) setText(s.label, std::string(set::text(s.text)));
-    setText("Delete_Label", std::string(set::text("delete")));
-    setText("Privacy_Label", std::string(set::text("privacy")));
-    setText("Version_Label", std::string(set::text("version")) + DOLLCAKE_VERSION);
-    setText("Confirm_Label", std::string(set::text("confirm")));
-    setText("Confirm_Label2", std::string(set::text("confirm2")));
+    const eng::Engine& e = engine();
+    setText("Title_Label", shell::words(e, "corner.title"));
+    for (const Switch& s : kSwitches) setText(s.label, shell::words(e, s.text));
+    setText("Delete_Label", shell::words(e, "corner.delete"));
+    setText("Privacy_Label", shell::words(e, "corner.privacy"));
+    setText("Licences_Label", shell::words(e, "corner.licences"));
+    setText("Version_Label", shell::words(e, "corner.version", {DOLLCAKE_VERSION}));
+    setText("Confirm_Label", shell::words(e, "confirm.question"));
+    setText("Confirm_Label2", shell::words(e, "confirm.warning"));
+    setText("Licences_Title", shell::words(e, "licences.title"));
+    for (std::size_t i = 0; i < std::size(kLicenceLines); ++i)
+        setText(("Licences_Line" + std::to_string(i + 1)).c_str(), shell::words(e, kLicenceLines[i]));
     setConfirm(false);
+    setLicences(false);
     for (std::size_t i = 0; i < std::size(kSwitches); ++i)
         if (auto* o = find(kSwitches[i].object)) switchScale_[i] = o->localScale();
     show();
@@ -70,7 +95,7 @@ void Corner::show() {
         if (auto* o = find(s.object); o && o->sprite())
             o->sprite()->setFrame(set::isOn(engine(), s.pref) ? "switch-on" : "switch-off");
     photoCount = engine().photos() ? int(engine().photos()->count()) : 0;
-    setText("Photos_Label", std::string(set::text("photos")) + std::to_string(photoCount));
+    setText("Photos_Label", shell::words(engine(), "corner.photos", {std::to_string(photoCount)}));
 }
 
 void Corner::onDestroy() { noBanner_.release(); }
@@ -79,13 +104,14 @@ void Corner::update() {
     bool back = shell::backKeyHeld(engine());
     if (back && !backWasDown_ && !leaving_) {
         if (confirming_) Confirm_No();
+        else if (licences_) Licences_Close();
         else Back_Btn();
     }
     backWasDown_ = back;
 }
 
 void Corner::Toggle(int row) {
-    if (row < 1 || row > int(std::size(kSwitches)) || confirming_) return;
+    if (row < 1 || row > int(std::size(kSwitches)) || confirming_ || licences_) return;
     const Switch& s = kSwitches[row - 1];
     click();
     set::set(engine(), s.pref, !set::isOn(engine(), s.pref));
@@ -100,12 +126,11 @@ void Corner::Toggle(int row) {
 
 void Corner::setConfirm(bool up) {
     confirming_ = up;
-    for (const char* name : {"Confirm_Card", "Confirm_Dim"})
-        if (auto* o = engine().findAny(name)) o->setActive(up);
+    showCard("Confirm_Card", "Confirm_Dim", up);
 }
 
 void Corner::Delete_Btn() {
-    if (confirming_) return;
+    if (confirming_ || licences_) return;
     click();
     setConfirm(true);
 }
@@ -125,9 +150,26 @@ void Corner::Confirm_No() {
 }
 
 void Corner::Privacy_Btn() {
-    if (confirming_) return;
+    if (confirming_ || licences_) return;
     click();
     shell::openOutside(engine(), shell::AppLinks::privacyPage());
+}
+
+void Corner::setLicences(bool up) {
+    licences_ = up;
+    showCard("Licences_Card", "Licences_Dim", up);
+}
+
+void Corner::Licences_Btn() {
+    if (confirming_ || licences_) return;
+    click();
+    setLicences(true);
+}
+
+void Corner::Licences_Close() {
+    if (!licences_) return;
+    click();
+    setLicences(false);
 }
 
 eng::Sequence Corner::Back_Btn() {

@@ -1,6 +1,6 @@
 #include "shell/GrownUpSettings.h"
 
-#include <utility>
+#include <string_view>
 
 #include "platform/engine.h"
 
@@ -16,20 +16,6 @@ void apply(eng::Engine& e) {
     e.setEffectsOn(isOn(e, kSounds));
 }
 
-constexpr std::pair<std::string_view, std::string_view> kText[] = {
-    {"title", "For grown-ups"},
-    {"music", "Music"},
-    {"sounds", "Sound effects"},
-    {"ads", "Personalised ads"},
-    {"gate", "Grown-ups' gate before links"},
-    {"photos", "Photos kept: "},
-    {"delete", "Delete all photos"},
-    {"confirm", "Delete every photo?"},
-    {"confirm2", "They cannot be brought back."},
-    {"privacy", "Privacy policy"},
-    {"version", "Version "},
-};
-
 }  // namespace
 
 bool isOn(eng::Engine& e, const char* key) { return e.prefs().getInt(key, defaultOf(key)) == 1; }
@@ -43,12 +29,6 @@ void install(eng::Engine& e) {
     apply(e);
     // Preferences given before the first frame (a session's `pref music 0`) and any later change hold too.
     e.addFrameHook([&e] { apply(e); });
-}
-
-std::string_view text(std::string_view id) {
-    for (auto& [k, v] : kText)
-        if (k == id) return v;
-    return id;
 }
 
 }  // namespace shell::settings

@@ -1,13 +1,10 @@
-// The grown-ups' choices, kept as stored preferences, and the words their corner shows.
+// The grown-ups' choices, kept as stored preferences (their words: shell/Words.h).
 //
 // music, sounds: 1 on (also when absent), 0 off; the engine's sound switches follow them from the first frame
 // and whenever they change (install() adds a frame hook), so every scene, the kept music included, obeys at once.
 // "GDPR": 1 personalised ads, anything else (or absent) none. parentalGate: 1 (or absent) the grown-ups' gate
 // stands before the corner and every address out.
 #pragma once
-
-#include <string>
-#include <string_view>
 
 namespace eng { class Engine; }
 
@@ -21,8 +18,5 @@ inline constexpr const char* kGate = "parentalGate";
 bool isOn(eng::Engine& e, const char* key);  // the switch as the corner shows it
 void set(eng::Engine& e, const char* key, bool on);  // saved at once, and in effect at once
 void install(eng::Engine& e);
-
-// Every word a grown-up reads in the game, in one table (to translate, change only this).
-std::string_view text(std::string_view id);
 
 }  // namespace shell::settings

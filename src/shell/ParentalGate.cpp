@@ -6,18 +6,11 @@
 #include <numeric>
 
 #include "behaviours/SceneButton.h"
+#include "shell/Words.h"
 
 DC_REGISTER_BEHAVIOUR(shell::ParentalGate);
 
 namespace shell {
-
-const GateText& gateText() {
-    static const GateText t{
-        .prompt = "Grown-ups: tap {0}, then {1}, then {2}",
-        .digits = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"},
-    };
-    return t;
-}
 
 namespace {
 
@@ -25,14 +18,14 @@ namespace {
 constexpr float kGateZ = -8;
 constexpr int kGateOrder = 1000;
 
-std::string prompt(const std::array<int, 3>& answer) {
-    std::string s(gateText().prompt);
+// The question in the player's language: three digits as words, never as figures.
+std::string prompt(const eng::Engine& e, const std::array<int, 3>& answer) {
+    std::string d[3];
     for (int i = 0; i < 3; ++i) {
-        std::string mark = "{" + std::to_string(i) + "}";
-        assert(answer[i] >= 0 && answer[i] < 10);
-        if (auto at = s.find(mark); at != std::string::npos) s.replace(at, mark.size(), gateText().digits[answer[i]]);
+        assert(answer[std::size_t(i)] >= 0 && answer[std::size_t(i)] < 10);
+        d[i] = words(e, "gate.digit." + std::to_string(answer[std::size_t(i)]));
     }
-    return s;
+    return words(e, "gate.question", {d[0], d[1], d[2]});
 }
 
 eng::Object& part(eng::Engine& e, const std::string& name, eng::Object& parent, eng::Vec3 at, const char* frame,
@@ -49,11 +42,12 @@ eng::Object& part(eng::Engine& e, const std::string& name, eng::Object& parent, 
 }
 
 eng::Object& label(eng::Engine& e, const std::string& name, eng::Object& parent, eng::Vec3 at, std::string text,
-                   float size, int order) {
+                   float size, int order, float maxWidth = 0) {
     eng::Object& o = part(e, name, parent, at, nullptr, order);
     auto& t = o.addText();
     t.text = std::move(text);
     t.size = size;
+    t.maxWidth = maxWidth;
     t.color = {0.353f, 0.227f, 0.18f, 1};  // the outline brown
     t.order = order;
     return o;
@@ -92,9 +86,13 @@ void build(eng::Engine& e, const std::string& address, std::function<void(eng::E
     eng::Object& card = part(e, "Gate_Card", root, {0, -0.2f, -0.2f}, "card", kGateOrder + 1);
     card.addCollider().size = card.sprite()->frameSize();  // between the keys nothing happens
     part(e, "Gate_Padlock", card, {0, 2.75f, -0.1f}, "padlock", kGateOrder + 3);
-    label(e, "Gate_Question", card, {0, 1.75f, -0.1f}, prompt(gate.answer), 0.36f, kGateOrder + 3);
+    // Who it is for, then what to do; as wide as the card inside its border at most (longer words in another
+    // language are set smaller).
+    label(e, "Gate_Title", card, {0, 1.83f, -0.1f}, words(e, "gate.title"), 0.3f, kGateOrder + 3, 7.0f);
+    gate.question = prompt(e, gate.answer);
+    label(e, "Gate_Question", card, {0, 1.42f, -0.1f}, gate.question, 0.36f, kGateOrder + 3, 7.0f);
     for (int i = 0; i < 3; ++i)
-        part(e, "Gate_Dot" + std::to_string(i + 1), card, {float(i - 1) * 0.5f, 1.15f, -0.1f}, "dot-empty",
+        part(e, "Gate_Dot" + std::to_string(i + 1), card, {float(i - 1) * 0.5f, 0.97f, -0.1f}, "dot-empty",
              kGateOrder + 3);
     // Two rows of five big keys.
     for (int slot = 0; slot < 10; ++slot) {
@@ -174,6 +172,7 @@ const eng::FieldTable& ParentalGate::fields() const {
     static const eng::FieldTable t{
         eng::field<&ParentalGate::address>("address"),
         eng::field<&ParentalGate::entered>("entered"),
+        eng::field<&ParentalGate::question>("question"),
         eng::computedField<&answerText>("answer"),
     };
     return t;

@@ -17,6 +17,7 @@
 #include "game/config.h"
 #include "platform/ads/scripted_sdk.h"
 #include "platform/engine.h"
+#include "support/temp_dir.h"
 
 namespace adstest {
 
@@ -45,6 +46,7 @@ class AdsTest : public ::testing::Test {
 protected:
     Scripted sdk;
     std::unique_ptr<eng::Engine> engine;
+    std::unique_ptr<testsupport::TempDir> temp;
     std::filesystem::path dir;
 
     void SetUp() override {
@@ -52,17 +54,14 @@ protected:
         eng::ads::setSdk(&sdk);
         eng::Log::setQuiet(true);
         eng::Log::clear();
-        dir = std::filesystem::temp_directory_path() /
-              ("dollcake-ads-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        temp = std::make_unique<testsupport::TempDir>("ads");
+        dir = temp->path();
     }
     void TearDown() override {
         engine.reset();
         Brightmoor::AdManager::resetClassState();
         eng::ads::setSdk(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        temp.reset();
     }
 
     // Scenes: "First" (the manager and `extra` objects) and "Second" (`second` objects).

@@ -24,6 +24,7 @@
 #include "shell/FakeLoadingScript.h"
 #include "state/GameManager.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -293,6 +294,7 @@ TEST(Content, NoTwoButtonsShareASpot) {
 TEST(Content, EveryMessageOfEverySessionReachesAMethod) {
     namespace fs = std::filesystem;
     auto pictures = eng::sdl::makePictureTaker();
+    testsupport::TempDir shots("content-shots");
     for (const auto& entry : fs::directory_iterator(fs::path(DOLLCAKE_SOURCE_DIR) / "sessions")) {
         if (entry.path().extension() != ".session") continue;
         eng::SessionOptions opt;
@@ -301,8 +303,7 @@ TEST(Content, EveryMessageOfEverySessionReachesAMethod) {
         opt.setupGame = [](eng::Engine& e) { game::install(e); };
         opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
         opt.pictures = pictures.get();
-        opt.shotsDir = fs::temp_directory_path() / "dollcake-content-shots";
-        fs::create_directories(*opt.shotsDir);
+        opt.shotsDir = shots.path();
         opt.screenshot = [](eng::Engine& e, const fs::path& png, std::string& err) {
             return eng::sdl::screenshot(e, png, err);
         };

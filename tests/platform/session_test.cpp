@@ -92,6 +92,10 @@ TEST(SessionScripts, UnreadableScriptsExitWithTwoAndNameTheLine) {
              {"start Main\nwait 1\nphotos player\n", "t:3: \"photos player\" must come before the first frame"},
              {"expect photos -1\n", "t:1: bad whole number"},
              {"restart Main Other\n", "t:1: wrong number of words for \"restart\""},
+             // a language is a name as a system states one, never a path
+             {"language ../../de\n", "t:1: bad language \"../../de\""},
+             {"language de fr\n", "t:1: wrong number of words for \"language\""},
+             {"start Main\nwait 1\nlanguage de\n", "t:3: \"language\" must come before the first frame"},
              // A game value no field can hold is a bad number, not an expectation that failed.
              {"game LevelValue 1e30\n", "t:1: bad number \"1e30\""},
              {"game LevelValue 3000000000\n", "t:1: bad number \"3000000000\""},

@@ -7,6 +7,7 @@
 
 #include "behaviours/SceneButton.h"
 #include "shell/ParentalGate.h"
+#include "shell/Words.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -43,7 +44,7 @@ TEST_F(GateTest, EveryWayOutAsksFirstAndTheRightKeysOpen) {
         auto answer = gate()->answer;
         EXPECT_TRUE(answer[0] != answer[1] && answer[1] != answer[2] && answer[0] != answer[2]) << r.what;
         const std::string& q = t->find("Gate_Question")->text()->text;
-        for (int d : answer) EXPECT_NE(q.find(shell::gateText().digits[std::size_t(d)]), std::string::npos) << q;
+        for (int d : answer) EXPECT_NE(q.find(shell::words("en", "gate.digit." + std::to_string(d))), std::string::npos) << q;
         tapKey(answer[0]);
         tapKey(answer[1]);
         EXPECT_EQ(t->urls().opened().size(), before) << r.what;

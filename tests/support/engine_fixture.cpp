@@ -1,8 +1,9 @@
 #include "support/engine_fixture.h"
 
-#include <atomic>
 #include <cmath>
 #include <fstream>
+#include <stdexcept>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "game/config.h"
@@ -14,9 +15,9 @@ namespace fs = std::filesystem;
 namespace testsupport {
 
 SceneFolder::SceneFolder(const std::vector<std::pair<std::string, std::string>>& scenes) {
-    static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() / ("dollcake-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(dir_);
+    std::string pattern = (fs::temp_directory_path() / "dollcake-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder like " + pattern);
+    dir_ = pattern;
     std::string list = "{\"scenes\": [";
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         list += (i ? ", \"" : "\"") + scenes[i].first + "\"";

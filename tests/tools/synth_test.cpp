@@ -13,6 +13,7 @@
 #include "clips.hpp"
 #include "ogg.hpp"
 #include "platform/services.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -196,7 +197,8 @@ TEST(SynthOgg, TheGameReadsEachShippedClipsLengthFromItsFile) {
         EXPECT_NEAR(*length, seconds(clip(name)), 1e-9);
     }
     const auto bytes = synth::encodeOgg(clip("Egg_S").samples, clip("Egg_S").rate);
-    const auto file = std::filesystem::temp_directory_path() / "dollcake-cut-short.ogg";
+    testsupport::TempDir temp("synth");
+    const auto file = temp / "cut-short.ogg";
     for (std::size_t keep : {bytes.size() - 7, std::size_t(30), std::size_t(0)}) {
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(keep));
         EXPECT_FALSE(eng::readOggLength(file).has_value()) << keep << " bytes";

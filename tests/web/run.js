@@ -252,6 +252,24 @@ async function offlineChecks(browser, base) {
   }
 }
 
+// The grown-ups' words are in the first of the reader's languages (navigator.languages) that the game has.
+async function languageCheck(browser, base) {
+  const {page} = await openPage(browser, `${base}index.html`, {
+    before: (p) => p.evaluateOnNewDocument(() =>
+      Object.defineProperty(navigator, 'languages', {get: () => ['sv-SE', 'fr-FR', 'en']})),
+  });
+  try {
+    let lang = '';
+    for (const t0 = Date.now(); !lang && Date.now() - t0 < 60000;) {
+      await new Promise((r) => setTimeout(r, 100));
+      lang = await page.evaluate(() => (Module.player ? UTF8ToString(Module._dollcake_language(Module.player)) : ''));
+    }
+    record('the grown-ups\' words follow the reader\'s languages (sv-SE, fr-FR, en: French)', lang === 'fr', lang);
+  } finally {
+    await page.close();
+  }
+}
+
 // The game as a child plays it in the page, by touch: sound after the first tap, Play, the ad closed, a drag in
 // Scene One, the browser's back gesture, and the preferences still there after a reload.
 async function playChecks(browser, base) {
@@ -578,6 +596,7 @@ async function rasteriserCheck(browser, base) {
     await sessionChecks(browser, base, worst);
     if (!only || only === 'play') {
       await playChecks(browser, base);
+      await languageCheck(browser, base);
       await unreadableStorageChecks(browser, base);
     }
     if (!only || only === 'art') await rasteriserCheck(browser, base);

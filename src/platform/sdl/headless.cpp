@@ -161,7 +161,7 @@ bool contactSheet(const std::vector<fs::path>& assetRoots, const fs::path& png, 
         error = SDL_GetError();
         return false;
     }
-    std::string font = TextCache::fontPath();
+    std::string font = TextCache::fontPath(assetRoots);
     std::string fontError;
     const auto type = font.empty() ? nullptr : Font::open(font, fontError);
     const Font* f = type.get();

@@ -727,13 +727,17 @@ TextCache::~TextCache() {
     for (auto& [k, t] : textures_) SDL_DestroyTexture(t.t);
 }
 
-std::string TextCache::fontPath() {
-    for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-                          "/usr/local/share/fonts/DejaVuSans.ttf"}) {
+std::string TextCache::fontPath(const std::vector<fs::path>& assetRoots) {
+    // The font travels with the game's art: nothing of the system is guessed at.
+    for (const fs::path& root : assetRoots) {
         std::error_code ec;
-        if (fs::exists(p, ec)) return p;
+        if (fs::path p = root / "fonts" / kFontFile; fs::is_regular_file(p, ec)) return p.string();
     }
     return {};
+}
+
+void TextCache::lookForFontIn(const std::vector<fs::path>& assetRoots) {
+    if (!fontTried_ && fontRoots_.empty()) fontRoots_ = assetRoots;
 }
 
 SDL_Texture* TextCache::get(const std::string& s, int px, int& w, int& h) {
@@ -747,8 +751,8 @@ SDL_Texture* TextCache::get(const std::string& s, int px, int& w, int& h) {
     }
     if (!fontTried_) {
         fontTried_ = true;
-        std::string path = fontPath(), error;
-        if (path.empty()) Log::error("no font for text (DejaVuSans.ttf from fonts-dejavu-core)");
+        std::string path = fontPath(fontRoots_), error;
+        if (path.empty()) Log::error(std::string("no font for text (fonts/") + kFontFile + " in the game's assets)");
         else if (!(font_ = Font::open(path, error))) Log::error("cannot open font " + path + ": " + error);
     }
     if (!font_) return nullptr;
@@ -1227,7 +1231,15 @@ void FrameRenderer::collect(Engine& e, const View& view) {
         }
         if (tx && ws.x != 0 && ws.y != 0) {
             int w = 0, h = 0;
-            SDL_Texture* t = texts_.get(tx->text, int(std::lround(tx->size * ppu * std::fabs(ws.y))), w, h);
+            int px = int(std::lround(tx->size * ppu * std::fabs(ws.y)));
+            SDL_Texture* t = texts_.get(tx->text, px, w, h);
+            // A line too long for its room (a long word in another language) is set smaller, not squeezed: the
+            // type's widths grow almost in proportion to its size, so a second try at most.
+            const float room = tx->maxWidth * ppu * std::fabs(ws.y);
+            for (int tries = 0; t && tx->maxWidth > 0 && float(w) > room && px > 1 && tries < 2; ++tries) {
+                px = std::max(1, std::min(px - 1, int(std::floor(float(px) * room / float(w)))));
+                t = texts_.get(tx->text, px, w, h);
+            }
             if (t) {
                 Item it;
                 it.order = tx->order;
@@ -1603,6 +1615,7 @@ void FrameRenderer::chooseFiltering() {
 }
 
 void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
+    texts_.lookForFontIn(e.assets().roots());
     prewarm(e, view);
     for (auto it = swapping_.begin(); it != swapping_.end();)
         it = sprites_.adopt(*it->second, kUploadMsPerFrame) ? swapping_.erase(it) : std::next(it);

@@ -187,13 +187,17 @@ public:
     TextCache& operator=(const TextCache&) = delete;
     // White text (tint it with colour mod); null when there is no font or nothing to draw.
     SDL_Texture* get(const std::string& s, int px, int& w, int& h);
-    static std::string fontPath();
+    // The font is fonts/DejaVuSans.ttf in the first of the asset roots that has it; empty when none does.
+    static constexpr const char* kFontFile = "DejaVuSans.ttf";
+    static std::string fontPath(const std::vector<std::filesystem::path>& assetRoots);
+    void lookForFontIn(const std::vector<std::filesystem::path>& assetRoots);  // before the first text
     void trim();  // between frames only: textures handed out earlier stay valid until then
 
 private:
     struct Tex { SDL_Texture* t; int w, h; };
     SDL_Renderer* r_;
     std::unique_ptr<Font> font_;
+    std::vector<std::filesystem::path> fontRoots_;
     bool fontTried_ = false;
     std::map<std::pair<std::string, int>, Tex> textures_;
 };

@@ -20,6 +20,7 @@ struct WindowOptions {
     bool vsync = true;
     bool openUrls = true;  // hand addresses to the system (off: only recorded, as in sessions)
     std::string title{};   // the window's title: the game's name
+    std::filesystem::path icon{};  // an SVG drawn as the window's icon
 };
 
 // A resizable window showing one engine. Created after the engine; the engine outlives it.
@@ -68,6 +69,11 @@ std::unique_ptr<PictureTaker> makePictureTaker();
 // Every frame of every sprite collection in a labelled grid.
 bool contactSheet(const std::vector<std::filesystem::path>& assetRoots, const std::filesystem::path& png,
                   std::string& error);
+
+// The class (X11) and app id (Wayland) of the windows this process opens: the desktop entry's name, so docks match
+// the window to it. Before anything starts video (hasDisplay() does); a class the user set in SDL's environment
+// variables is kept.
+void setWindowClass(const std::string& name);
 
 // False when no video device can be opened (no display, or only SDL's dummy drivers). A display found is kept
 // open (for the process) so the window does not start video again.

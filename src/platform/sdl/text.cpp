@@ -126,4 +126,10 @@ SDL_Surface* Font::render(const std::string& utf8, int px, unsigned char r, unsi
     return s;
 }
 
+bool Font::covers(const std::string& utf8) const {
+    for (int cp : codepoints(utf8))
+        if (cp == 0xFFFD || stbtt_FindGlyphIndex(info_.get(), cp) == 0) return false;
+    return true;
+}
+
 }  // namespace eng::sdl

@@ -22,6 +22,8 @@ public:
     // One line of UTF-8 text with its em `px` pixels high, in the colour given (its alpha the glyphs' coverage),
     // as a 32-bit ARGB surface as tall as the font's ascent to descent. Null for empty text.
     SDL_Surface* render(const std::string& utf8, int px, unsigned char r, unsigned char g, unsigned char b) const;
+    // Whether the font has a glyph for every character of the text (a missing one draws as an empty box).
+    bool covers(const std::string& utf8) const;
 
 private:
     Font() = default;

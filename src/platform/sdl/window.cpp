@@ -21,7 +21,26 @@ void chooseVideoDriver() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
 #endif
 }
+
+void setIcon(SDL_Window* window, const std::filesystem::path& svg) {
+    if (svg.empty()) return;
+    constexpr int kIconPx = 128;
+    std::string error;
+    SDL_Surface* icon = rasteriseSvg(svg.string(), kIconPx, kIconPx, error);
+    if (!icon) {
+        Log::error("no window icon: " + error);
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
 }  // namespace
+
+// This SDL reads the class from its environment when video starts.
+void setWindowClass(const std::string& name) {
+    if (name.empty()) return;
+    for (const char* var : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) SDL_setenv(var, name.c_str(), 0);
+}
 
 struct Window::Impl {
     Engine& engine;
@@ -139,6 +158,7 @@ Window::Window(Engine& engine, WindowOptions options) : impl_(std::make_unique<I
         m.error = std::string("cannot open a window: ") + SDL_GetError();
         return;
     }
+    setIcon(m.window, options.icon);
     Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
     m.renderer = SDL_CreateRenderer(m.window, -1, rflags);

@@ -15,6 +15,7 @@
 #include "platform/sdl/audio.h"
 #include "platform/session.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -91,7 +92,8 @@ TEST(Mixdown, TheWholePlaythroughNeverReachesFullScale) {
     eng::SessionOptions opt;
     opt.engine = game::engineConfig();
     opt.script = fs::path(DOLLCAKE_SOURCE_DIR) / "sessions" / "full-playthrough.session";
-    opt.shotsDir = fs::temp_directory_path();
+    testsupport::TempDir shots("mixdown");
+    opt.shotsDir = shots.path();
     opt.setupGame = [&](eng::Engine& e) {
         game::install(e);
         e.setAudioBackend(&rec);

@@ -9,6 +9,7 @@
 
 #include "platform/engine.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using eng::sdl::Clip;
@@ -156,7 +157,8 @@ TEST(MixerDecode, ClipsComeAtTheMixersRate) {
 }
 
 TEST(MixerDecode, AFileThatIsNoSoundIsAnError) {
-    const fs::path bad = fs::temp_directory_path() / "dollcake-not-a-sound.ogg";
+    testsupport::TempDir dir("mixer");
+    const fs::path bad = dir / "not-a-sound.ogg";
     std::ofstream(bad) << "OggS but not really";
     for (const fs::path& p : {bad, fs::path("/no/such/file.ogg")}) {
         std::string err;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <filesystem>
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ TEST(Png, PicturesReadBackPixelForPixel) {
 TEST(Png, AFileThatCannotBeWrittenIsAnError) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
     std::string err;
-    const auto file = std::filesystem::temp_directory_path() / "dollcake-png-test.png";
+    testsupport::TempDir dir("png");
+    const auto file = dir / "written.png";
     EXPECT_TRUE(eng::sdl::writePng(s, file, err)) << err;
     EXPECT_GT(std::filesystem::file_size(file), 8u);
     std::filesystem::remove(file);

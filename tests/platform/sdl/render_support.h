@@ -16,6 +16,8 @@
 namespace rendertest {
 
 inline std::filesystem::path fixtureArt() { return std::filesystem::path(DOLLCAKE_TESTS_DIR) / "fixtures" / "render"; }
+// An asset root holding only the game's font (fonts/DejaVuSans.ttf), made by the build.
+inline std::filesystem::path fontOnlyArt() { return std::filesystem::path(DOLLCAKE_TEST_FONT_ROOT); }
 
 struct Px {
     int r = 0, g = 0, b = 0;
@@ -45,7 +47,7 @@ public:
         : dir_({{"Main", "{\"background\": " + background + ", \"objects\": [" + objects + "]}"}}) {
         eng::EngineConfig cfg = game::engineConfig();
         cfg.sceneDir = dir_.path();
-        cfg.assetRoots = {fixtureArt()};
+        cfg.assetRoots = {fixtureArt(), fontOnlyArt()};
         cfg.quietLog = true;
         cfg.screenWidth = w;
         cfg.screenHeight = h;

@@ -14,6 +14,7 @@
 #include "platform/object.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/render_support.h"
+#include "support/temp_dir.h"
 
 using namespace rendertest;
 namespace fs = std::filesystem;
@@ -254,7 +255,6 @@ TEST(Render, ParticlesAreSprites) {
 }
 
 TEST(Render, TextIsDrawnWhereItStands) {
-    if (eng::sdl::TextCache::fontPath().empty()) GTEST_SKIP() << "no DejaVuSans font installed";
     Scene s(R"({"name": "Label", "position": [-3, 0, 0], "text": {"text": "HELLO", "size": 1, "color": [1, 1, 1, 1]}})");
     ASSERT_TRUE(s.opened());
     SDL_Surface* surf = s.draw();
@@ -269,14 +269,63 @@ TEST(Render, TextIsDrawnWhereItStands) {
     EXPECT_EQ(elsewhere, 0);
 }
 
+// The font travels with the game: it is fonts/DejaVuSans.ttf in the first asset root that has it, and nowhere else.
+TEST(Render, TheFontIsFoundOnlyInTheAssetRoots) {
+    using eng::sdl::TextCache;
+    testsupport::TempDir none("no-font"), other("other-font");
+    fs::create_directories(other / "fonts");
+    fs::copy_file(fontOnlyArt() / "fonts" / TextCache::kFontFile, other.path() / "fonts" / TextCache::kFontFile);
+    const std::string ours = (fontOnlyArt() / "fonts" / TextCache::kFontFile).string();
+    const std::string theirs = (other.path() / "fonts" / TextCache::kFontFile).string();
+    const struct {
+        std::vector<fs::path> roots;
+        std::string found;
+    } cases[] = {
+        {{}, ""},
+        {{none.path()}, ""},
+        {{none.path(), other.path()}, theirs},
+        {{fontOnlyArt(), other.path()}, ours},
+        {{other.path(), fontOnlyArt()}, theirs},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextCache::fontPath(c.roots), c.found) << c.roots.size() << " roots";
+    // The game's own data has it.
+    const std::string game = TextCache::fontPath(game::engineConfig().assetRoots);
+    EXPECT_FALSE(game.empty());
+    EXPECT_EQ(game.rfind(game::dataRoot().string(), 0), 0u) << game;
+}
+
+// A line longer than its room (maxWidth) is set smaller, to that width: not squeezed, not cut.
+TEST(Render, ALineLongerThanItsRoomIsDrawnWithinIt) {
+    auto extent = [](const std::string& room) {
+        Scene s(R"({"name": "Label", "position": [0, 0, 0], "text": {"text": "Datenschutzerklärung", "size": 1,
+                 "color": [1, 1, 1, 1])" + room + "}}");
+        EXPECT_TRUE(s.opened());
+        SDL_Surface* surf = s.draw();
+        int left = surf->w, right = -1, top = surf->h, bottom = -1;
+        for (int y = 0; y < surf->h; ++y)
+            for (int x = 0; x < surf->w; ++x)
+                if (pixel(surf, x, y).r > 128) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        return std::pair{right - left + 1, bottom - top + 1};
+    };
+    auto [freeW, freeH] = extent("");
+    auto [roomW, roomH] = extent(R"(, "maxWidth": 5)");
+    EXPECT_GT(freeW, 700) << "at its size the word is wider than its room";
+    EXPECT_LE(roomW, 500) << "within 5 world units (100 pixels each)";
+    EXPECT_GE(roomW, 470) << "no smaller than it must be";
+    EXPECT_NEAR(double(roomH) / freeH, double(roomW) / freeW, 0.05) << "smaller as a whole, not squeezed";
+}
+
 // Text of several sizes, asked for in turns, comes at the size asked for each time (one font serves them all).
 TEST(Render, TextOfSeveralSizesComesAtEachSize) {
-    if (eng::sdl::TextCache::fontPath().empty()) GTEST_SKIP() << "no DejaVuSans font installed";
     eng::sdl::initLibraries();
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
     {
         eng::sdl::TextCache texts(r);
+        texts.lookForFontIn({fontOnlyArt()});
         int w20 = 0, h20 = 0, w40 = 0, h40 = 0, w = 0, h = 0;
         ASSERT_NE(texts.get("HELLO", 20, w20, h20), nullptr);
         ASSERT_NE(texts.get("HELLO", 40, w40, h40), nullptr);

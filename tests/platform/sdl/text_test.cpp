@@ -35,8 +35,8 @@ Picture draw(const eng::sdl::Font& f, const std::string& text) {
 }  // namespace
 
 TEST(Text, BrokenUtf8IsDrawnAsReplacementCharactersAndNothingIsSkipped) {
-    const std::string path = eng::sdl::TextCache::fontPath();
-    if (path.empty()) GTEST_SKIP() << "no font on this machine";
+    const std::string path = eng::sdl::TextCache::fontPath({DOLLCAKE_TEST_FONT_ROOT});
+    ASSERT_FALSE(path.empty()) << "the game's font, which the build links in";
     std::string err;
     auto font = eng::sdl::Font::open(path, err);
     ASSERT_NE(font, nullptr) << err;

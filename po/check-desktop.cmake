@@ -1,0 +1,17 @@
+# cmake -DDESKTOP=file.desktop -DLANGUAGES="de;es" [-DVALIDATE=desktop-file-validate] -P check-desktop.cmake
+# The built desktop entry carries every translated key in every language, and passes the desktop's own check.
+cmake_minimum_required(VERSION 3.22)
+file(READ "${DESKTOP}" text)
+foreach(lang IN LISTS LANGUAGES)
+  foreach(key Name GenericName Comment Keywords)
+    if(NOT text MATCHES "\n${key}\\[${lang}\\]=[^\n]+")
+      message(FATAL_ERROR "${DESKTOP}: no ${key}[${lang}]")
+    endif()
+  endforeach()
+endforeach()
+if(VALIDATE)
+  execute_process(COMMAND "${VALIDATE}" "${DESKTOP}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
+    message(FATAL_ERROR "${VALIDATE} ${DESKTOP}:\n${out}")
+  endif()
+endif()

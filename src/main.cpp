@@ -183,12 +183,14 @@ int play(const Args& a) {
     p->engine.setPictureTaker(p->pictures.get());
     p->engine.setPhotoStore(p->photos.get());
     game::install(p->engine);
-    p->audio = eng::sdl::makeAudio();
 #ifdef __EMSCRIPTEN__
-    // The splash's jingle would be decoded before its art is even asked of the page.
-    auto held = std::make_unique<eng::sdl::HeldAudio>(std::move(p->audio));
+    // The splash's jingle would be decoded before its art is even asked of the page, and the page's sound device
+    // made before the first frame.
+    auto held = std::make_unique<eng::sdl::HeldAudio>([] { return eng::sdl::makeAudio(); });
     p->held = held.get();
     p->audio = std::move(held);
+#else
+    p->audio = eng::sdl::makeAudio();
 #endif
     p->engine.setAudioBackend(p->audio.get());
     // The first scene opens before the window, so its art is rasterised while the window is made.
@@ -243,7 +245,7 @@ EMSCRIPTEN_KEEPALIVE double dollcake_presses(void* player, int touch) {
 EMSCRIPTEN_KEEPALIVE int dollcake_sounding(void* player, const char* name) {
     Player& p = *static_cast<Player*>(player);
     eng::Object* o = p.engine.find(name);
-    auto* mixer = p.held ? dynamic_cast<eng::sdl::MixerAudio*>(&p.held->inner()) : nullptr;
+    auto* mixer = p.held ? dynamic_cast<eng::sdl::MixerAudio*>(p.held->inner()) : nullptr;
     if (!o || !o->audio() || !mixer) return -1;
     return mixer->channelOf(o->audio()) >= 0 || mixer->streaming(o->audio()) ? 1 : 0;
 }

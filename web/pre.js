@@ -96,13 +96,9 @@ Module.preInit.push(function () {
     }
   }
   if (args !== null && !args.length) {
-    // The sound's context, which SDL takes when it finds one (making it costs tens of milliseconds).
-    var Audio = window.AudioContext || window.webkitAudioContext;
-    if (Audio) {
-      Module.SDL2 = Module.SDL2 || {};
-      Module.SDL2.audioContext = new Audio();
-      autoResumeAudioContext(Module.SDL2.audioContext);
-    }
+    // The sound's context is SDL's own, made when the game opens its sound after the first frame (src/main.cpp):
+    // making it costs tens of milliseconds.
+
     // The drawing context the game's window asks for (the same kind and settings), made while the main thread
     // waits for the compile: the window then finds it made. No extension is turned on: the game's drawing needs
     // none (web/web.cmake).
@@ -281,9 +277,10 @@ Module.svgPictures = (function () {
       var id = next++;
       var p = all[id] = {w: cw, h: ch, state: 0};
       function draw() {
-        if (all[id] !== p) return;  // forgotten meanwhile
+        if (all[id] !== p) return release();  // forgotten meanwhile
+        var c = null;
         try {
-          var c = document.createElement('canvas');
+          c = document.createElement('canvas');
           c.width = cw;
           c.height = ch;
           var g = c.getContext('2d', {willReadFrequently: true});
@@ -293,6 +290,16 @@ Module.svgPictures = (function () {
         } catch (e) {
           p.state = -1;
         }
+        if (c) c.width = c.height = 0;
+        release();
+      }
+      // The canvas's pixels (above) and the picture's address are let go now, not at the page's next garbage
+      // collection, which may come long after the menu is up: some 20 MB at the menu.
+      function release() {
+        if (!img) return;
+        img.onload = img.onerror = null;
+        img.removeAttribute('src');
+        img = null;
       }
       var img = ahead[path];
       delete ahead[path];
@@ -309,7 +316,10 @@ Module.svgPictures = (function () {
         }
       }
       img.onload = draw;
-      img.onerror = function () { p.state = -1; };
+      img.onerror = function () {
+        p.state = -1;
+        release();
+      };
       return id;
     },
     // Reads these files' pictures now, so that drawing them when they are asked for does not wait for that.

@@ -264,6 +264,10 @@ int MixerAudio::channelOf(const void* source) const {
 void HeldAudio::release() {
     if (!held_) return;
     held_ = false;
+    if (!inner_) {
+        inner_ = open_();
+        if (paused_) inner_->setPaused(true);
+    }
     for (auto& a : asked_) {
         if (a.source) inner_->play(a.source, a.clip, a.loop, a.volume);
         else inner_->oneShot(a.clip, a.volume);

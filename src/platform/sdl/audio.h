@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -106,18 +107,30 @@ private:
 class HeldAudio : public AudioBackend {
 public:
     explicit HeldAudio(std::unique_ptr<AudioBackend> inner) : inner_(std::move(inner)) {}
+    // The backend made only at release(): in a browser, making the page's sound device costs tens of milliseconds
+    // that the first frame would otherwise wait for.
+    explicit HeldAudio(std::function<std::unique_ptr<AudioBackend>()> open) : open_(std::move(open)) {}
     void release();
     bool held() const { return held_; }
-    AudioBackend& inner() { return *inner_; }
+    AudioBackend* inner() { return inner_.get(); }  // null until release() when made then
     void play(const void* source, const std::string& clip, bool loop, float volume) override;
     void stop(const void* source) override;
     void oneShot(const std::string& clip, float volume) override;
-    void setPaused(bool paused) override { inner_->setPaused(paused); }
-    void sceneEnded() override { inner_->sceneEnded(); }
-    void update() override { inner_->update(); }
+    void setPaused(bool paused) override {
+        paused_ = paused;
+        if (inner_) inner_->setPaused(paused);
+    }
+    void sceneEnded() override {
+        if (inner_) inner_->sceneEnded();
+    }
+    void update() override {
+        if (inner_) inner_->update();
+    }
 
 private:
     struct Asked { const void* source; std::string clip; bool loop; float volume; };
+    std::function<std::unique_ptr<AudioBackend>()> open_;
+    bool paused_ = false;
     std::unique_ptr<AudioBackend> inner_;
     std::vector<Asked> asked_;  // in the order asked; a null source is a one-shot
     bool held_ = true;

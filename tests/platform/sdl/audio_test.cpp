@@ -102,6 +102,39 @@ TEST(HeldAudio, PassesOnWhatIsStillAskedWhenReleased) {
     t->setAudioBackend(nullptr);
 }
 
+// In a browser the backend itself is made only at the release (the page's sound device is slow to make): what was
+// asked and a pause set meanwhile reach it then.
+TEST(HeldAudio, MakesALateBackendAtTheRelease) {
+    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
+    testsupport::TestEngine t(dir.path(), 60, false);
+    eng::sdl::SilentAudio* made = nullptr;
+    int opened = 0;
+    eng::sdl::HeldAudio audio([&]() -> std::unique_ptr<eng::AudioBackend> {
+        ++opened;
+        auto s = std::make_unique<eng::sdl::SilentAudio>();
+        made = s.get();
+        return s;
+    });
+    t->setAudioBackend(&audio);
+    ASSERT_TRUE(t.open("Main"));
+    eng::AudioSource* music = t->findAny("Music")->audio();
+    music->play();
+    audio.setPaused(true);
+    t.step();
+    EXPECT_EQ(opened, 0) << "nothing is made before the release";
+    EXPECT_EQ(audio.inner(), nullptr);
+
+    audio.release();
+    audio.release();
+    ASSERT_EQ(opened, 1);
+    ASSERT_EQ(audio.inner(), made);
+    EXPECT_TRUE(made->paused()) << "the pause set while held";
+    EXPECT_TRUE(made->sounding(music));
+    audio.setPaused(false);
+    EXPECT_FALSE(made->paused());
+    t->setAudioBackend(nullptr);
+}
+
 // MixerAudio without a device, its mix pulled by hand: what a device would hear, frame by frame.
 class Mixer : public ::testing::Test {
 protected:

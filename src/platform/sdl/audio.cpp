@@ -83,8 +83,8 @@ bool MixerAudio::openDevice(std::string& error) {
 std::string MixerAudio::defaultDeviceName() {
     if (defaultDevice) return defaultDevice();
     char* name = nullptr;
-    SDL_AudioSpec spec{};
-    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0 || !name) return {};
+    SDL_AudioSpec format{};
+    if (SDL_GetDefaultAudioInfo(&name, &format, 0) != 0 || !name) return {};
     std::string out = name;
     SDL_free(name);
     return out;

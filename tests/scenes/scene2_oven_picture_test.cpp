@@ -14,34 +14,17 @@
 #include "behaviours/IdleHint.h"
 #include "platform/sdl/render.h"
 #include "support/engine_fixture.h"
+#include "support/picture.h"
 
 namespace {
 
+using testsupport::Picture;
+using testsupport::Rgb;
 using testsupport::TestEngine;
-using Picture = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+using testsupport::shot;
 
-struct Rgb {
-    int r, g, b;
-};
-
-Picture shot(TestEngine& t) {
-    std::string err;
-    SDL_Surface* s = eng::sdl::renderHeadless(t.e(), err);
-    EXPECT_NE(s, nullptr) << err;
-    return Picture(s ? SDL_DuplicateSurface(s) : nullptr, &SDL_FreeSurface);
-}
-
-Rgb pixel(const Picture& s, int x, int y) {
-    auto* row = static_cast<const Uint8*>(s->pixels) + std::size_t(y) * std::size_t(s->pitch);
-    Uint8 r, g, b;
-    SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], s->format, &r, &g, &b);
-    return {r, g, b};
-}
-
-Rgb at(const Picture& s, TestEngine& t, float x, float y) {
-    eng::Vec2 p = t->camera().worldToScreen({x, y, 0});
-    return pixel(s, int(std::floor(p.x)), int(std::floor(p.y)));
-}
+Rgb pixel(const Picture& s, int x, int y) { return testsupport::pixel(s.get(), x, y); }
+Rgb at(const Picture& s, TestEngine& t, float x, float y) { return testsupport::at(s.get(), t.e(), x, y); }
 
 // The glowing inside of the oven (walls, coil, rack): clearly red-orange. The body, its lip, the door, the
 // control strip, the kitchen's wall and the outlines are not.

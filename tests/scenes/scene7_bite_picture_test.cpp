@@ -10,30 +10,16 @@
 
 #include "platform/sdl/render.h"
 #include "support/engine_fixture.h"
+#include "support/picture.h"
 
 namespace {
 
+using testsupport::Picture;
+using testsupport::Rgb;
 using testsupport::TestEngine;
-using Picture = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+using testsupport::shot;
 
-struct Rgb {
-    int r, g, b;
-};
-
-Picture shot(TestEngine& t) {
-    std::string err;
-    SDL_Surface* s = eng::sdl::renderHeadless(t.e(), err);
-    EXPECT_NE(s, nullptr) << err;
-    return Picture(s ? SDL_DuplicateSurface(s) : nullptr, &SDL_FreeSurface);
-}
-
-Rgb at(const Picture& s, TestEngine& t, float x, float y) {
-    eng::Vec2 p = t->camera().worldToScreen({x, y, 0});
-    auto* row = static_cast<const Uint8*>(s->pixels) + std::size_t(p.y) * std::size_t(s->pitch);
-    Uint8 r, g, b;
-    SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[int(p.x)], s->format, &r, &g, &b);
-    return {r, g, b};
-}
+Rgb at(const Picture& s, TestEngine& t, float x, float y) { return testsupport::at(s.get(), t.e(), x, y); }
 
 bool same(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) <= 12; }
 // The baked sponge: warm yellow-orange, little blue (the table's wood has more, the wall and the skirts far more).

@@ -9,21 +9,12 @@
 
 #include "platform/sdl/render.h"
 #include "support/engine_fixture.h"
+#include "support/picture.h"
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb at(SDL_Surface* s, eng::Engine& e, float x, float y) {
-    eng::Vec2 p = e.camera().worldToScreen({x, y, 0});
-    auto* row = static_cast<const Uint8*>(s->pixels) + std::size_t(std::floor(p.y)) * std::size_t(s->pitch);
-    Uint32 v = reinterpret_cast<const Uint32*>(row)[int(std::floor(p.x))];
-    Uint8 r, g, b;
-    SDL_GetRGB(v, s->format, &r, &g, &b);
-    return {r, g, b};
-}
+using testsupport::Rgb;
+using testsupport::at;
 
 bool same(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 12; }
 bool pale(Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; }

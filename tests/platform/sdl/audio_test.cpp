@@ -287,135 +287,116 @@ TEST_F(Mixer, ASceneEndingLetsItsSilentClipsGo) {
     EXPECT_TRUE(audio_->streaming(music));
 }
 
+// A mixer on SDL's own (dummy) device playing a small scene. open() is false, and says why in `skipped`, where no
+// audio driver opens; the device events a test pushes and the default-device stand-in go with the test.
+class MixerDevice : public testing::Test {
+protected:
+    bool open() {
+        if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+        audio = eng::sdl::MixerAudio::open(skipped);
+        if (!audio) return false;
+        t = std::make_unique<testsupport::TestEngine>(dir.path(), 60, false);
+        (*t)->setAudioBackend(audio.get());
+        return t->open("Main");
+    }
+    void TearDown() override {
+        SDL_FlushEvent(SDL_AUDIODEVICEADDED);
+        SDL_FlushEvent(SDL_AUDIODEVICEREMOVED);
+        if (t) (*t)->setAudioBackend(nullptr);
+        eng::sdl::MixerAudio::defaultDevice = nullptr;
+    }
+    eng::AudioSource* source(const char* name) { return (*t)->findAny(name)->audio(); }
+    void pushDeviceEvent(Uint32 type, unsigned which) {
+        SDL_Event e{};
+        e.type = type;
+        e.adevice.which = which;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    // Waits, in real time, for the device to pull `clip` through the mixer; true when it left its channel.
+    bool playedToTheEnd(eng::AudioSource* s, const char* clip) {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::duration<double>((*t)->assets().soundLength(clip) + 5);
+        while (audio->channelOf(s) >= 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return audio->channelOf(s) == -1;
+    }
+    testsupport::SceneFolder dir{{std::string("Main"), std::string(kScene)}};
+    std::unique_ptr<eng::sdl::MixerAudio> audio;
+    std::unique_ptr<testsupport::TestEngine> t;
+    std::string skipped;
+};
+
 // On SDL's dummy device the mix is pulled by the device itself: a one-shot ends, and leaves its channel, in time.
-TEST(MixerDevice, TheDevicePlaysTheMix) {
-    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string err;
-    auto audio = eng::sdl::MixerAudio::open(err);
-    if (!audio) GTEST_SKIP() << "no audio driver: " << err;
-    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
-    testsupport::TestEngine t(dir.path(), 60, false);
-    t->setAudioBackend(audio.get());
-    ASSERT_TRUE(t.open("Main"));
-    eng::AudioSource* click = t->findAny("Click")->audio();
+TEST_F(MixerDevice, TheDevicePlaysTheMix) {
+    if (!open()) GTEST_SKIP() << "no audio driver: " << skipped;
+    eng::AudioSource* click = source("Click");
     click->play();
     ASSERT_GE(audio->channelOf(click), 0);
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::duration<double>(t->assets().soundLength("Click_S") + 5);
-    while (audio->channelOf(click) >= 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(audio->channelOf(click), -1) << "the device never played the clip to its end";
-    t->setAudioBackend(nullptr);
+    EXPECT_TRUE(playedToTheEnd(click, "Click_S")) << "the device never played the clip to its end";
 }
 
 // Headphones unplugged: SDL says the device was removed, and the game reopens the default one; what played goes
 // on, and the new device plays the mix.
-TEST(MixerDevice, AnUnpluggedDeviceIsReopenedAndTheSoundGoesOn) {
-    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string err;
-    auto audio = eng::sdl::MixerAudio::open(err);
-    if (!audio) GTEST_SKIP() << "no audio driver: " << err;
-    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
-    testsupport::TestEngine t(dir.path(), 60, false);
-    t->setAudioBackend(audio.get());
-    ASSERT_TRUE(t.open("Main"));
-    eng::AudioSource* tick = t->findAny("Tick")->audio();
+TEST_F(MixerDevice, AnUnpluggedDeviceIsReopenedAndTheSoundGoesOn) {
+    if (!open()) GTEST_SKIP() << "no audio driver: " << skipped;
+    eng::AudioSource* tick = source("Tick");
     tick->play();
     const int channel = audio->channelOf(tick);
     ASSERT_GE(channel, 0);
-    const unsigned before = audio->device();
     eng::Log::clear();
-    SDL_Event gone{};
-    gone.type = SDL_AUDIODEVICEREMOVED;
-    gone.adevice.which = before;
-    ASSERT_EQ(SDL_PushEvent(&gone), 1);
-    t.step();
+    pushDeviceEvent(SDL_AUDIODEVICEREMOVED, audio->device());
+    t->step();
     EXPECT_NE(audio->device(), 0u) << "the default device opened again (SDL may give it the same id)";
     EXPECT_EQ(SDL_GetAudioDeviceStatus(audio->device()), SDL_AUDIO_PLAYING);
     EXPECT_EQ(audio->channelOf(tick), channel) << "what played goes on where it was";
     EXPECT_TRUE(testsupport::logged("the sound device went away: sound goes on the default device"));
     const unsigned after = audio->device();
-    t.step(10);
+    t->step(10);
     EXPECT_EQ(audio->device(), after) << "opened once, then left alone";
     EXPECT_EQ(testsupport::loggedCount("the sound device went away"), 1);
-    eng::AudioSource* click = t->findAny("Click")->audio();
+    eng::AudioSource* click = source("Click");
     click->play();
     ASSERT_GE(audio->channelOf(click), 0);
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::duration<double>(t->assets().soundLength("Click_S") + 5);
-    while (audio->channelOf(click) >= 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(audio->channelOf(click), -1) << "the new device plays the mix";
-    SDL_FlushEvent(SDL_AUDIODEVICEREMOVED);
-    t->setAudioBackend(nullptr);
+    EXPECT_TRUE(playedToTheEnd(click, "Click_S")) << "the new device plays the mix";
 }
 
 // Unplugged while the game is hidden: the device opened in its place stays paused until the game is seen again.
-TEST(MixerDevice, ADeviceOpenedAgainWhileTheGameIsUnseenStaysPaused) {
-    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string err;
-    auto audio = eng::sdl::MixerAudio::open(err);
-    if (!audio) GTEST_SKIP() << "no audio driver: " << err;
-    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
-    testsupport::TestEngine t(dir.path(), 60, false);
-    t->setAudioBackend(audio.get());
-    ASSERT_TRUE(t.open("Main"));
+TEST_F(MixerDevice, ADeviceOpenedAgainWhileTheGameIsUnseenStaysPaused) {
+    if (!open()) GTEST_SKIP() << "no audio driver: " << skipped;
     audio->pauseDevice(true);
-    SDL_Event gone{};
-    gone.type = SDL_AUDIODEVICEREMOVED;
-    gone.adevice.which = audio->device();
-    ASSERT_EQ(SDL_PushEvent(&gone), 1);
-    t.step();
+    pushDeviceEvent(SDL_AUDIODEVICEREMOVED, audio->device());
+    t->step();
     ASSERT_NE(audio->device(), 0u);
     EXPECT_TRUE(audio->devicePaused()) << "the new device streams while nobody sees the game";
     audio->pauseDevice(false);
     EXPECT_EQ(SDL_GetAudioDeviceStatus(audio->device()), SDL_AUDIO_PLAYING);
-    SDL_FlushEvent(SDL_AUDIODEVICEREMOVED);
-    t->setAudioBackend(nullptr);
 }
 
 // A headset plugged in becomes the default: the game moves its sound there. A device that comes and goes without
 // changing the default changes nothing.
-TEST(MixerDevice, WhenAnotherDeviceBecomesTheDefaultTheSoundFollows) {
-    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    static std::string systemDefault = "speakers";
+TEST_F(MixerDevice, WhenAnotherDeviceBecomesTheDefaultTheSoundFollows) {
+    static std::string systemDefault;
+    systemDefault = "speakers";
     eng::sdl::MixerAudio::defaultDevice = [] { return systemDefault; };
-    std::string err;
-    auto audio = eng::sdl::MixerAudio::open(err);
-    if (!audio) {
-        eng::sdl::MixerAudio::defaultDevice = nullptr;
-        GTEST_SKIP() << "no audio driver: " << err;
-    }
-    testsupport::SceneFolder dir({{std::string("Main"), std::string(kScene)}});
-    testsupport::TestEngine t(dir.path(), 60, false);
-    t->setAudioBackend(audio.get());
-    ASSERT_TRUE(t.open("Main"));
-    eng::AudioSource* tick = t->findAny("Tick")->audio();
+    if (!open()) GTEST_SKIP() << "no audio driver: " << skipped;
+    eng::AudioSource* tick = source("Tick");
     tick->play();
     const int channel = audio->channelOf(tick);
-    auto deviceCame = [] {
-        SDL_Event came{};
-        came.type = SDL_AUDIODEVICEADDED;
-        came.adevice.which = 7;  // an index, as SDL gives for a device added
-        ASSERT_EQ(SDL_PushEvent(&came), 1);
-    };
-    t.step(2);
+    const unsigned index = 7;  // an index, as SDL gives for a device added
+    t->step(2);
     eng::Log::clear();
-    deviceCame();
-    t.step();
+    pushDeviceEvent(SDL_AUDIODEVICEADDED, index);
+    t->step();
     EXPECT_EQ(testsupport::loggedCount("the default sound device changed"), 0) << "the default is the same one";
     systemDefault = "headset";
-    deviceCame();
-    t.step();
+    pushDeviceEvent(SDL_AUDIODEVICEADDED, index);
+    t->step();
     EXPECT_TRUE(testsupport::logged("the default sound device changed: sound goes on the default device"));
     EXPECT_NE(audio->device(), 0u);
     EXPECT_EQ(SDL_GetAudioDeviceStatus(audio->device()), SDL_AUDIO_PLAYING);
     EXPECT_EQ(audio->channelOf(tick), channel) << "what played goes on where it was";
-    t.step(5);
+    t->step(5);
     EXPECT_EQ(testsupport::loggedCount("the default sound device changed"), 1) << "once";
-    SDL_FlushEvent(SDL_AUDIODEVICEADDED);
-    t->setAudioBackend(nullptr);
-    eng::sdl::MixerAudio::defaultDevice = nullptr;
 }
 
 }  // namespace

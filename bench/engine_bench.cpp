@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/tween.h"
 #include "support/engine_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "game/install.h"
-#include "platform/engine.h"
-#include "platform/photos.h"
+#include "platform/engine/engine.h"
+#include "platform/services/photos.h"
 #include "platform/sdl/render.h"
 #include "platform/sdl/sdl_app.h"
 

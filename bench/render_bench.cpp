@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "game/config.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/sdl/render.h"
 #include "platform/sdl/sdl_app.h"
 #include "scenes/FinalScene.h"

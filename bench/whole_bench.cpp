@@ -18,10 +18,10 @@
 
 #include "game/config.h"
 #include "game/install.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/sdl/render.h"
 #include "platform/sdl/sdl_app.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

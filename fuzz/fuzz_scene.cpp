@@ -7,7 +7,7 @@
 
 #include "game/config.h"
 #include "game/install.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace fs = std::filesystem;
 

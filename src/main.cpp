@@ -14,12 +14,12 @@
 #endif
 
 #include "game/config.h"
-#include "platform/locale.h"
+#include "platform/services/locale.h"
 #include "game/install.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_app.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 #include "shell/Words.h"
 
 namespace fs = std::filesystem;

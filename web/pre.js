@@ -346,7 +346,7 @@ Module.svgPictures = (function () {
   };
 })();
 
-// The reader's languages, most wanted first, for the grown-ups' words (src/platform/locale.cpp): "de-DE:de:en".
+// The reader's languages, most wanted first, for the grown-ups' words (src/platform/services/locale.cpp): "de-DE:de:en".
 function pageLanguages() {
   var list = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''];
   return Array.prototype.filter.call(list, function (l) { return /^[A-Za-z0-9-]{1,35}$/.test(l); }).join(':');

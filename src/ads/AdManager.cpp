@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/MainThreadQueue.h"
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 namespace Brightmoor {
 

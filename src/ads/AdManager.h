@@ -19,7 +19,7 @@
 #include "ads/InterstitialObject.h"
 #include "ads/RewardedVideoObject.h"
 #include "platform/ads/ads_sdk.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace Brightmoor {
 

@@ -10,7 +10,7 @@
 
 #include "ads/BannerTypes.h"
 #include "platform/ads/ads_sdk.h"
-#include "platform/core.h"
+#include "platform/base/core.h"
 
 namespace Brightmoor {
 

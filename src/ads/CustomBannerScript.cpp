@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdManager.h"
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 namespace Brightmoor {
 

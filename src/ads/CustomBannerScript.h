@@ -10,7 +10,7 @@
 
 #include "ads/BannerTypes.h"
 #include "platform/ads/ads_sdk.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace Brightmoor {
 

@@ -2,7 +2,7 @@
 
 #include "ads/AdManager.h"
 #include "ads/SlotEvents.h"
-#include "platform/core.h"
+#include "platform/base/core.h"
 
 namespace Brightmoor {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/tween.h"
+#include "platform/scene/tween.h"
 
 DC_REGISTER_BEHAVIOUR(AppearWobble);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class AppearWobble : public eng::Behaviour {
     DC_BEHAVIOUR(AppearWobble)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class BlinkAnimation : public eng::Behaviour {
     DC_BEHAVIOUR(BlinkAnimation)

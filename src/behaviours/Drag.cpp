@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "platform/kit.h"
-#include "platform/tween.h"
+#include "platform/scene/kit.h"
+#include "platform/scene/tween.h"
 #include "state/GameManager.h"
 
 DC_REGISTER_BEHAVIOUR(Drag);

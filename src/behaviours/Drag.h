@@ -24,9 +24,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/event.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/base/event.h"
+#include "platform/scene/tween.h"
 
 // The part both handlers share: follow the finger with the grab offset and raise the events.
 class DragFollow : public eng::Behaviour {

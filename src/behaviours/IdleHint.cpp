@@ -5,7 +5,7 @@
 
 #include "behaviours/Drag.h"
 #include "behaviours/SceneButton.h"
-#include "platform/tween.h"
+#include "platform/scene/tween.h"
 
 DC_REGISTER_BEHAVIOUR(IdleHint);
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class IdleHint : public eng::Behaviour {
     DC_BEHAVIOUR(IdleHint)

@@ -1,6 +1,6 @@
 #include "behaviours/JumpScript.h"
 
-#include "platform/tween.h"
+#include "platform/scene/tween.h"
 
 DC_REGISTER_BEHAVIOUR(JumpScript);
 

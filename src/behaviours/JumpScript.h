@@ -2,7 +2,7 @@
 // depth 0, so an object placed at another depth drifts to 0 and back as it bobs.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class JumpScript : public eng::Behaviour {
     DC_BEHAVIOUR(JumpScript)

@@ -1,6 +1,6 @@
 #include "behaviours/ScaleScript.h"
 
-#include "platform/tween.h"
+#include "platform/scene/tween.h"
 
 DC_REGISTER_BEHAVIOUR(ScaleScript);
 

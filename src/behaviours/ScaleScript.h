@@ -1,7 +1,7 @@
 // ScaleScript: pulses its object by an absolute 0.1 on x and y (not a ratio), 0.5 s each way, endlessly.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class ScaleScript : public eng::Behaviour {
     DC_BEHAVIOUR(ScaleScript)

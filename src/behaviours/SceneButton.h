@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/event.h"
+#include "platform/engine/engine.h"
+#include "platform/base/event.h"
 
 class SceneButton : public eng::Behaviour {
     DC_BEHAVIOUR(SceneButton)

@@ -4,8 +4,8 @@
 
 #include "ads/AdManager.h"
 #include "platform/ads/simulated_sdk.h"
-#include "platform/engine.h"
-#include "platform/session.h"
+#include "platform/engine/engine.h"
+#include "platform/session/session.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace game {
 

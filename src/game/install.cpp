@@ -3,8 +3,8 @@
 #include "behaviours/Drag.h"
 #include "behaviours/SceneButton.h"
 #include "game/ads_setup.h"
-#include "platform/engine.h"
-#include "platform/session.h"
+#include "platform/engine/engine.h"
+#include "platform/session/session.h"
 #include "shell/GrownUpSettings.h"
 #include "state/GameManager.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "scenes/FinalScene.h"
 
 class EatScript : public eng::Behaviour {

@@ -1,7 +1,7 @@
 #include "scenes/FinalScene.h"
 
-#include "platform/engine.h"
-#include "platform/kit.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/kit.h"
 #include "state/GameManager.h"
 
 void FinalScene::AddMask(float x, float y) {

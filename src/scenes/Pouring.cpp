@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/kit.h"
+#include "platform/scene/kit.h"
 
 namespace pouring {
 namespace {

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "behaviours/Drag.h"
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/tween.h"
 
 namespace pouring {
 

@@ -1,6 +1,6 @@
 #include "scenes/SceneFive.h"
 
-#include "platform/kit.h"
+#include "platform/scene/kit.h"
 #include "shell/BackKey.h"
 #include "state/GameManager.h"
 #include "shell/Leaving.h"

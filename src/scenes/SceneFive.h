@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class SceneFive : public eng::Behaviour {
     DC_BEHAVIOUR(SceneFive)

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "behaviours/Drag.h"
-#include "platform/tween.h"
+#include "platform/scene/tween.h"
 #include "shell/BackKey.h"
 #include "state/GameManager.h"
 #include "shell/Leaving.h"

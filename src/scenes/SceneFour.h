@@ -4,7 +4,7 @@
 // are rules of the drag handler for items tagged "Scene4_Item".
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class SceneFour : public eng::Behaviour {
     DC_BEHAVIOUR(SceneFour)

@@ -1,8 +1,8 @@
 #include "scenes/SceneOne.h"
 
 #include "behaviours/Drag.h"
-#include "platform/kit.h"
-#include "platform/tween.h"
+#include "platform/scene/kit.h"
+#include "platform/scene/tween.h"
 #include "scenes/Pouring.h"
 #include "shell/BackKey.h"
 #include "shell/Leaving.h"

@@ -5,7 +5,7 @@
 // Lives on "Scene_1"; it hands itself to every Drag it attaches. Progress is two counters and the scene objects.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class SceneOne : public eng::Behaviour {
     DC_BEHAVIOUR(SceneOne)

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit.h"
-#include "platform/tween.h"
+#include "platform/scene/kit.h"
+#include "platform/scene/tween.h"
 #include "behaviours/SceneButton.h"
 #include "scenes/EatScript.h"
 #include "scenes/SceneFive.h"

@@ -7,7 +7,7 @@
 // back; with none kept yet the frame gives a soft shake and a "not yet".
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class SceneSeven : public eng::Behaviour {
     DC_BEHAVIOUR(SceneSeven)

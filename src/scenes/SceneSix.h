@@ -1,7 +1,7 @@
 // Scene Six: the player picks a skirt pattern, which replaces the plain cake around the doll of Scene Five.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "scenes/SceneFive.h"
 
 class SceneSix : public eng::Behaviour {

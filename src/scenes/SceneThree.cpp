@@ -3,8 +3,8 @@
 #include <string>
 
 #include "behaviours/Drag.h"
-#include "platform/kit.h"
-#include "platform/tween.h"
+#include "platform/scene/kit.h"
+#include "platform/scene/tween.h"
 #include "scenes/Pouring.h"
 #include "shell/BackKey.h"
 #include "state/GameManager.h"

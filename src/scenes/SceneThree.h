@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class SceneThree : public eng::Behaviour {
     DC_BEHAVIOUR(SceneThree)

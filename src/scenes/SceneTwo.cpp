@@ -2,8 +2,8 @@
 
 #include "behaviours/Drag.h"
 #include "behaviours/SceneButton.h"
-#include "platform/kit.h"
-#include "platform/tween.h"
+#include "platform/scene/kit.h"
+#include "platform/scene/tween.h"
 #include "shell/BackKey.h"
 #include "state/GameManager.h"
 #include "shell/Leaving.h"

@@ -6,7 +6,7 @@
 // Rotate_Bowl, Move_Back and Move_Back1.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class SceneTwo : public eng::Behaviour {
     DC_BEHAVIOUR(SceneTwo)

@@ -8,7 +8,7 @@
 //                                          current one (the previous making step; "MainMenu" from "Scene1").
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace shell {
 inline bool backKeyHeld(eng::Engine& e) { return e.input().backKeyHeld(); }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/tween.h"
+#include "platform/scene/tween.h"
 #include "shell/AppLinks.h"
 #include "shell/BackKey.h"
 #include "shell/GrownUpSettings.h"

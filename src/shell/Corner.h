@@ -13,7 +13,7 @@
 // The back key closes the confirm card or the licences page when one is up, else leaves.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "shell/AdCalls.h"
 
 class Corner : public eng::Behaviour {

@@ -1,6 +1,6 @@
 #include "shell/ExitDialog.h"
 
-#include "platform/tween.h"
+#include "platform/scene/tween.h"
 #include "shell/AppLinks.h"
 #include "shell/ParentalGate.h"
 #include "shell/BackKey.h"

@@ -4,7 +4,7 @@
 // quit at once), XBtn (slide out, buttons back on).
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class ExitDialog : public eng::Behaviour {
     DC_BEHAVIOUR(ExitDialog)

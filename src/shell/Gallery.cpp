@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/tween.h"
+#include "platform/scene/tween.h"
 #include "shell/BackKey.h"
 #include "shell/Leaving.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "shell/AdCalls.h"
 
 class Gallery : public eng::Behaviour {

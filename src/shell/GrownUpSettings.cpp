@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace shell::settings {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 struct AppInfo {
     std::string companyName;

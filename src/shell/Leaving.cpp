@@ -1,6 +1,6 @@
 #include "shell/Leaving.h"
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "state/GameManager.h"
 
 namespace shell {

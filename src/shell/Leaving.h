@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/behaviour.h"
-#include "platform/sequence.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/sequence.h"
 
 namespace shell {
 

@@ -4,7 +4,7 @@
 // then 1..7 asks for that scene; the last request of the frame wins.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class Loading : public eng::Behaviour {
     DC_BEHAVIOUR(Loading)

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "platform/tween.h"
+#include "platform/scene/tween.h"
 #include "shell/AdCalls.h"
 #include "state/GameManager.h"
 

@@ -6,7 +6,7 @@
 // LoadingScreen0: the same look, no ad, no log; "MainMenu" after 0.2 s + 3.3 s.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace shell {
 // The fades and the pulse shared by both loading screens (their first three steps).

@@ -1,6 +1,6 @@
 #include "shell/MainMenu.h"
 
-#include "platform/tween.h"
+#include "platform/scene/tween.h"
 #include "shell/AdCalls.h"
 #include "shell/AppLinks.h"
 #include "shell/ExitDialog.h"

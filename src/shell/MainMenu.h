@@ -7,7 +7,7 @@
 // objects live in the splash, which is entered once, so no copies pile up.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class MainMenu : public eng::Behaviour {
     DC_BEHAVIOUR(MainMenu)

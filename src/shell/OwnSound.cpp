@@ -1,6 +1,6 @@
 #include "shell/OwnSound.h"
 
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 namespace shell {
 

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "shell/AdCalls.h"
 
 namespace shell {

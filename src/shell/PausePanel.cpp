@@ -1,7 +1,7 @@
 #include "shell/PausePanel.h"
 
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/tween.h"
 #include "behaviours/SceneButton.h"
 
 namespace shell {

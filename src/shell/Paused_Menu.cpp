@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/tween.h"
+#include "platform/scene/tween.h"
 #include "shell/OwnSound.h"
 #include "shell/PausePanel.h"
 #include "state/GameManager.h"

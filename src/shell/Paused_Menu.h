@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class Paused_Menu : public eng::Behaviour {
     DC_BEHAVIOUR(Paused_Menu)

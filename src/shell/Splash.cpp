@@ -1,6 +1,6 @@
 #include "shell/Splash.h"
 
-#include "platform/tween.h"
+#include "platform/scene/tween.h"
 
 DC_REGISTER_BEHAVIOUR(loadZero);
 

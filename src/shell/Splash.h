@@ -2,7 +2,7 @@
 // progress marker "DP" runs to x 5.2 over 4.5 s. The back key does nothing here.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class loadZero : public eng::Behaviour {
     DC_BEHAVIOUR(loadZero)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "shell/WordsTable.h"
 
 namespace shell {

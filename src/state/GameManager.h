@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core.h"
+#include "platform/base/core.h"
 
 class GameManager {
 public:

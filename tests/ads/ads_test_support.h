@@ -16,7 +16,7 @@
 #include "ads/AdManager.h"
 #include "game/config.h"
 #include "platform/ads/scripted_sdk.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "support/temp_dir.h"
 
 namespace adstest {

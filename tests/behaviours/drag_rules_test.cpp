@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "behaviours/Drag.h"
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/tween.h"
 #include "scenes/Pouring.h"
 #include "state/GameManager.h"
 #include "support/engine_fixture.h"

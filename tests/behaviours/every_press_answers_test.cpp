@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "behaviours/SceneButton.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "support/engine_fixture.h"
 
 namespace {

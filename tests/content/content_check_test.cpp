@@ -15,9 +15,9 @@
 
 #include "game/config.h"
 #include "game/install.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/sdl/sdl_app.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 #include "scenes/Pouring.h"
 #include "platform/sdl/render.h"
 #include "scenes/SceneSeven.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "behaviours/SceneButton.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "scenes/Pouring.h"
 #include "support/engine_fixture.h"
 

@@ -3,7 +3,7 @@
 
 #include "game/install.h"
 #include "platform/ads/simulated_sdk.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 #include "support/engine_fixture.h"
 
 TEST(AdsSetup, EachEngineHasItsOwnRigAndTheSdkEndsWithItsEngine) {

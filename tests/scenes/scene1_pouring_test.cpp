@@ -8,8 +8,8 @@
 #include <string>
 
 #include "behaviours/Drag.h"
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/tween.h"
 #include "scenes/Pouring.h"
 #include "scenes/SceneOne.h"
 #include "state/GameManager.h"

@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "behaviours/SceneButton.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "state/GameManager.h"
 #include "support/engine_fixture.h"
 

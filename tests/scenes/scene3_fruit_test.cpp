@@ -5,7 +5,7 @@
 #include <string>
 
 #include "behaviours/Drag.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "scenes/SceneThree.h"
 #include "state/GameManager.h"
 #include "support/engine_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "state/GameManager.h"
 #include "support/engine_fixture.h"
 

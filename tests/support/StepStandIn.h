@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 class StepStandIn : public eng::Behaviour {
     DC_BEHAVIOUR(StepStandIn)

@@ -8,7 +8,7 @@
 
 #include "game/config.h"
 #include "game/install.h"
-#include "platform/core.h"
+#include "platform/base/core.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace testsupport {
 

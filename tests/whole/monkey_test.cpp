@@ -17,8 +17,8 @@
 
 #include "game/config.h"
 #include "game/install.h"
-#include "platform/engine.h"
-#include "platform/session.h"
+#include "platform/engine/engine.h"
+#include "platform/session/session.h"
 #include "scenes/SceneOne.h"
 #include "scenes/SceneThree.h"
 #include "state/GameManager.h"

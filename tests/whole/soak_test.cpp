@@ -11,7 +11,7 @@
 
 #include "game/config.h"
 #include "game/install.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 #include "platform/sdl/sdl_app.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/event.h"
+#include "platform/base/event.h"
 
 namespace eng::ads {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace eng::ads {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/ads/ads_sdk.h"
-#include "platform/services.h"
+#include "platform/services/services.h"
 
 namespace eng {
 class Engine;

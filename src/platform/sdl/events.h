@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace eng::sdl {
 

@@ -2,8 +2,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "platform/files.h"
-#include "platform/object.h"
+#include "platform/services/files.h"
+#include "platform/scene/object.h"
 #include "platform/sdl/png.h"
 #include "platform/sdl/render.h"
 #include "platform/sdl/sdl_app.h"

@@ -1,6 +1,6 @@
 #include "platform/sdl/png.h"
 
-#include "platform/files.h"
+#include "platform/services/files.h"
 
 #include <SDL.h>
 

@@ -24,8 +24,8 @@
 #include <thread>
 #include <numbers>
 
-#include "platform/files.h"
-#include "platform/object.h"
+#include "platform/services/files.h"
+#include "platform/scene/object.h"
 #include "platform/sdl/text.h"
 
 #ifdef __EMSCRIPTEN__

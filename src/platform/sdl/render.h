@@ -20,7 +20,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/sdl/text.h"
 
 namespace eng::sdl {

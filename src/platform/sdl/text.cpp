@@ -14,7 +14,7 @@
 
 #include <stb/stb_truetype.h>
 
-#include "platform/files.h"
+#include "platform/services/files.h"
 
 namespace eng::sdl {
 

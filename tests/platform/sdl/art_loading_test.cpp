@@ -4,7 +4,7 @@
 // the screen changes size, and which pictures count as opaque.
 #include <gtest/gtest.h>
 
-#include "platform/object.h"
+#include "platform/scene/object.h"
 #include "platform/sdl/render_support.h"
 
 using namespace rendertest;

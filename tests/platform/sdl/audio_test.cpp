@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/scene/object.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_app.h"
 #include "support/engine_fixture.h"

@@ -11,9 +11,9 @@
 
 #include "game/config.h"
 #include "game/install.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/sdl/audio.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/config.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/sdl/render.h"
 #include "support/engine_fixture.h"
 

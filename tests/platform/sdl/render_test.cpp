@@ -11,7 +11,7 @@
 #include <fstream>
 #include <filesystem>
 
-#include "platform/object.h"
+#include "platform/scene/object.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/render_support.h"
 #include "support/temp_dir.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/object.h"
+#include "platform/scene/object.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/render_support.h"

@@ -27,8 +27,10 @@ void set(eng::Engine& e, const char* key, bool on) {
 
 void install(eng::Engine& e) {
     apply(e);
-    // Preferences given before the first frame (a session's `pref music 0`) and any later change hold too.
-    e.addFrameHook([&e] { apply(e); });
+    // Any later change holds too, whoever makes it (the corner, a session's `pref music 0`).
+    e.prefs().changed.add([&e](const std::string& key) {
+        if (key.empty() || key == kMusic || key == kSounds) apply(e);
+    });
 }
 
 }  // namespace shell::settings

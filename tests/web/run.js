@@ -532,7 +532,7 @@ async function rasteriserCheck(browser, base) {
           parts.push({file, share: offBy(0), aside: offBy(1)});
           Module._free(q);
         }
-        const b = Module.ccall('dollcake_rasterise', 'number', ['string', 'number', 'number'], [file, w, h]);
+        const b = Module.ccall('eng_rasterise', 'number', ['string', 'number', 'number'], [file, w, h]);
         if (!b) return {error: `the game cannot draw ${file}`};
         let sum = 0, far = 0;
         for (let i = 0; i < w * h * 4; i += 4) {

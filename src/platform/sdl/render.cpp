@@ -446,7 +446,7 @@ bool RasterJobs::ready(Job& j) {
 
 // This rasteriser's picture of an SVG file at W x H: straight RGBA rows (the caller frees them), or null. The
 // browser test holds the page's renderer to it.
-extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* dollcake_rasterise(const char* path, int w, int h) {
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* eng_rasterise(const char* path, int w, int h) {
     std::string err;
     SDL_Surface* s = rasteriseSvg(path, w, h, err, false);
     SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;

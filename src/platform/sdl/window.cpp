@@ -249,7 +249,7 @@ bool Window::pumpAndPresent() {
 void Window::setHidden(bool hidden) { impl_->sleep(hidden); }
 
 // The browser's back gesture (the page turns it into this call): the device's back key, pressed and let go.
-extern "C" EMSCRIPTEN_KEEPALIVE void dollcake_back() {
+extern "C" EMSCRIPTEN_KEEPALIVE void eng_back() {
     SDL_Event ev{};
     ev.type = SDL_KEYDOWN;
     ev.key.state = SDL_PRESSED;

@@ -210,15 +210,19 @@ void Prefs::setInt(const std::string& key, int value) {
     }
     values_[key] = value;
     save();
+    changed.raise(key);
 }
 
 void Prefs::remove(const std::string& key) {
-    if (values_.erase(key)) save();
+    if (!values_.erase(key)) return;
+    save();
+    changed.raise(key);
 }
 
 void Prefs::clearAll() {
     values_.clear();
     save();
+    changed.raise(std::string());
 }
 
 void Prefs::save() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/core.h"
+#include "platform/base/event.h"
 
 namespace eng {
 
@@ -143,6 +144,9 @@ public:
     void remove(const std::string& key);
     void clearAll();
     const std::map<std::string, int>& all() const { return values_; }
+    // Raised after a value is set or removed (with its key; empty when all were cleared), so that what depends
+    // on a preference follows it without reading it every frame.
+    Event<const std::string&> changed;
 
     // The file format, for tests and the fuzzer: "key=value" lines under the app's header line, closed by "end";
     // CRLF line ends are read too.

@@ -59,10 +59,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), tweens_(std::m
     if (config_.quietLog) Log::setQuiet(true);
 
     fs::path buildFile = config_.sceneDir / "build.json";
-    std::string why;
-    auto text = readFileSafely(buildFile, readLimit::buildList, why);
+    auto text = readFileSafely(buildFile, readLimit::buildList);
     if (!text) {
-        Log::error("no build list: " + buildFile.string() + ": " + why);
+        Log::error("no build list: " + buildFile.string() + ": " + text.error());
         return;
     }
     // A name is a scene file in this folder: a plain name, so that no entry reads a file from anywhere else.
@@ -467,9 +466,8 @@ bool Engine::loadSceneFile(const std::string& name) {
     b.file = scene->file;
     b.keep = scene;
     try {
-        std::string why;
-        auto text = readFileSafely(file, kMaxSceneBytes, why);
-        if (!text) throw DataError(scene->file, "$", why);
+        auto text = readFileSafely(file, kMaxSceneBytes);
+        if (!text) throw DataError(scene->file, "$", text.error());
         try {
             scene->doc = json::parse(*text);
         } catch (const json::exception& e) {  // also a number too large for a double (1e400)
@@ -478,7 +476,7 @@ bool Engine::loadSceneFile(const std::string& name) {
             if (what.starts_with("[json.exception.")) what.erase(0, what.find("] ") + 2);
             throw DataError(scene->file, "$", "not valid JSON: " + what);
         }
-        text.reset();
+        std::string().swap(*text);  // the parsed document is all that is kept
         onlyKeys(scene->doc, {"background", "objects", "templates", "comment"}, b, "$");
         if (scene->doc.contains("templates")) {
             if (!scene->doc["templates"].is_array()) bad(b, "$.templates", "expected an array");
@@ -524,11 +522,10 @@ std::vector<std::pair<std::string, std::string>> Engine::framesNamedBy(std::stri
     std::vector<std::pair<std::string, std::string>> out;
     int index = buildIndexOf(name);
     if (index < 0) return out;
-    std::string why;
-    auto text = readFileSafely(config_.sceneDir / (buildList_[std::size_t(index)] + ".json"), kMaxSceneBytes, why);
-    if (!text) return out;
-    json doc = json::parse(*text, nullptr, false);
-    text.reset();
+    json doc = [&] {
+        auto text = readFileSafely(config_.sceneDir / (buildList_[std::size_t(index)] + ".json"), kMaxSceneBytes);
+        return text ? json::parse(*text, nullptr, false) : json(json::value_t::discarded);
+    }();
     if (doc.is_discarded()) return out;
     // An object's place under its parent's, while nothing on the way scales or turns it.
     auto placeOf = [](const json& n, std::optional<Vec2> at) -> std::optional<Vec2> {

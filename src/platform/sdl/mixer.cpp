@@ -25,13 +25,16 @@ SDL_AudioStream* toMixer(SDL_AudioFormat from, int channels, int rate) {
 // ---- Clip --------------------------------------------------------------------------------------------------------
 
 std::unique_ptr<Clip> Clip::decode(const std::string& path, std::string& error) {
-    auto file = readFileSafely(path, readLimit::sound, error);
-    if (!file) return nullptr;
+    auto file = readFileSafely(path, readLimit::sound);
+    if (!file) {
+        error = file.error();
+        return nullptr;
+    }
     int channels = 0, rate = 0;
     short* pcm = nullptr;
     const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(file->data()),
                                                 int(file->size()), &channels, &rate, &pcm);
-    file.reset();
+    std::string().swap(*file);  // the compressed bytes are not needed once decoded
     std::unique_ptr<short, decltype(&std::free)> hold(pcm, &std::free);
     if (frames < 0 || !pcm || channels < 1) {
         error = "not an Ogg Vorbis file that can be read";
@@ -63,10 +66,14 @@ std::unique_ptr<Clip> Clip::decode(const std::string& path, std::string& error) 
 
 std::unique_ptr<MusicStream> MusicStream::open(const std::string& path, std::string& error) {
     std::unique_ptr<MusicStream> m(new MusicStream());
-    auto file = readFileSafely(path, readLimit::sound, error);
-    if (!file) return nullptr;
-    m->file_.assign(file->begin(), file->end());
-    file.reset();
+    {
+        auto file = readFileSafely(path, readLimit::sound);
+        if (!file) {
+            error = file.error();
+            return nullptr;
+        }
+        m->file_.assign(file->begin(), file->end());
+    }
     int err = 0;
     m->vorbis_ = stb_vorbis_open_memory(m->file_.data(), int(m->file_.size()), &err, nullptr);
     if (!m->vorbis_) {

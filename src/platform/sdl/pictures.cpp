@@ -74,9 +74,9 @@ public:
             error = png.string() + ": " + why;
             return std::nullopt;
         }
-        auto bytes = readFileSafely(png, readLimit::art, why);
+        auto bytes = readFileSafely(png, readLimit::art);
         if (!bytes) {
-            error = png.string() + ": " + why;
+            error = png.string() + ": " + bytes.error();
             return std::nullopt;
         }
         SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));

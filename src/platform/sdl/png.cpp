@@ -119,7 +119,9 @@ bool writePng(SDL_Surface* s, const fs::path& png, std::string& error) {
     if (!bytes) return false;
     // The safe writer: a temporary file renamed over the picture, so a link waiting under its name is replaced,
     // never followed, and a full disk leaves no broken picture behind.
-    return writeFileAtomically(png, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), error);
+    auto written = writeFileAtomically(png, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!written) error = written.error();
+    return written.ok();
 }
 
 }  // namespace eng::sdl

@@ -56,8 +56,11 @@ namespace {
 
 // A photo shown as a sprite frame: decoded and scaled to the size asked for.
 SDL_Surface* loadPng(const std::string& path, int w, int h, std::string& error) {
-    auto bytes = readFileSafely(path, readLimit::art, error);
-    if (!bytes) return nullptr;
+    auto bytes = readFileSafely(path, readLimit::art);
+    if (!bytes) {
+        error = bytes.error();
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
     SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!raw) {
@@ -143,8 +146,11 @@ SDL_Surface* svgFromText(const std::string& text, int w, int h) {
 }
 
 SDL_Surface* loadSvg(const std::string& path, int w, int h, const SDL_Rect* crop, std::string& error) {
-    auto read = readFileSafely(path, readLimit::art, error);
-    if (!read) return nullptr;
+    auto read = readFileSafely(path, readLimit::art);
+    if (!read) {
+        error = read.error();
+        return nullptr;
+    }
     const std::string& text = *read;
     if (!crop) return svgFromText(text, w, h);
     std::string part = croppedSvg(text, w, h, *crop);

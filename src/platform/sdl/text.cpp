@@ -44,8 +44,11 @@ std::vector<int> codepoints(const std::string& s) {
 std::unique_ptr<Font> Font::open(const std::string& path, std::string& error) {
     std::unique_ptr<Font> f(new Font());
     // Mapped, not read: the pages are the system's file cache, shared, and only the glyphs drawn are touched.
-    auto file = ReadableFile::open(path, readLimit::font, error);
-    if (!file) return nullptr;
+    auto file = ReadableFile::open(path, readLimit::font);
+    if (!file) {
+        error = file.error();
+        return nullptr;
+    }
     if (file->size() == 0) {
         error = "an empty file, not a font";
         return nullptr;

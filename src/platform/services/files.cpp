@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <csignal>
 #include <cerrno>
 #include <charconv>
@@ -21,27 +20,22 @@ namespace eng {
 
 namespace {
 
-bool makeFolder(const fs::path& dir, unsigned mode, std::string& error) {
-    if (dir.empty()) return true;
+Result<> makeFolder(const fs::path& dir, unsigned mode) {
+    if (dir.empty()) return ok();
     std::error_code ec;
-    if (fs::is_directory(dir, ec)) return true;
-    if (dir.has_parent_path() && dir.parent_path() != dir && !makeFolder(dir.parent_path(), mode, error)) return false;
-    if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) {
-        error = dir.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!fs::is_directory(dir, ec)) {
-        error = dir.string() + ": " + std::strerror(ENOTDIR);
-        return false;
-    }
-    return true;
+    if (fs::is_directory(dir, ec)) return ok();
+    if (dir.has_parent_path() && dir.parent_path() != dir)
+        if (auto up = makeFolder(dir.parent_path(), mode); !up) return up;
+    if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) return fail(dir.string() + ": " + std::strerror(errno));
+    if (!fs::is_directory(dir, ec)) return fail(dir.string() + ": " + std::strerror(ENOTDIR));
+    return ok();
 }
 
 }  // namespace
 
-bool writeFileAtomically(const fs::path& file, std::string_view data, std::string& error, const WriteFaults* faults,
-                         unsigned fileMode, unsigned folderMode) {
-    if (!makeFolder(file.parent_path(), folderMode, error)) return false;
+Result<> writeFileAtomically(const fs::path& file, std::string_view data, const WriteFaults* faults, unsigned fileMode,
+                             unsigned folderMode) {
+    if (auto made = makeFolder(file.parent_path(), folderMode); !made) return made;
     fs::path tmp = file;
     tmp += ".tmp" + std::to_string(::getpid());
     int fd = -1;
@@ -53,10 +47,7 @@ bool writeFileAtomically(const fs::path& file, std::string_view data, std::strin
         fd = ::open(tmp.c_str(), flags, fileMode);
         if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), flags, fileMode);
     }
-    if (fd < 0) {
-        error = tmp.string() + ": " + std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) return fail(tmp.string() + ": " + std::strerror(errno));
     const char* p = data.data();
     std::size_t left = data.size();
     std::uintmax_t room = faults && faults->spaceLeft ? *faults->spaceLeft : UINTMAX_MAX;
@@ -81,9 +72,8 @@ bool writeFileAtomically(const fs::path& file, std::string_view data, std::strin
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(tmp.c_str(), file.c_str()) != 0) err = errno;
     if (err != 0) {
-        error = file.string() + ": " + std::strerror(err);
         ::unlink(tmp.c_str());
-        return false;
+        return fail(file.string() + ": " + std::strerror(err));
     }
     // The rename itself must reach the disk too.
     int dfd = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
@@ -92,7 +82,7 @@ bool writeFileAtomically(const fs::path& file, std::string_view data, std::strin
         ::close(dfd);
     }
     persistFiles();
-    return true;
+    return ok();
 }
 
 // ---- reading -----------------------------------------------------------------------------------------------------
@@ -112,29 +102,25 @@ const char* kindOf(mode_t m) {
 
 }  // namespace
 
-std::optional<ReadableFile> ReadableFile::open(const fs::path& file, std::size_t maxBytes, std::string& why) {
+Result<ReadableFile> ReadableFile::open(const fs::path& file, std::size_t maxBytes) {
     // O_NONBLOCK: opening a pipe would otherwise wait for a writer, forever; what is opened is checked before it
     // is read, so a device or a pipe is never read at all.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        why = errno == ENOENT ? std::string("no such file") : std::string("cannot read the file: ") + std::strerror(errno);
-        return std::nullopt;
-    }
+    if (fd < 0)
+        return fail(errno == ENOENT ? std::string("no such file") : std::string("cannot read the file: ") + std::strerror(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        why = std::string("cannot read the file: ") + std::strerror(errno);
+        std::string why = std::string("cannot read the file: ") + std::strerror(errno);
         ::close(fd);
-        return std::nullopt;
+        return fail(why);
     }
     if (!S_ISREG(st.st_mode)) {
-        why = S_ISDIR(st.st_mode) ? "a folder, not a file" : kindOf(st.st_mode);
         ::close(fd);
-        return std::nullopt;
+        return fail(S_ISDIR(st.st_mode) ? "a folder, not a file" : kindOf(st.st_mode));
     }
     if (st.st_size < 0 || std::uintmax_t(st.st_size) > maxBytes) {
-        why = tooLarge(maxBytes);
         ::close(fd);
-        return std::nullopt;
+        return fail(tooLarge(maxBytes));
     }
     return ReadableFile(fd, std::size_t(st.st_size), maxBytes);
 }
@@ -143,45 +129,33 @@ ReadableFile::~ReadableFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool ReadableFile::readAt(std::size_t offset, void* out, std::size_t n, std::string& why) const {
+Result<> ReadableFile::readAt(std::size_t offset, void* out, std::size_t n) const {
     auto* p = static_cast<char*>(out);
     while (n > 0) {
         const ssize_t got = ::pread(fd_, p, n, off_t(offset));
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got < 0) {
-            why = std::string("cannot read the file: ") + std::strerror(errno);
-            return false;
-        }
-        if (got == 0) {
-            why = "cannot read the file: cut short while it was read";
-            return false;
-        }
+        if (got < 0) return fail(std::string("cannot read the file: ") + std::strerror(errno));
+        if (got == 0) return fail("cannot read the file: cut short while it was read");
         p += got;
         offset += std::size_t(got);
         n -= std::size_t(got);
     }
-    return true;
+    return ok();
 }
 
-std::optional<std::string> ReadableFile::readAll(std::string& why) const {
+Result<std::string> ReadableFile::readAll() const {
     // Up to one byte past the limit: a file that grew since it was opened is not read whole either.
     std::string data;
     data.resize(std::min(size_, max_) + 1);
     std::size_t have = 0;
     for (;;) {
         if (have == data.size()) {
-            if (data.size() > max_) {
-                why = tooLarge(max_);
-                return std::nullopt;
-            }
+            if (data.size() > max_) return fail(tooLarge(max_));
             data.resize(std::min(max_ + 1, data.size() * 2));
         }
         const ssize_t got = ::pread(fd_, data.data() + have, data.size() - have, off_t(have));
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got < 0) {
-            why = std::string("cannot read the file: ") + std::strerror(errno);
-            return std::nullopt;
-        }
+        if (got < 0) return fail(std::string("cannot read the file: ") + std::strerror(errno));
         if (got == 0) break;
         have += std::size_t(got);
     }
@@ -189,10 +163,10 @@ std::optional<std::string> ReadableFile::readAll(std::string& why) const {
     return data;
 }
 
-std::optional<std::string> readFileSafely(const fs::path& file, std::size_t maxBytes, std::string& why) {
-    auto f = ReadableFile::open(file, maxBytes, why);
-    if (!f) return std::nullopt;
-    return f->readAll(why);
+Result<std::string> readFileSafely(const fs::path& file, std::size_t maxBytes) {
+    auto f = ReadableFile::open(file, maxBytes);
+    if (!f) return fail(f.error());
+    return f->readAll();
 }
 
 // ---- the browser ---------------------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/result.h"
+
 namespace eng {
 
 // Faults a test can make the writer meet, reported exactly as the device would report them (sessions use it
@@ -20,10 +22,10 @@ struct WriteFaults {
 };
 
 // Writes `data` to a temporary file beside `file`, flushes it, then renames it over `file`, so the old content
-// stays whole until the new one is complete. Creates the folder (with `folderMode`) when missing. False and
-// `error` ("PATH: reason") when anything fails; the temporary file is removed then.
-bool writeFileAtomically(const std::filesystem::path& file, std::string_view data, std::string& error,
-                         const WriteFaults* faults = nullptr, unsigned fileMode = 0644, unsigned folderMode = 0755);
+// stays whole until the new one is complete. Creates the folder (with `folderMode`) when missing. When anything
+// fails the reason is "PATH: reason" and the temporary file is removed.
+Result<> writeFileAtomically(const std::filesystem::path& file, std::string_view data, const WriteFaults* faults = nullptr,
+                             unsigned fileMode = 0644, unsigned folderMode = 0755);
 
 // The browser keeps files in memory until the page writes them through to its persistent storage (IndexedDB):
 // asks it to, after a write or a removal. Elsewhere the writes are on the disk already and this does nothing.
@@ -51,19 +53,19 @@ constexpr std::size_t font = 32u << 20;       // a TrueType font
 // followed to what they name, which must itself be a regular file.
 class ReadableFile {
 public:
-    // Nothing, and the reason in `why` ("no such file", "a folder, not a file", "not a regular file (a pipe)",
-    // "larger than N KB, far beyond any real one", or the system's reason), when the file is not one to read.
-    static std::optional<ReadableFile> open(const std::filesystem::path& file, std::size_t maxBytes, std::string& why);
+    // Refused ("no such file", "a folder, not a file", "not a regular file (a pipe)", "larger than N KB, far
+    // beyond any real one", or the system's reason) when the file is not one to read.
+    static Result<ReadableFile> open(const std::filesystem::path& file, std::size_t maxBytes);
     ReadableFile(ReadableFile&& o) noexcept : fd_(o.fd_), size_(o.size_), max_(o.max_) { o.fd_ = -1; }
     ReadableFile& operator=(ReadableFile&&) = delete;
     ReadableFile(const ReadableFile&) = delete;
     ~ReadableFile();
     std::size_t size() const { return size_; }  // as the file said when it was opened
     int fd() const { return fd_; }               // for mapping it; stays owned by this object
-    // Exactly `n` bytes from `offset`, or false and `why` (a file cut short meanwhile, a read error).
-    bool readAt(std::size_t offset, void* out, std::size_t n, std::string& why) const;
+    // Exactly `n` bytes from `offset` (refused: a file cut short meanwhile, a read error).
+    Result<> readAt(std::size_t offset, void* out, std::size_t n) const;
     // The whole file, still at most the limit (a file that grew while it was read is refused).
-    std::optional<std::string> readAll(std::string& why) const;
+    Result<std::string> readAll() const;
 
 private:
     ReadableFile(int fd, std::size_t size, std::size_t max) : fd_(fd), size_(size), max_(max) {}
@@ -72,6 +74,6 @@ private:
 };
 
 // The whole of a regular file of at most `maxBytes` (see ReadableFile): the one way the game reads a file whole.
-std::optional<std::string> readFileSafely(const std::filesystem::path& file, std::size_t maxBytes, std::string& why);
+Result<std::string> readFileSafely(const std::filesystem::path& file, std::size_t maxBytes);
 
 }  // namespace eng

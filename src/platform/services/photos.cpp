@@ -191,15 +191,13 @@ std::optional<fs::path> FolderPhotoStore::defaultFolder(const std::string& appNa
         fs::path file = *config / "user-dirs.dirs";
         std::error_code ec;
         if (fs::exists(fs::symlink_status(file, ec))) {
-            std::string why;
-            std::optional<std::string> text;
             // a pipe or a device there would hold the game up at start
-            if (!fs::is_regular_file(file, ec)) why = "not a plain file";
-            else text = readFileSafely(file, kMaxUserDirsBytes, why);
+            auto text = fs::is_regular_file(file, ec) ? readFileSafely(file, kMaxUserDirsBytes)
+                                                      : Result<std::string>(fail("not a plain file"));
             if (text) {
                 if (auto p = picturesIn(*text, home)) return *p / appName;
             } else {
-                Log::error("the Pictures folder is not read from " + file.string() + ": " + why);
+                Log::error("the Pictures folder is not read from " + file.string() + ": " + text.error());
             }
         }
     }
@@ -305,8 +303,14 @@ std::optional<Photo> FolderPhotoStore::keep(const Picture& p, std::string& error
     std::string name = std::string(kPrefix) + stampOf(clock_()) + "-n" + std::to_string(number);
     // The thumbnail first: the picture itself is what makes a photo kept, so a failure in between leaves none.
     bool thumb = !p.thumbnail.empty() && !places_.thumbnails.empty();
-    if (thumb && !writeFileAtomically(thumbOf(name), bytes(p.thumbnail), error, &faults_)) return std::nullopt;
-    if (!writeFileAtomically(imageOf(name), bytes(p.png), error, &faults_)) {
+    if (thumb) {
+        if (auto w = writeFileAtomically(thumbOf(name), bytes(p.thumbnail), &faults_); !w) {
+            error = w.error();
+            return std::nullopt;
+        }
+    }
+    if (auto w = writeFileAtomically(imageOf(name), bytes(p.png), &faults_); !w) {
+        error = w.error();
         std::error_code ec;
         if (thumb) fs::remove(thumbOf(name), ec);
         return std::nullopt;
@@ -352,7 +356,12 @@ std::vector<Photo> FolderPhotoStore::photos() {
             std::string err;
             std::optional<std::vector<std::uint8_t>> made;
             if (thumbnailer_) made = thumbnailer_(ph.image, err);
-            if (!made || !writeFileAtomically(ph.thumbnail, bytes(*made), err, &faults_)) {
+            if (made)
+                if (auto w = writeFileAtomically(ph.thumbnail, bytes(*made), &faults_); !w) {
+                    err = w.error();
+                    made.reset();
+                }
+            if (!made) {
                 // shown from the photo itself, scaled down
                 Log::error("no thumbnail for photo " + e.name + ": " + (err.empty() ? "cannot be made" : err));
                 ph.thumbnail = ph.image;

@@ -147,10 +147,9 @@ Prefs::Prefs(fs::path file, std::string header) : file_(std::move(file)), header
     removeStaleTemporaries();
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(*file_, ec))) return;
-    std::string why;
-    auto text = readFileSafely(*file_, kMaxFileBytes, why);
+    auto text = readFileSafely(*file_, kMaxFileBytes);
     if (!text) {
-        Log::error("stored preferences unreadable, starting empty: " + file_->string() + ": " + why);
+        Log::error("stored preferences unreadable, starting empty: " + file_->string() + ": " + text.error());
         keepBeforeWrite_ = true;
         return;
     }
@@ -185,10 +184,10 @@ bool Prefs::keepBadFile() {
     fs::path bad = *file_;
     bad += ".bad";
     // Copied through the same writer as the preferences: a link waiting at ".bad" is replaced, never followed.
-    std::string why;
-    auto text = readFileSafely(*file_, kMaxBadCopyBytes, why);
-    if (!text || !writeFileAtomically(bad, *text, why, nullptr, 0600, 0700)) {
-        Log::error("cannot keep the unreadable preferences as " + bad.string() + ": " + (text ? why : file_->string() + ": " + why) +
+    auto text = readFileSafely(*file_, kMaxBadCopyBytes);
+    auto copied = text ? writeFileAtomically(bad, *text, nullptr, 0600, 0700) : Result<>(fail(file_->string() + ": " + text.error()));
+    if (!copied) {
+        Log::error("cannot keep the unreadable preferences as " + bad.string() + ": " + copied.error() +
                    "; they are left as they are");
         return false;
     }
@@ -239,9 +238,8 @@ void Prefs::save() {
         ::mkdir(dir.c_str(), 0700);
     }
     // A temporary file, flushed, renamed over the old one: a crash at any moment leaves the old or the new file.
-    std::string error;
-    if (!writeFileAtomically(*file_, serialise(values_, header_), error, nullptr, 0600, 0700))
-        Log::error("cannot write stored preferences: " + error);
+    if (auto w = writeFileAtomically(*file_, serialise(values_, header_), nullptr, 0600, 0700); !w)
+        Log::error("cannot write stored preferences: " + w.error());
 }
 
 // ---- Network -----------------------------------------------------------------------------------------------------
@@ -396,11 +394,10 @@ double Assets::soundLength(const std::string& clip) const {
 }
 
 std::optional<Vec2> readSvgSize(const fs::path& file) {
-    std::string why;
-    auto in = ReadableFile::open(file, readLimit::art, why);
+    auto in = ReadableFile::open(file, readLimit::art);
     if (!in) return std::nullopt;
     std::string head(std::min<std::size_t>(8192, in->size()), '\0');
-    if (!in->readAt(0, head.data(), head.size(), why)) return std::nullopt;
+    if (!in->readAt(0, head.data(), head.size())) return std::nullopt;
     auto tag = head.find("<svg");
     if (tag == std::string::npos) return std::nullopt;
     auto end = head.find('>', tag);
@@ -438,8 +435,7 @@ std::optional<Vec2> readSvgSize(const fs::path& file) {
 }
 
 std::optional<double> readOggLength(const fs::path& file) {
-    std::string why;
-    auto in = ReadableFile::open(file, readLimit::sound, why);
+    auto in = ReadableFile::open(file, readLimit::sound);
     if (!in) return std::nullopt;
     auto le = [](const unsigned char* p, int n) {
         std::uint64_t v = 0;
@@ -448,7 +444,7 @@ std::optional<double> readOggLength(const fs::path& file) {
     };
     // The first page holds the identification header: "\x01vorbis", version, channels, rate.
     unsigned char head[58];
-    if (in->size() < sizeof head || !in->readAt(0, head, sizeof head, why) || std::memcmp(head, "OggS", 4) != 0)
+    if (in->size() < sizeof head || !in->readAt(0, head, sizeof head) || std::memcmp(head, "OggS", 4) != 0)
         return std::nullopt;
     const unsigned segments = head[26];
     if (segments != 1 || std::memcmp(head + 28, "\x01vorbis", 7) != 0) return std::nullopt;
@@ -459,7 +455,7 @@ std::optional<double> readOggLength(const fs::path& file) {
     const std::size_t size = in->size();
     const std::size_t tail = std::min<std::size_t>(size, 65536);
     std::vector<unsigned char> t(tail);
-    if (!in->readAt(size - tail, t.data(), tail, why)) return std::nullopt;
+    if (!in->readAt(size - tail, t.data(), tail)) return std::nullopt;
     for (std::size_t at = t.size() >= 27 ? t.size() - 27 : 0; at + 27 <= t.size(); --at) {
         const unsigned char* p = t.data() + at;
         if (std::memcmp(p, "OggS", 4) == 0 && p[4] == 0 && le(p + 14, 4) == serial) {

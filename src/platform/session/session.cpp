@@ -1174,10 +1174,9 @@ const Verb* findVerb(std::string_view name) {
 }  // namespace
 
 int runSession(const SessionOptions& options, std::ostream& out) {
-    std::string why;
-    auto text = readFileSafely(options.script, kMaxScriptBytes, why);
+    auto text = readFileSafely(options.script, kMaxScriptBytes);
     if (!text) {
-        out << printable(options.script.string()) << ":0: cannot read the script: " << why << "\n";
+        out << printable(options.script.string()) << ":0: cannot read the script: " << text.error() << "\n";
         return 2;
     }
     std::string error;

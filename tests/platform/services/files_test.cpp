@@ -77,19 +77,19 @@ TEST(Files, TheReaderTakesRegularFilesWithinTheirLimitOnly) {
         {big, std::nullopt, "far beyond any real one"},
     };
     for (const auto& c : cases) {
-        std::string why;
-        auto got = withinSeconds([&] { return eng::readFileSafely(c.file, 1000, why); }, pipe);
-        EXPECT_EQ(got, c.text) << c.file;
-        if (!c.text) EXPECT_NE(why.find(c.why), std::string::npos) << c.file << ": " << why;
+        auto got = withinSeconds([&] { return eng::readFileSafely(c.file, 1000); }, pipe);
+        EXPECT_EQ(got.ok() ? std::optional<std::string>(*got) : std::nullopt, c.text) << c.file;
+        if (!c.text) EXPECT_NE(got.error().find(c.why), std::string::npos) << c.file << ": " << got.error();
     }
     // A part of a file, as the headers of a sound or a picture are read.
-    std::string why;
-    auto f = eng::ReadableFile::open(good, 1000, why);
+    auto f = eng::ReadableFile::open(good, 1000);
     ASSERT_TRUE(f);
     char part[3];
-    ASSERT_TRUE(f->readAt(1, part, 3, why));
+    ASSERT_TRUE(f->readAt(1, part, 3));
     EXPECT_EQ(std::string(part, 3), "ell");
-    EXPECT_FALSE(f->readAt(3, part, 3, why)) << "past the end";
+    auto past = f->readAt(3, part, 3);
+    EXPECT_FALSE(past) << "past the end";
+    EXPECT_NE(past.error().find("cut short"), std::string::npos) << past.error();
 }
 
 // Each kind of file the game reads, with a folder, a pipe and a link to an endless device in its place: refused

@@ -497,10 +497,11 @@ TEST(PhotoStore, TheDesktopThumbnailerDecodesNothingLargerThanAPhoto) {
 TEST(PreferencesFile, AFailedWriteLeavesTheOldFileWhole) {
     TempDir dir;
     fs::path file = dir.path / "prefs.txt";
-    std::string err;
-    ASSERT_TRUE(eng::writeFileAtomically(file, "old values\n", err));
+    ASSERT_TRUE(eng::writeFileAtomically(file, "old values\n"));
     eng::WriteFaults full{.spaceLeft = 4};
-    EXPECT_FALSE(eng::writeFileAtomically(file, "new values, longer\n", err, &full));
+    auto refused = eng::writeFileAtomically(file, "new values, longer\n", &full);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error().find("No space left"), std::string::npos) << refused.error();
     EXPECT_EQ(read(file), "old values\n");
     EXPECT_EQ(filesIn(dir.path), 1u);
 }

@@ -137,7 +137,10 @@ TEST(SessionScripts, ScreenshotsGoIntoTheShotsFolderOrNowhere) {
         opt.dataDir = dir.path();
         if (folder) opt.shotsDir = dir.path() / "shots";
         else opt.shotsDir.reset();
-        opt.screenshot = [&taken](eng::Engine&, const fs::path& p, std::string&) { taken.push_back(p); return true; };
+        opt.screenshot = [&taken](eng::Engine&, const fs::path& p) {
+            taken.push_back(p);
+            return eng::ok();
+        };
         std::ostringstream out;
         EXPECT_EQ(eng::runSession(opt, out), 0) << out.str();
         if (folder) EXPECT_EQ(taken, std::vector<fs::path>{dir.path() / "shots" / "one.png"});

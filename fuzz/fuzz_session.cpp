@@ -6,8 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    auto script = eng::parseSession(text, "fuzz.session", error);
-    if (!script && error.rfind("fuzz.session:", 0) != 0) __builtin_trap();  // a refusal always names the line
+    auto script = eng::parseSession(text, "fuzz.session");
+    if (!script && script.error().rfind("fuzz.session:", 0) != 0) __builtin_trap();  // a refusal always names the line
     return 0;
 }

@@ -93,7 +93,11 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
     opt.window = window;
     opt.setupGame = [](eng::Engine& e) { game::install(e); };
     opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
-    opt.screenshot = [](eng::Engine& e, const fs::path& png, std::string& err) { return eng::sdl::screenshot(e, png, err); };
+    opt.screenshot = [](eng::Engine& e, const fs::path& png) -> eng::Result<> {
+        std::string err;
+        if (!eng::sdl::screenshot(e, png, err)) return eng::fail(err);
+        return eng::ok();
+    };
     std::unique_ptr<eng::sdl::Window> win;
     std::unique_ptr<eng::AudioBackend> audio;
     if (window) {
@@ -115,7 +119,8 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
     // The browser also draws each picture on the page's canvas, as the player sees the game there, for the page
     // to compare with the one in the file.
     if (!window)
-        opt.screenshot = [&win](eng::Engine& e, const fs::path& png, std::string& err) {
+        opt.screenshot = [&win](eng::Engine& e, const fs::path& png) -> eng::Result<> {
+            std::string err;
             bool ok = eng::sdl::screenshot(e, png, err);
             if (!win) {
                 int w = e.camera().screenWidth(), h = e.camera().screenHeight();
@@ -123,7 +128,8 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
                 e.camera().setScreen(w, h);
             }
             win->keepCanvasPicture(png.filename().string());
-            return ok;
+            if (!ok) return eng::fail(err);
+            return eng::ok();
         };
 #endif
     return eng::runSession(opt, std::cout);

@@ -304,8 +304,10 @@ TEST(Content, EveryMessageOfEverySessionReachesAMethod) {
         opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
         opt.pictures = pictures.get();
         opt.shotsDir = shots.path();
-        opt.screenshot = [](eng::Engine& e, const fs::path& png, std::string& err) {
-            return eng::sdl::screenshot(e, png, err);
+        opt.screenshot = [](eng::Engine& e, const fs::path& png) -> eng::Result<> {
+            std::string err;
+            if (!eng::sdl::screenshot(e, png, err)) return eng::fail(err);
+            return eng::ok();
         };
         std::ostringstream out;
         eng::Log::clear();

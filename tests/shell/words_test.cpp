@@ -224,7 +224,11 @@ std::string runScreens(const std::string& lang, int w, int h, const fs::path& sh
     opt.pictures = pictures.get();
     opt.setupGame = [](eng::Engine& e) { game::install(e); };
     opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
-    opt.screenshot = [](eng::Engine& e, const fs::path& png, std::string& err) { return eng::sdl::screenshot(e, png, err); };
+    opt.screenshot = [](eng::Engine& e, const fs::path& png) -> eng::Result<> {
+        std::string err;
+        if (!eng::sdl::screenshot(e, png, err)) return eng::fail(err);
+        return eng::ok();
+    };
     std::ostringstream out;
     status = eng::runSession(opt, out);
     return out.str();

@@ -40,8 +40,10 @@ int playOnce(const fs::path& shots, std::string& output) {
     opt.shotsDir = shots;
     opt.setupGame = [](eng::Engine& e) { game::install(e); };
     opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
-    opt.screenshot = [](eng::Engine& e, const fs::path& png, std::string& err) {
-        return eng::sdl::screenshot(e, png, err);
+    opt.screenshot = [](eng::Engine& e, const fs::path& png) -> eng::Result<> {
+        std::string err;
+        if (!eng::sdl::screenshot(e, png, err)) return eng::fail(err);
+        return eng::ok();
     };
     std::ostringstream out;
     int rc = eng::runSession(opt, out);

@@ -1,5 +1,6 @@
 // Session scripts: drive the real game headless, frame by frame, as a player would, and check what happens.
-// The format is fixed (tests outside the project use it); see docs/sessions.md.
+// The format is fixed (tests outside the project use it); see docs/sessions.md. Needs the engine; offers reading
+// a script and running one. The runner's parts: script.cpp (reading), commands.cpp, expectations.cpp, runner.cpp.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/result.h"
 #include "platform/engine/engine.h"
 
 namespace eng {
@@ -25,8 +27,8 @@ struct SessionScript {
     std::size_t setupEnd = 0;
 };
 
-// Parses a script; on error returns the message "FILE:LINE: why" in `error`.
-std::optional<SessionScript> parseSession(const std::string& text, const std::string& fileName, std::string& error);
+// Reads a script; refused with "FILE:LINE: why" (the first line that cannot be read).
+Result<SessionScript> parseSession(const std::string& text, const std::string& fileName);
 
 // What the ads subsystem offers sessions (`ads ...`, `expect ad`, `expect banner`); set by the game.
 struct AdsControl {
@@ -51,7 +53,7 @@ struct SessionOptions {
     // Called after setupGame: the ads control, when the game has one.
     std::function<AdsControl*(Engine&)> adsControl;
     // Renders the current frame to a PNG of the engine's screen size; null when pictures are not available.
-    std::function<bool(Engine&, const std::filesystem::path&, std::string& error)> screenshot;
+    std::function<Result<>(Engine&, const std::filesystem::path&)> screenshot;
     // Takes photos (and makes thumbnails) for the game; null: the game keeps none. Not owned.
     PictureTaker* pictures = nullptr;
     // Where the player's photos are, for `photos player`; none: that line fails.

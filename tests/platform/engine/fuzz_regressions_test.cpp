@@ -47,10 +47,9 @@ TEST(FuzzRegressions, SceneFilesLoadOrAreRefusedCleanly) {
 
 TEST(FuzzRegressions, SessionScriptsParseOrNameTheLine) {
     for (auto& p : inputs("session")) {
-        std::string error;
-        auto s = eng::parseSession(read(p), "x.session", error);
+        auto s = eng::parseSession(read(p), "x.session");
         if (!s) {
-            EXPECT_EQ(error.rfind("x.session:", 0), 0u) << p;
+            EXPECT_EQ(s.error().rfind("x.session:", 0), 0u) << p;
         }
     }
 }

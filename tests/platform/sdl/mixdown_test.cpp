@@ -99,7 +99,7 @@ TEST(Mixdown, TheWholePlaythroughNeverReachesFullScale) {
         e.setAudioBackend(&rec);
     };
     opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
-    opt.screenshot = [](eng::Engine&, const fs::path&, std::string&) { return true; };
+    opt.screenshot = [](eng::Engine&, const fs::path&) { return eng::ok(); };
     std::ostringstream out;
     ASSERT_EQ(eng::runSession(opt, out), 0) << out.str();
     ASSERT_GT(rec.calls.size(), 50u) << "the playthrough made almost no sound: nothing was measured";

@@ -91,6 +91,19 @@ TEST(SessionScripts, UnreadableScriptsExitWithTwoAndNameTheLine) {
              {"photos broken\n", "t:1: expected full, read-only or writable"},
              {"start Main\nwait 1\nphotos player\n", "t:3: \"photos player\" must come before the first frame"},
              {"expect photos -1\n", "t:1: bad whole number"},
+             // expectations: their words are read by kind, each refusal its own line
+             {"expect\n", "t:1: expectation missing\n"},
+             {"until within 2\n", "t:1: expectation missing\n"},
+             {"expect wobble Box\n", "t:1: unknown expectation \"wobble\"\n"},
+             {"expect quit now\n", "t:1: wrong number of words for \"quit\"\n"},
+             {"expect scale Box 1 1 1 0.1 2\n", "t:1: wrong number of words for \"scale\"\n"},
+             {"expect position Box 1\n", "t:1: wrong number of words for \"position\"\n"},
+             {"until position Box 1 y within 2\n", "t:1: bad number \"y\"\n"},
+             {"until scene Main within soon\n", "t:1: bad number \"soon\"\n"},
+             {"expect alpha Box 0.5 2000000\n", "t:1: bad number \"2000000\"\n"},
+             {"expect button Btn on\n", "t:1: expected enabled or disabled\n"},
+             {"expect ad banner\n", "t:1: expected interstitial, rewarded or none\n"},
+             {"expect banner Small up\n", "t:1: expected shown or hidden\n"},
              {"restart Main Other\n", "t:1: wrong number of words for \"restart\""},
              // a language is a name as a system states one, never a path
              {"language ../../de\n", "t:1: bad language \"../../de\""},
@@ -137,7 +150,10 @@ TEST(SessionScripts, ScreenshotsGoIntoTheShotsFolderOrNowhere) {
         opt.dataDir = dir.path();
         if (folder) opt.shotsDir = dir.path() / "shots";
         else opt.shotsDir.reset();
-        opt.screenshot = [&taken](eng::Engine&, const fs::path& p, std::string&) { taken.push_back(p); return true; };
+        opt.screenshot = [&taken](eng::Engine&, const fs::path& p) {
+            taken.push_back(p);
+            return eng::ok();
+        };
         std::ostringstream out;
         EXPECT_EQ(eng::runSession(opt, out), 0) << out.str();
         if (folder) EXPECT_EQ(taken, std::vector<fs::path>{dir.path() / "shots" / "one.png"});

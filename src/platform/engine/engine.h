@@ -26,7 +26,14 @@
 #include "platform/scene/object.h"
 #include "platform/services/photos.h"
 #include "platform/scene/sequence.h"
-#include "platform/services/services.h"
+#include "platform/services/assets.h"
+#include "platform/services/audio_backend.h"
+#include "platform/services/camera.h"
+#include "platform/services/input.h"
+#include "platform/services/network.h"
+#include "platform/services/overlay.h"
+#include "platform/services/prefs.h"
+#include "platform/services/url_opener.h"
 
 namespace eng {
 

@@ -14,7 +14,6 @@
 
 #include "platform/services/photos.h"
 #include "platform/sdl/sdl_app.h"
-#include "platform/services/services.h"
 #include "support/engine_fixture.h"
 
 namespace fs = std::filesystem;

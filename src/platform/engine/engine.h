@@ -46,6 +46,7 @@ struct EngineConfig {
     std::string appId;                              // the app's package identifier (store links)
     std::string prefsHeader = "prefs 1";            // first line of the preference file
     std::optional<std::filesystem::path> prefsFile;  // none: preferences in memory
+    std::string photoPrefix = PhotoPlaces::kDefaultPrefix;  // how the host's photo store starts the photos' names
     int screenWidth = 1280, screenHeight = 720;
     float dpi = 160;
     float refreshRate = 60;

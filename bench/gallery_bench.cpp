@@ -27,7 +27,7 @@ struct Folder {
         path = ::mkdtemp(pattern.data());
         std::time_t t = 1798100000;
         store = std::make_unique<eng::FolderPhotoStore>(
-            places(), [this](const fs::path& png, std::string& err) { return taker->thumbnail(png, err); },
+            places(), [this](const fs::path& png) { return taker->thumbnail(png); },
             [&t] { return t++; });
         // One real photo of the finished cake, kept 60 times.
         eng::EngineConfig cfg;
@@ -36,12 +36,11 @@ struct Folder {
         game::install(e);
         e.loadSceneNow("Scene7");
         e.frame(eng::toFlicks(1.0 / 60));
-        std::string err;
-        auto pic = taker->take(e, [](const eng::Object&) { return true; }, err);
-        for (std::size_t i = 0; pic && i < eng::PhotoStore::kKeep; ++i) store->keep(*pic, err);
+        auto pic = taker->take(e, [](const eng::Object&) { return true; });
+        for (std::size_t i = 0; pic && i < eng::PhotoStore::kKeep; ++i) (void)store->keep(*pic);
         if (!thumbsMade) dropThumbs();
         store = std::make_unique<eng::FolderPhotoStore>(
-            places(), [this](const fs::path& png, std::string& err) { return taker->thumbnail(png, err); });
+            places(), [this](const fs::path& png) { return taker->thumbnail(png); });
     }
     ~Folder() {
         std::error_code ec;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/config.h"
-#include "platform/services/services.h"
+#include "platform/services/prefs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

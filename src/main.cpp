@@ -83,9 +83,9 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
     auto pictures = eng::sdl::makePictureTaker();
     eng::SessionOptions opt;
     opt.pictures = pictures.get();
-    opt.playerPhotos = eng::FolderPhotoStore::playerPlaces(game::kAppName, game::kAppFolder);
     opt.script = script;
     opt.engine = game::engineConfig();
+    opt.playerPhotos = eng::FolderPhotoStore::playerPlaces(game::kAppName, game::kAppFolder, opt.engine.photoPrefix);
     opt.engine.quietLog = std::getenv("DOLLCAKE_VERBOSE") == nullptr;
     if (a.shots) opt.shotsDir = *a.shots;
     else if (!shotsHereByDefault) opt.shotsDir.reset();
@@ -180,9 +180,9 @@ int play(const Args& a) {
     }
     p->engine.urls().setLimit(kPlayOpenedAddresses);
     p->pictures = eng::sdl::makePictureTaker();
-    if (auto places = eng::FolderPhotoStore::playerPlaces(game::kAppName, game::kAppFolder)) {
+    if (auto places = eng::FolderPhotoStore::playerPlaces(game::kAppName, game::kAppFolder, cfg.photoPrefix)) {
         p->photos = std::make_unique<eng::FolderPhotoStore>(
-            *places, [taker = p->pictures.get()](const fs::path& png, std::string& err) { return taker->thumbnail(png, err); });
+            *places, [taker = p->pictures.get()](const fs::path& png) { return taker->thumbnail(png); });
     } else {
         eng::Log::error("photos are not kept: no home folder");
     }

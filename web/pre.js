@@ -24,7 +24,7 @@ Module.preInit.push(function () {
   // many to wait for), read beside the start in play. A session waits for both: its photos may be the player's.
   storedFolder('/prefs', true);
   ENV.XDG_DATA_HOME = '/prefs';
-  ENV.DOLLCAKE_LANGUAGES = pageLanguages();
+  ENV.ENG_LANGUAGES = pageLanguages();
   storedFolder('/photos', session !== null || sessionUrl !== null);
   ENV.XDG_PICTURES_DIR = '/photos';
   // The page opened the preferences' database already (index.html): read through that connection when it is the

@@ -38,6 +38,7 @@ eng::EngineConfig engineConfig() {
     c.assetRoots = {root / "assets"};
     c.appId = kAppId;
     c.prefsHeader = kPrefsHeader;
+    c.photoPrefix = kPhotoPrefix;
     return c;
 }
 

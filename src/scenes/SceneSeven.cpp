@@ -63,15 +63,16 @@ std::optional<eng::Photo> keepPhoto(eng::Engine& e) {
         eng::log(std::string("photo not kept: ") + (e.photos() ? "pictures are not available" : "there is no photo folder"));
         return std::nullopt;
     }
-    std::string error;
-    std::optional<eng::Photo> photo;
     auto picture = e.pictures()->take(e, [](const eng::Object& o) {
         return std::find(std::begin(kInPhoto), std::end(kInPhoto), o.name()) != std::end(kInPhoto);
-    }, error);
-    if (picture) photo = e.photos()->keep(*picture, error);
-    if (photo) eng::log("photo kept: " + photo->name);
-    else eng::Log::error("photo not kept: " + error);
-    return photo;
+    });
+    auto photo = picture ? e.photos()->keep(*picture) : eng::Result<eng::Photo>(eng::fail(picture.error()));
+    if (!photo) {
+        eng::Log::error("photo not kept: " + photo.error());
+        return std::nullopt;
+    }
+    eng::log("photo kept: " + photo->name);
+    return std::move(photo).take();
 }
 
 }  // namespace

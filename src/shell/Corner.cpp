@@ -137,9 +137,11 @@ void Corner::Delete_Btn() {
 
 void Corner::Confirm_Yes() {
     click();
-    std::string error;
-    if (auto* store = engine().photos(); store && !store->removeAll(error)) eng::Log::error("photos not deleted: " + error);
-    else eng::log("photos deleted");
+    auto* store = engine().photos();
+    if (auto done = store ? store->removeAll() : eng::ok(); !done)
+        eng::Log::error("photos not deleted: " + done.error());
+    else
+        eng::log("photos deleted");
     setConfirm(false);
     show();
 }

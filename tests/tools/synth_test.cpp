@@ -12,7 +12,7 @@
 
 #include "clips.hpp"
 #include "ogg.hpp"
-#include "platform/services/services.h"
+#include "platform/services/assets.h"
 #include "support/temp_dir.h"
 
 namespace {

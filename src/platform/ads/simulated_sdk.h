@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/ads/ads_sdk.h"
-#include "platform/services/services.h"
+#include "platform/services/overlay.h"
 
 namespace eng {
 class Engine;

@@ -26,7 +26,14 @@
 #include "platform/scene/object.h"
 #include "platform/services/photos.h"
 #include "platform/scene/sequence.h"
-#include "platform/services/services.h"
+#include "platform/services/assets.h"
+#include "platform/services/audio_backend.h"
+#include "platform/services/camera.h"
+#include "platform/services/input.h"
+#include "platform/services/network.h"
+#include "platform/services/overlay.h"
+#include "platform/services/prefs.h"
+#include "platform/services/url_opener.h"
 
 namespace eng {
 
@@ -39,6 +46,7 @@ struct EngineConfig {
     std::string appId;                              // the app's package identifier (store links)
     std::string prefsHeader = "prefs 1";            // first line of the preference file
     std::optional<std::filesystem::path> prefsFile;  // none: preferences in memory
+    std::string photoPrefix = PhotoPlaces::kDefaultPrefix;  // how the host's photo store starts the photos' names
     int screenWidth = 1280, screenHeight = 720;
     float dpi = 160;
     float refreshRate = 60;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/services.h"
+#include "platform/services/audio_backend.h"
 #include "platform/sdl/mixer.h"
 
 

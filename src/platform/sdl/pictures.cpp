@@ -33,15 +33,11 @@ SDL_Surface* shrink(SDL_Surface* src, int w, int h) {
 
 class SdlPictureTaker : public PictureTaker {
 public:
-    std::optional<Picture> take(Engine& e, const std::function<bool(const Object&)>& include,
-                                std::string& error) override {
+    Result<Picture> take(Engine& e, const std::function<bool(const Object&)>& include) override {
         initLibraries();
         Surface target(SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
         SDL_Renderer* r = target.s ? SDL_CreateSoftwareRenderer(target.s) : nullptr;
-        if (!r) {
-            error = std::string("no renderer for the picture: ") + SDL_GetError();
-            return std::nullopt;
-        }
+        if (!r) return fail(std::string("no renderer for the picture: ") + SDL_GetError());
         Camera cam;
         cam.setScreen(kWidth, kHeight);
         {
@@ -54,44 +50,35 @@ public:
         Picture p;
         p.width = kWidth;
         p.height = kHeight;
+        std::string error;
         auto png = encodePng(target.s, error);
-        if (!png) return std::nullopt;
+        if (!png) return fail(error);
         p.png = std::move(*png);
+        // Without a thumbnail the photo is still kept: the gallery makes one from it.
         Surface small(shrink(target.s, kThumbWidth, kThumbHeight));
         if (small.s)
             if (auto t = encodePng(small.s, error)) p.thumbnail = std::move(*t);
         return p;
     }
 
-    std::optional<std::vector<std::uint8_t>> thumbnail(const fs::path& png, std::string& error) override {
+    Result<std::vector<std::uint8_t>> thumbnail(const fs::path& png) override {
         initLibraries();
         // Only what the game could have written is decoded: the header says how big it would be.
-        std::string why;
-        auto size = pngSize(png, why);
-        if (size)
-            if (auto big = tooLarge(*size, kWidth, kHeight)) why = *big;
-        if (!why.empty()) {
-            error = png.string() + ": " + why;
-            return std::nullopt;
-        }
+        auto size = pngSize(png);
+        std::string why = size ? tooLarge(*size, kWidth, kHeight).value_or("") : size.error();
+        if (!why.empty()) return fail(png.string() + ": " + why);
         auto bytes = readFileSafely(png, readLimit::art);
-        if (!bytes) {
-            error = png.string() + ": " + bytes.error();
-            return std::nullopt;
-        }
+        if (!bytes) return fail(png.string() + ": " + bytes.error());
         SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
         Surface raw(rw ? IMG_Load_RW(rw, 1) : nullptr);
-        if (!raw.s) {
-            error = png.string() + ": not a readable PNG: " + IMG_GetError();
-            return std::nullopt;
-        }
+        if (!raw.s) return fail(png.string() + ": not a readable PNG: " + IMG_GetError());
         Surface argb(SDL_ConvertSurfaceFormat(raw.s, SDL_PIXELFORMAT_ARGB8888, 0));
         Surface small(argb.s ? shrink(argb.s, kThumbWidth, kThumbHeight) : nullptr);
-        if (!small.s) {
-            error = SDL_GetError();
-            return std::nullopt;
-        }
-        return encodePng(small.s, error);
+        if (!small.s) return fail(SDL_GetError());
+        std::string error;
+        auto encoded = encodePng(small.s, error);
+        if (!encoded) return fail(error);
+        return std::move(*encoded);
     }
 };
 

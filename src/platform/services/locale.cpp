@@ -1,3 +1,4 @@
+// The player's languages from the environment the system (or the page) sets.
 #include "platform/services/locale.h"
 
 #include <cstdlib>
@@ -8,7 +9,7 @@ namespace eng {
 std::vector<std::string> systemLanguages(const std::function<const char*(const char*)>& get) {
     std::vector<std::string> out;
 #ifdef __EMSCRIPTEN__
-    if (const char* page = get("DOLLCAKE_LANGUAGES")) {
+    if (const char* page = get("ENG_LANGUAGES")) {
         std::istringstream in(page);
         for (std::string tag; std::getline(in, tag, ':');)
             if (!tag.empty()) out.push_back(tag);

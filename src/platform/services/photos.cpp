@@ -1,3 +1,5 @@
+// Photos kept as PNG files in a folder: their names and order, trimming to the newest, thumbnails, and where the
+// player's Pictures folder is.
 #include "platform/services/photos.h"
 
 #include <fcntl.h>
@@ -19,7 +21,6 @@ namespace eng {
 
 namespace {
 
-constexpr std::string_view kPrefix = "doll-cake-";
 constexpr std::size_t kStampLength = 17;  // YYYY-MM-DD-HHMMSS
 constexpr long long kMaxNumber = 999'999'999;
 constexpr std::size_t kMaxUserDirsBytes = 64 * 1024;
@@ -34,11 +35,11 @@ struct Parsed {
     int serial = 1;
 };
 
-// "doll-cake-2026-12-24-101503-n7.png" -> number 7; the older "doll-cake-2026-12-24-101503.png" -> serial 1,
+// "photo-2026-12-24-101503-n7.png" -> number 7; the older "photo-2026-12-24-101503.png" -> serial 1,
 // "...-101503-2.png" -> serial 2.
-std::optional<Parsed> parseName(std::string_view file) {
-    if (!file.starts_with(kPrefix) || !file.ends_with(".png")) return std::nullopt;
-    std::string_view rest = file.substr(kPrefix.size(), file.size() - kPrefix.size() - 4);
+std::optional<Parsed> parseName(std::string_view file, std::string_view prefix) {
+    if (file.size() < prefix.size() + 4 || !file.starts_with(prefix) || !file.ends_with(".png")) return std::nullopt;
+    std::string_view rest = file.substr(prefix.size(), file.size() - prefix.size() - 4);
     if (rest.size() < kStampLength) return std::nullopt;
     std::string_view stamp = rest.substr(0, kStampLength);
     for (std::size_t i : {4u, 7u, 10u})
@@ -130,13 +131,10 @@ std::optional<fs::path> picturesIn(std::string_view text, const std::optional<fs
 
 }  // namespace
 
-std::optional<PictureSize> pngSize(const fs::path& png, std::string& why) {
+Result<PictureSize> pngSize(const fs::path& png) {
     // Only the signature and the header chunk: 8 + 4 + 4 + 4 + 4 bytes.
     int fd = ::open(png.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
+    if (fd < 0) return fail(std::strerror(errno));
     struct stat st {};
     unsigned char h[24];
     std::size_t got = 0;
@@ -149,8 +147,7 @@ std::optional<PictureSize> pngSize(const fs::path& png, std::string& why) {
         }
     } else {
         ::close(fd);
-        why = "not a plain file";
-        return std::nullopt;
+        return fail("not a plain file");
     }
     ::close(fd);
     static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -159,14 +156,10 @@ std::optional<PictureSize> pngSize(const fs::path& png, std::string& why) {
                std::uint32_t(h[at + 3]);
     };
     if (got < sizeof h || std::memcmp(h, kSignature, 8) != 0 || be32(8) != 13 || std::memcmp(h + 12, "IHDR", 4) != 0) {
-        why = "not a PNG picture";
-        return std::nullopt;
+        return fail("not a PNG picture");
     }
     std::uint32_t w = be32(16), hgt = be32(20);
-    if (w == 0 || hgt == 0 || w > 0x7fffffffu || hgt > 0x7fffffffu) {
-        why = "a PNG header of no size";
-        return std::nullopt;
-    }
+    if (w == 0 || hgt == 0 || w > 0x7fffffffu || hgt > 0x7fffffffu) return fail("a PNG header of no size");
     return PictureSize{int(w), int(hgt)};
 }
 
@@ -178,6 +171,8 @@ std::optional<std::string> tooLarge(PictureSize s, int maxWidth, int maxHeight) 
 
 FolderPhotoStore::FolderPhotoStore(PhotoPlaces places, Thumbnailer thumbnailer, Clock clock)
     : places_(std::move(places)), thumbnailer_(std::move(thumbnailer)), clock_(std::move(clock)) {
+    // The prefix starts file names in the folder: never a path, and never empty (every file would be ours).
+    if (!isPlainName(places_.prefix)) places_.prefix = PhotoPlaces::kDefaultPrefix;
     if (!clock_) clock_ = [] { return std::time(nullptr); };
     tidy();
 }
@@ -205,18 +200,19 @@ std::optional<fs::path> FolderPhotoStore::defaultFolder(const std::string& appNa
     return std::nullopt;
 }
 
-std::optional<PhotoPlaces> FolderPhotoStore::playerPlaces(const std::string& appName, const std::string& appFolder) {
+std::optional<PhotoPlaces> FolderPhotoStore::playerPlaces(const std::string& appName, const std::string& appFolder,
+                                                          const std::string& prefix) {
     auto folder = defaultFolder(appName);
     if (!folder) return std::nullopt;
 #ifdef __EMSCRIPTEN__
     // The page's stored folder is the game's own, and stored thumbnails need not be made again after a reload.
     (void)appFolder;
-    return PhotoPlaces{*folder, *folder / ".thumbs"};
+    return PhotoPlaces{*folder, *folder / ".thumbs", prefix};
 #else
     auto cache = absoluteEnv("XDG_CACHE_HOME");
     if (!cache)
         if (auto home = absoluteEnv("HOME")) cache = *home / ".cache";
-    return PhotoPlaces{*folder, cache ? *cache / appFolder / "thumbnails" : fs::path()};
+    return PhotoPlaces{*folder, cache ? *cache / appFolder / "thumbnails" : fs::path(), prefix};
 #endif
 }
 
@@ -225,8 +221,9 @@ fs::path FolderPhotoStore::thumbOf(const std::string& name) const { return place
 
 void FolderPhotoStore::tidy() {
     const fs::path& thumbs = places_.thumbnails;
-    removeStaleTemporaries(places_.folder, kPrefix);
-    if (!thumbs.empty()) removeStaleTemporaries(thumbs, kPrefix);
+    const std::string& prefix = places_.prefix;
+    removeStaleTemporaries(places_.folder, prefix);
+    if (!thumbs.empty()) removeStaleTemporaries(thumbs, prefix);
     // A kill between keeping a photo and trimming the oldest leaves one too many.
     std::error_code ec;
     bool changed = fs::is_directory(places_.folder, ec) && trim({});
@@ -234,12 +231,12 @@ void FolderPhotoStore::tidy() {
     // again), and the folder goes once nothing else is in it.
     fs::path old = places_.folder / ".thumbs";
     if (old != thumbs && fs::is_directory(fs::symlink_status(old, ec))) {
-        removeStaleTemporaries(old, kPrefix);
+        removeStaleTemporaries(old, prefix);
         if (!thumbs.empty()) fs::create_directories(thumbs, ec);
         for (fs::directory_iterator it(old, ec), end; !ec && it != end; it.increment(ec)) {
             std::string file = it->path().filename().string();
             std::error_code e2;
-            if (!parseName(file) || !it->is_regular_file(e2)) continue;
+            if (!parseName(file, prefix) || !it->is_regular_file(e2)) continue;
             fs::path to = thumbs / file;
             bool moved = false;
             if (!thumbs.empty() && !fs::exists(fs::symlink_status(to, e2))) {
@@ -257,7 +254,7 @@ void FolderPhotoStore::tidy() {
         for (fs::directory_iterator it(thumbs, ec), end; !ec && it != end; it.increment(ec)) {
             std::string file = it->path().filename().string();
             std::error_code e2;
-            if (!parseName(file) || !it->is_regular_file(e2) || fs::exists(places_.folder / file, e2)) continue;
+            if (!parseName(file, prefix) || !it->is_regular_file(e2) || fs::exists(places_.folder / file, e2)) continue;
             if (fs::remove(it->path(), e2)) changed = true;
         }
     }
@@ -269,13 +266,12 @@ std::vector<FolderPhotoStore::Entry> FolderPhotoStore::entries() {
     std::error_code ec;
     for (fs::directory_iterator it(places_.folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string file = it->path().filename().string();
-        auto parsed = parseName(file);
+        auto parsed = parseName(file, places_.prefix);
         std::error_code e2;
         if (!parsed || !it->is_regular_file(e2)) continue;
-        std::string why;
-        auto size = pngSize(it->path(), why);
-        if (size)
-            if (auto big = tooLarge(*size, PictureTaker::kWidth, PictureTaker::kHeight)) why = *big;
+        auto size = pngSize(it->path());
+        std::string why =
+            size ? tooLarge(*size, PictureTaker::kWidth, PictureTaker::kHeight).value_or("") : size.error();
         if (!why.empty()) {
             if (refused_.insert(file).second) Log::error("photo refused: " + it->path().string() + ": " + why);
             continue;
@@ -293,27 +289,22 @@ std::vector<FolderPhotoStore::Entry> FolderPhotoStore::entries() {
     return out;
 }
 
-std::optional<Photo> FolderPhotoStore::keep(const Picture& p, std::string& error) {
+Result<Photo> FolderPhotoStore::keep(const Picture& p) {
     long long number = 1;
     for (const Entry& e : entries()) number = std::max(number, e.number + 1);
-    if (number > kMaxNumber) {
-        error = places_.folder.string() + ": no photo number left (one is numbered " + std::to_string(kMaxNumber) + ")";
-        return std::nullopt;
-    }
-    std::string name = std::string(kPrefix) + stampOf(clock_()) + "-n" + std::to_string(number);
+    if (number > kMaxNumber)
+        return fail(places_.folder.string() + ": no photo number left (one is numbered " + std::to_string(kMaxNumber) +
+                    ")");
+    std::string name = places_.prefix + stampOf(clock_()) + "-n" + std::to_string(number);
     // The thumbnail first: the picture itself is what makes a photo kept, so a failure in between leaves none.
     bool thumb = !p.thumbnail.empty() && !places_.thumbnails.empty();
     if (thumb) {
-        if (auto w = writeFileAtomically(thumbOf(name), bytes(p.thumbnail), &faults_); !w) {
-            error = w.error();
-            return std::nullopt;
-        }
+        if (auto w = writeFileAtomically(thumbOf(name), bytes(p.thumbnail), &faults_); !w) return fail(w.error());
     }
     if (auto w = writeFileAtomically(imageOf(name), bytes(p.png), &faults_); !w) {
-        error = w.error();
         std::error_code ec;
         if (thumb) fs::remove(thumbOf(name), ec);
-        return std::nullopt;
+        return fail(w.error());
     }
     if (trim(name)) persistFiles();
     return Photo{name, imageOf(name), thumb ? thumbOf(name) : imageOf(name)};
@@ -343,27 +334,23 @@ std::vector<Photo> FolderPhotoStore::photos() {
         bool have = fs::exists(fs::symlink_status(ph.thumbnail, ec));
         if (have) {
             // A thumbnail bigger than one the game makes is not shown: it is made again from the photo.
-            std::string why;
-            auto size = pngSize(ph.thumbnail, why);
-            if (size)
-                if (auto big = tooLarge(*size, PictureTaker::kThumbWidth, PictureTaker::kThumbHeight)) why = *big;
+            auto size = pngSize(ph.thumbnail);
+            std::string why = size ? tooLarge(*size, PictureTaker::kThumbWidth, PictureTaker::kThumbHeight).value_or("")
+                                   : size.error();
             if (!why.empty()) {
                 Log::error("thumbnail refused, made again: " + ph.thumbnail.string() + ": " + why);
                 have = false;
             }
         }
         if (!have) {
-            std::string err;
-            std::optional<std::vector<std::uint8_t>> made;
-            if (thumbnailer_) made = thumbnailer_(ph.image, err);
-            if (made)
-                if (auto w = writeFileAtomically(ph.thumbnail, bytes(*made), &faults_); !w) {
-                    err = w.error();
-                    made.reset();
-                }
+            Result<> made = fail("cannot be made");
+            if (thumbnailer_) {
+                auto png = thumbnailer_(ph.image);
+                made = png ? writeFileAtomically(ph.thumbnail, bytes(*png), &faults_) : Result<>(fail(png.error()));
+            }
             if (!made) {
                 // shown from the photo itself, scaled down
-                Log::error("no thumbnail for photo " + e.name + ": " + (err.empty() ? "cannot be made" : err));
+                Log::error("no thumbnail for photo " + e.name + ": " + made.error());
                 ph.thumbnail = ph.image;
             }
         }
@@ -374,18 +361,15 @@ std::vector<Photo> FolderPhotoStore::photos() {
 
 std::size_t FolderPhotoStore::count() { return entries().size(); }
 
-bool FolderPhotoStore::removeAll(std::string& error) {
-    bool ok = true;
+Result<> FolderPhotoStore::removeAll() {
+    Result<> done = ok();
     for (const Entry& e : entries()) {
         std::error_code ec;
         if (!places_.thumbnails.empty()) fs::remove(thumbOf(e.name), ec);
-        if (!fs::remove(imageOf(e.name), ec) && ec) {
-            error = imageOf(e.name).string() + ": " + ec.message();
-            ok = false;
-        }
+        if (!fs::remove(imageOf(e.name), ec) && ec) done = fail(imageOf(e.name).string() + ": " + ec.message());
     }
     persistFiles();
-    return ok;
+    return done;
 }
 
 }  // namespace eng

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/result.h"
 #include "platform/services/files.h"
 
 namespace eng {
@@ -31,12 +32,10 @@ public:
     static constexpr int kThumbWidth = 384, kThumbHeight = 216;
     virtual ~PictureTaker() = default;
     // Draws the current frame off screen at kWidth x kHeight, the design area filling it, with only the objects
-    // `include` accepts (and their children) and no overlays. Null and `error` set when it cannot.
-    virtual std::optional<Picture> take(Engine& e, const std::function<bool(const Object&)>& include,
-                                        std::string& error) = 0;
+    // `include` accepts (and their children) and no overlays.
+    virtual Result<Picture> take(Engine& e, const std::function<bool(const Object&)>& include) = 0;
     // A thumbnail (kThumbWidth x kThumbHeight PNG) of a kept photo.
-    virtual std::optional<std::vector<std::uint8_t>> thumbnail(const std::filesystem::path& png,
-                                                               std::string& error) = 0;
+    virtual Result<std::vector<std::uint8_t>> thumbnail(const std::filesystem::path& png) = 0;
 };
 
 // One kept photo: a name (its number, date and time) and the files to show.
@@ -50,39 +49,43 @@ public:
     static constexpr std::size_t kKeep = 60;
     virtual ~PhotoStore() = default;
     // Keeps a picture as the newest photo, then lets the oldest beyond kKeep go. On failure nothing kept
-    // before is touched; `error` says why. Returns the new photo.
-    virtual std::optional<Photo> keep(const Picture& p, std::string& error) = 0;
+    // before is touched. Returns the new photo.
+    virtual Result<Photo> keep(const Picture& p) = 0;
     virtual std::vector<Photo> photos() = 0;  // newest first, each with a thumbnail
     virtual std::size_t count() = 0;
-    virtual bool removeAll(std::string& error) = 0;
+    virtual Result<> removeAll() = 0;
 };
 
-// The size a PNG file's header gives, read without decoding it; null and `why` when it is no PNG picture.
+// The size a PNG file's header gives, read without decoding it; refused when it is no PNG picture.
 struct PictureSize { int width = 0, height = 0; };
-std::optional<PictureSize> pngSize(const std::filesystem::path& png, std::string& why);
+Result<PictureSize> pngSize(const std::filesystem::path& png);
 // Null when the game could have written a picture of this size (as a photo, at most that); else why not.
 std::optional<std::string> tooLarge(PictureSize size, int maxWidth, int maxHeight);
 
-// Where a store keeps its photos and their thumbnails (none kept when `thumbnails` is empty).
+// Where a store keeps its photos and their thumbnails (none kept when `thumbnails` is empty), and how the game
+// names them: every photo's file name starts with `prefix` (a plain name; another is taken as the default).
 struct PhotoPlaces {
+    static constexpr const char* kDefaultPrefix = "photo-";
     std::filesystem::path folder, thumbnails;
+    std::string prefix = kDefaultPrefix;
 };
 
-// Photos as PNG files in a folder, each named by its date and time and the number of its place in the order kept
-// ("doll-cake-2026-12-24-101503-n7.png"; photos named before there were numbers are older than any numbered one,
-// in the order of their dates), thumbnails of the same names in their own folder, made once (when kept, or the first time a photo
-// without one is listed). A picture larger than the game makes is refused (one log line) and left alone, as are
-// files in the folder that are not ours. At start it clears what killed writers left.
+// Photos as PNG files in a folder, each named by the prefix, its date and time and the number of its place in the
+// order kept ("photo-2026-12-24-101503-n7.png"; photos named before there were numbers are older than any numbered
+// one, in the order of their dates), thumbnails of the same names in their own folder, made once (when kept, or
+// the first time a photo without one is listed). A picture larger than the game makes is refused (one log line)
+// and left alone, as are files in the folder that are not ours (another prefix among them). At start it clears
+// what killed writers left.
 class FolderPhotoStore : public PhotoStore {
 public:
-    using Thumbnailer = std::function<std::optional<std::vector<std::uint8_t>>(const std::filesystem::path&, std::string&)>;
+    using Thumbnailer = std::function<Result<std::vector<std::uint8_t>>(const std::filesystem::path&)>;
     using Clock = std::function<std::time_t()>;
     explicit FolderPhotoStore(PhotoPlaces places, Thumbnailer thumbnailer = {}, Clock clock = {});
 
-    std::optional<Photo> keep(const Picture& p, std::string& error) override;
+    Result<Photo> keep(const Picture& p) override;
     std::vector<Photo> photos() override;
     std::size_t count() override;
-    bool removeAll(std::string& error) override;
+    Result<> removeAll() override;
 
     const std::filesystem::path& folder() const { return places_.folder; }
     void setFaults(WriteFaults f) { faults_ = f; }
@@ -90,8 +93,10 @@ public:
     // names, else ~/Pictures; then the app's name. None without any.
     static std::optional<std::filesystem::path> defaultFolder(const std::string& appName);
     // The player's photo folder and, for its thumbnails, the cache folder ($XDG_CACHE_HOME when absolute, else
-    // ~/.cache) under `appFolder`; in the browser the thumbnails are stored beside the photos.
-    static std::optional<PhotoPlaces> playerPlaces(const std::string& appName, const std::string& appFolder);
+    // ~/.cache) under `appFolder`; in the browser the thumbnails are stored beside the photos. Photos are named
+    // with `prefix`.
+    static std::optional<PhotoPlaces> playerPlaces(const std::string& appName, const std::string& appFolder,
+                                                   const std::string& prefix);
 
 private:
     struct Entry { std::string name; long long number; std::string stamp; int serial; };

@@ -64,13 +64,14 @@ int Runner::run() {
         places = opt_.playerPhotos;
     } else {
         photoDir_ = makeTempFolder();
-        if (!photoDir_.empty()) places = PhotoPlaces{photoDir_ / "photos", photoDir_ / "thumbnails"};
+        if (!photoDir_.empty())
+            places = PhotoPlaces{photoDir_ / "photos", photoDir_ / "thumbnails", opt_.engine.photoPrefix};
     }
     if (places)
         photos_ = std::make_unique<FolderPhotoStore>(
-            *places, [this](const fs::path& png, std::string& err) -> std::optional<std::vector<std::uint8_t>> {
-                if (!opt_.pictures) return std::nullopt;
-                return opt_.pictures->thumbnail(png, err);
+            *places, [this](const fs::path& png) -> Result<std::vector<std::uint8_t>> {
+                if (!opt_.pictures) return eng::fail("cannot be made");
+                return opt_.pictures->thumbnail(png);
             });
     bool loaded = false, started = true;
     try {

@@ -58,8 +58,7 @@ TEST(PhotosCrash, KilledWhileKeepingLeavesWholePhotosAndNoLeftoversAfterTheNextS
             eng::Picture p;
             p.png.assign(kPhoto.begin(), kPhoto.end());
             p.thumbnail.assign(kThumb.begin(), kThumb.end());
-            std::string err;
-            for (;;) store.keep(p, err);
+            for (;;) (void)store.keep(p);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(300, 4000)(rng)));
         ::kill(child, SIGKILL);

@@ -14,7 +14,6 @@
 
 #include "platform/services/photos.h"
 #include "platform/sdl/sdl_app.h"
-#include "platform/services/services.h"
 #include "support/engine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -65,7 +64,9 @@ void write(const fs::path& p, const std::string& content) {
     std::ofstream(p, std::ios::binary) << content;
 }
 
-eng::PhotoPlaces placesIn(const fs::path& dir) { return {dir / "Doll Cake", dir / "cache" / "thumbnails"}; }
+eng::PhotoPlaces placesIn(const fs::path& dir) {
+    return {dir / "Doll Cake", dir / "cache" / "thumbnails", "doll-cake-"};
+}
 
 std::size_t filesIn(const fs::path& dir) {
     std::size_t n = 0;
@@ -93,11 +94,10 @@ TEST(PhotoStore, NamesAreNumberedInTheOrderKeptNewestFirst) {
     StepClock clock;
     clock.step = 0;
     eng::FolderPhotoStore store(placesIn(dir.path), {}, clock.fn());
-    std::string err;
-    auto a = store.keep(picture("one"), err);
-    auto b = store.keep(picture("two"), err);
-    auto c = store.keep(picture("three"), err);
-    ASSERT_TRUE(a && b && c) << err;
+    auto a = store.keep(picture("one"));
+    auto b = store.keep(picture("two"));
+    auto c = store.keep(picture("three"));
+    ASSERT_TRUE(a && b && c) << a.error() << b.error() << c.error();
     EXPECT_TRUE(a->name.starts_with("doll-cake-20"));
     EXPECT_TRUE(a->name.ends_with("-n1")) << a->name;
     EXPECT_EQ(b->name, a->name.substr(0, a->name.size() - 1) + "2");
@@ -111,14 +111,46 @@ TEST(PhotoStore, NamesAreNumberedInTheOrderKeptNewestFirst) {
     EXPECT_EQ(all[0].thumbnail.parent_path(), placesIn(dir.path).thumbnails);
 }
 
+TEST(PhotoStore, PhotosAreNamedByTheHostsPrefixAndOnlyThoseAreTheStores) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> prefix;  // none: the places' default
+        std::string named, other;           // how a kept photo starts; a photo of another prefix in the folder
+    };
+    const Case cases[] = {
+        {"the game's prefix", "doll-cake-", "doll-cake-20", "photo-2026-12-24-101503-n1.png"},
+        {"none given", std::nullopt, "photo-20", "doll-cake-2026-12-24-101503-n1.png"},
+        {"an empty one", "", "photo-20", "doll-cake-2026-12-24-101503-n1.png"},
+        {"a path", "../up-", "photo-20", "up-2026-12-24-101503-n1.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        eng::PhotoPlaces places{dir.path / "photos", dir.path / "thumbnails"};
+        if (c.prefix) places.prefix = *c.prefix;
+        write(places.folder / c.other, png(1280, 720, "another game's"));
+        StepClock clock;
+        eng::FolderPhotoStore store(places, {}, clock.fn());
+        EXPECT_EQ(store.count(), 0u);
+        auto kept = store.keep(picture("cake"));
+        ASSERT_TRUE(kept) << kept.error();
+        EXPECT_TRUE(kept->name.starts_with(c.named)) << kept->name;
+        EXPECT_EQ(kept->image.parent_path(), places.folder);
+        ASSERT_TRUE(store.removeAll());
+        EXPECT_EQ(read(places.folder / c.other), png(1280, 720, "another game's"));
+    }
+}
+
 TEST(PhotoStore, KeepsTheSixtyNewestAndLeavesOtherFilesAlone) {
     TempDir dir;
     StepClock clock;
     eng::PhotoPlaces places = placesIn(dir.path);
     eng::FolderPhotoStore store(places, {}, clock.fn());
     write(places.folder / "holiday.png", "not ours");
-    std::string err;
-    for (int i = 0; i < 63; ++i) ASSERT_TRUE(store.keep(picture("photo " + std::to_string(i)), err)) << err;
+    for (int i = 0; i < 63; ++i) {
+        auto kept = store.keep(picture("photo " + std::to_string(i)));
+        ASSERT_TRUE(kept) << kept.error();
+    }
     auto all = store.photos();
     ASSERT_EQ(all.size(), eng::PhotoStore::kKeep);
     EXPECT_EQ(body(all.front().image), "photo 62");
@@ -126,7 +158,8 @@ TEST(PhotoStore, KeepsTheSixtyNewestAndLeavesOtherFilesAlone) {
     // 60 photos and the file that is not ours; their 60 thumbnails in their own folder
     EXPECT_EQ(filesIn(places.folder), 61u);
     EXPECT_EQ(filesIn(places.thumbnails), 60u);
-    ASSERT_TRUE(store.removeAll(err)) << err;
+    auto removed = store.removeAll();
+    ASSERT_TRUE(removed) << removed.error();
     EXPECT_EQ(store.count(), 0u);
     EXPECT_EQ(filesIn(dir.path), 1u);
     EXPECT_EQ(read(places.folder / "holiday.png"), "not ours");
@@ -159,9 +192,8 @@ TEST(PhotoStore, ThePhotoJustTakenIsNeverTheOneTrimmed) {
         eng::PhotoPlaces places = placesIn(dir.path);
         for (int i = 0; i < 60; ++i) write(places.folder / c.name(i), png(1280, 720, "old " + std::to_string(i)));
         eng::FolderPhotoStore store(places, {}, [now] { return now; });
-        std::string err;
-        auto kept = store.keep(picture("the new cake"), err);
-        ASSERT_TRUE(kept) << err;
+        auto kept = store.keep(picture("the new cake"));
+        ASSERT_TRUE(kept) << kept.error();
         EXPECT_TRUE(fs::exists(kept->image));
         EXPECT_EQ(store.count(), 60u);
         auto all = store.photos();
@@ -169,8 +201,8 @@ TEST(PhotoStore, ThePhotoJustTakenIsNeverTheOneTrimmed) {
         EXPECT_EQ(body(all.front().image), "the new cake");
         EXPECT_FALSE(fs::exists(places.folder / c.oldestGone));
         // and the next one is newer still
-        auto next = store.keep(picture("another"), err);
-        ASSERT_TRUE(next) << err;
+        auto next = store.keep(picture("another"));
+        ASSERT_TRUE(next) << next.error();
         all = store.photos();
         ASSERT_GE(all.size(), 2u);
         EXPECT_EQ(body(all[0].image), "another");
@@ -183,8 +215,10 @@ TEST(PhotoStore, AClockThatGoesBackDoesNotReorderThePhotos) {
     StepClock clock;
     clock.step = -3600;
     eng::FolderPhotoStore store(placesIn(dir.path), {}, clock.fn());
-    std::string err;
-    for (int i = 0; i < 62; ++i) ASSERT_TRUE(store.keep(picture("photo " + std::to_string(i)), err)) << err;
+    for (int i = 0; i < 62; ++i) {
+        auto kept = store.keep(picture("photo " + std::to_string(i)));
+        ASSERT_TRUE(kept) << kept.error();
+    }
     auto all = store.photos();
     ASSERT_EQ(all.size(), 60u);
     EXPECT_EQ(body(all.front().image), "photo 61");
@@ -199,8 +233,8 @@ TEST(PhotoStore, PhotosFromBeforeNumberingStillShowOldestFirstToGo) {
     write(places.folder / "doll-cake-2026-12-25-090000.png", png(1280, 720, "third"));
     StepClock clock;
     eng::FolderPhotoStore store(places, {}, clock.fn());
-    std::string err;
-    ASSERT_TRUE(store.keep(picture("numbered"), err)) << err;
+    auto kept = store.keep(picture("numbered"));
+    ASSERT_TRUE(kept) << kept.error();
     auto all = store.photos();
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(body(all[0].image), "numbered");
@@ -227,19 +261,19 @@ TEST(PhotoStore, AFullDiskOrARefusedFolderKeepsNothingNewAndLosesNothingOld) {
         TempDir dir;
         StepClock clock;
         eng::FolderPhotoStore store(placesIn(dir.path), {}, clock.fn());
-        std::string err;
-        ASSERT_TRUE(store.keep(picture("the first cake"), err));
+        ASSERT_TRUE(store.keep(picture("the first cake")));
         store.setFaults(c.faults);
-        err.clear();
-        EXPECT_FALSE(store.keep(picture("the second cake", "thumb"), err));
-        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        auto refused = store.keep(picture("the second cake", "thumb"));
+        EXPECT_FALSE(refused);
+        EXPECT_NE(refused.error().find(c.reason), std::string::npos) << refused.error();
         auto all = store.photos();
         ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(body(all[0].image), "the first cake");
         // no half-written file, no leftover temporary
         EXPECT_EQ(filesIn(dir.path), 2u);
         store.setFaults({});
-        EXPECT_TRUE(store.keep(picture("the third cake"), err)) << err;
+        auto third = store.keep(picture("the third cake"));
+        EXPECT_TRUE(third) << third.error();
         EXPECT_EQ(store.count(), 2u);
     }
 }
@@ -248,9 +282,9 @@ TEST(PhotoStore, AFolderThatCannotBeMadeIsOneClearReason) {
     TempDir dir;
     std::ofstream(dir.path / "blocked") << "a file where the folder should be";
     eng::FolderPhotoStore store({dir.path / "blocked" / "Doll Cake", dir.path / "cache"});
-    std::string err;
-    EXPECT_FALSE(store.keep(picture("cake"), err));
-    EXPECT_NE(err.find("blocked"), std::string::npos) << err;
+    auto refused = store.keep(picture("cake"));
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error().find("blocked"), std::string::npos) << refused.error();
     EXPECT_EQ(store.count(), 0u);
     EXPECT_TRUE(store.photos().empty());
 }
@@ -258,13 +292,12 @@ TEST(PhotoStore, AFolderThatCannotBeMadeIsOneClearReason) {
 TEST(PhotoStore, AMissingThumbnailIsMadeOnceAndKept) {
     TempDir dir;
     int made = 0;
-    eng::FolderPhotoStore store(placesIn(dir.path), [&made](const fs::path& file, std::string&) {
+    eng::FolderPhotoStore store(placesIn(dir.path), [&made](const fs::path& file) {
         ++made;
         std::string s = png(384, 216, "small " + body(file));
-        return std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(s.begin(), s.end()));
+        return eng::Result<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(s.begin(), s.end()));
     });
-    std::string err;
-    ASSERT_TRUE(store.keep(picture("cake", ""), err));
+    ASSERT_TRUE(store.keep(picture("cake", "")));
     auto first = store.photos();
     auto second = store.photos();
     ASSERT_EQ(first.size(), 1u);
@@ -377,7 +410,7 @@ TEST(PhotoStore, ThumbnailsGoToTheCacheFolder) {
         env.set("XDG_PICTURES_DIR", {});
         env.set("XDG_CONFIG_HOME", {});
         env.set("XDG_CACHE_HOME", c.cache);
-        auto places = eng::FolderPhotoStore::playerPlaces("Doll Cake", "dollcake");
+        auto places = eng::FolderPhotoStore::playerPlaces("Doll Cake", "dollcake", "doll-cake-");
         ASSERT_TRUE(places);
         EXPECT_EQ(places->folder, fs::path(home) / "Pictures" / "Doll Cake");
         EXPECT_EQ(places->thumbnails, c.expected);
@@ -449,10 +482,10 @@ TEST(PhotoStore, APictureLargerThanTheGameMakesIsRefusedInOneLineAndLeftAlone) {
     std::vector<fs::path> thumbnailed;
     eng::Log::clear();
     eng::Log::setQuiet(true);
-    eng::FolderPhotoStore store(places, [&](const fs::path& p, std::string&) {
+    eng::FolderPhotoStore store(places, [&](const fs::path& p) {
         thumbnailed.push_back(p);
         std::string t = png(384, 216, "small");
-        return std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(t.begin(), t.end()));
+        return eng::Result<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(t.begin(), t.end()));
     });
     auto all = store.photos();
     store.photos();
@@ -476,9 +509,12 @@ TEST(PhotoStore, APictureLargerThanTheGameMakesIsRefusedInOneLineAndLeftAlone) {
     // thumbnails only from what the game could have made
     for (const auto& p : thumbnailed) EXPECT_TRUE(p != huge && p != wide && p != notPng && p != cut) << p;
     // nothing is lost: the refused files are not the game's to trim or delete
-    std::string err;
-    for (int i = 0; i < 70; ++i) ASSERT_TRUE(store.keep(picture("more"), err)) << err;
-    ASSERT_TRUE(store.removeAll(err)) << err;
+    for (int i = 0; i < 70; ++i) {
+        auto kept = store.keep(picture("more"));
+        ASSERT_TRUE(kept) << kept.error();
+    }
+    auto removed = store.removeAll();
+    ASSERT_TRUE(removed) << removed.error();
     EXPECT_EQ(read(huge), png(16000, 16000, "a bomb"));
     EXPECT_TRUE(fs::exists(wide) && fs::exists(notPng) && fs::exists(cut));
     EXPECT_EQ(testsupport::loggedCount("photo refused: "), 4);
@@ -489,9 +525,9 @@ TEST(PhotoStore, TheDesktopThumbnailerDecodesNothingLargerThanAPhoto) {
     TempDir dir;
     auto taker = eng::sdl::makePictureTaker();
     write(dir.path / "huge.png", png(16000, 16000, std::string(4096, '\0')));
-    std::string err;
-    EXPECT_FALSE(taker->thumbnail(dir.path / "huge.png", err));
-    EXPECT_EQ(err, (dir.path / "huge.png").string() + ": 16000x16000 pixels, larger than the 1280x720 the game makes");
+    auto refused = taker->thumbnail(dir.path / "huge.png");
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error(), (dir.path / "huge.png").string() + ": 16000x16000 pixels, larger than the 1280x720 the game makes");
 }
 
 TEST(PreferencesFile, AFailedWriteLeavesTheOldFileWhole) {

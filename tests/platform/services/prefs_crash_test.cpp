@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "game/config.h"
-#include "platform/services/services.h"
+#include "platform/services/prefs.h"
 #include "support/engine_fixture.h"
 
 namespace fs = std::filesystem;

@@ -325,7 +325,8 @@ TEST(SessionScripts, RestartKeepsStoredPreferencesAndNothingElse) {
 TEST(SessionScripts, PhotosPlayerKeepsTheSessionsPhotosWithThePlayersAndLeavesThemThere) {
     std::string pattern = (fs::temp_directory_path() / "dollcake-player-XXXXXX").string();
     fs::path home = ::mkdtemp(pattern.data());
-    eng::PhotoPlaces player{home / "Bilder" / "Doll Cake", home / ".cache" / "dollcake" / "thumbnails"};
+    eng::PhotoPlaces player{home / "Bilder" / "Doll Cake", home / ".cache" / "dollcake" / "thumbnails",
+                            "doll-cake-"};
     // Two photos the player kept before (only their headers matter to the count).
     std::string header("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x05\0\0\0\x02\xd0\x08\x02\0\0\0\0\0\0\0", 33);
     fs::create_directories(player.folder);

@@ -57,8 +57,8 @@ Module.preInit.push(function () {
           if (text === null) return;
           Module.preRun = Module.preRun || [];
           Module.preRun.push(function () {
-            FS.mkdirTree('/dollcake/sessions');
-            FS.writeFile('/dollcake/sessions/' + session + '.session', text);
+            FS.mkdirTree(Module.gameFiles.root + '/sessions');
+            FS.writeFile(Module.gameFiles.root + '/sessions/' + session + '.session', text);
           });
         })
         .catch(function () {})
@@ -106,33 +106,20 @@ Module.preInit.push(function () {
                                        premultipliedAlpha: true, preserveDrawingBuffer: false});
     // The first scene's pictures are read while the program compiles (the page's main thread waits then), once the
     // data package's files are there: drawing them when the game asks for them is then all that is left.
+    // Which files those are, the build wrote from the scene data (Module.gameFiles).
+    var pictures = Module.gameFiles.firstPictures;
     (function readFirstScene() {
       if (Module.calledRun) return;
-      if (!FS.analyzePath('/dollcake/scenes-data/build.json').exists) {
+      // The package's files are laid out all at once.
+      if (!FS.analyzePath(pictures[0]).exists) {
         setTimeout(readFirstScene, 4);
         return;
       }
-      try {
-        var text = function (path) { return FS.readFile(path, {encoding: 'utf8'}); };
-        var first = JSON.parse(text('/dollcake/scenes-data/build.json')).scenes[0];
-        var files = {};
-        (function walk(v) {
-          if (!v || typeof v !== 'object') return;
-          var s = v.sprite;
-          if (s && typeof s.collection === 'string' && typeof s.frame === 'string') {
-            var f = '/dollcake/assets/sprites/' + s.collection + '/' + s.frame + '.svg';
-            if (FS.analyzePath(f).exists) files[f] = true;
-          }
-          Object.keys(v).forEach(function (k) { walk(v[k]); });
-        })(JSON.parse(text('/dollcake/scenes-data/' + first + '.json')));
-        Module.svgPictures.readAhead(Object.keys(files));
-      } catch (e) {
-        // only a head start: the game asks for every picture all the same
-      }
+      Module.svgPictures.readAhead(pictures);
     })();
   }
   Module.onRuntimeInitialized = function () {
-    FS.chdir('/dollcake');  // so a session's lines name its file as they do natively: sessions/NAME.session
+    FS.chdir(Module.gameFiles.root);  // so a session's lines name its file as they do natively: sessions/NAME.session
     if (args !== null && args.length && Module.onShown) Module.onShown();
     if (args !== null) callMain(args);
     Module.finished = true;  // a session has run to its end (its last line is on the console)

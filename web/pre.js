@@ -4,6 +4,8 @@
 // their lines on the console.
 // Run as soon as the loader has run, not after the program is compiled: reading the stored preferences and
 // fetching a session script overlap the compile.
+// Needs Module.gameFiles (where the game's data is, the first scene's pictures), which the build writes before this
+// from the scene data (web/web.cmake).
 Module.preInit = Module.preInit || [];
 Module.preInit.push(function () {
   var params = new URLSearchParams(location.search);
@@ -251,6 +253,7 @@ Module.svgPictures = (function () {
   var next = 1;
   var all = {};
   var ahead = {};  // file -> its picture read ahead (readAhead), until it is asked for
+  var aheadFiles = [];  // every file read ahead, for test drivers (readAheadOf)
   function image(path) {
     var img = new Image();
     // A data address: read at once, where a blob's goes through the browser first.
@@ -314,11 +317,16 @@ Module.svgPictures = (function () {
       if (typeof Image === 'undefined') return;
       paths.forEach(function (path) {
         try {
-          if (!ahead[path]) ahead[path] = image(path);
+          if (!ahead[path]) {
+            ahead[path] = image(path);
+            aheadFiles.push(path);
+          }
         } catch (e) {
         }
       });
     },
+    // What was read ahead, and what of it the game has not asked for yet.
+    readAheadOf: function () { return {read: aheadFiles.slice(), waiting: Object.keys(ahead)}; },
     state: function (id) { return all[id] ? all[id].state : -1; },
     take: function (id, ptr, pitch) {
       var p = all[id];

@@ -4,6 +4,8 @@
 // their lines on the console.
 // Run as soon as the loader has run, not after the program is compiled: reading the stored preferences and
 // fetching a session script overlap the compile.
+// Needs Module.gameFiles (where the game's data is, the first scene's pictures), which the build writes before this
+// from the scene data (web/web.cmake).
 Module.preInit = Module.preInit || [];
 Module.preInit.push(function () {
   var params = new URLSearchParams(location.search);
@@ -57,8 +59,8 @@ Module.preInit.push(function () {
           if (text === null) return;
           Module.preRun = Module.preRun || [];
           Module.preRun.push(function () {
-            FS.mkdirTree('/dollcake/sessions');
-            FS.writeFile('/dollcake/sessions/' + session + '.session', text);
+            FS.mkdirTree(Module.gameFiles.root + '/sessions');
+            FS.writeFile(Module.gameFiles.root + '/sessions/' + session + '.session', text);
           });
         })
         .catch(function () {})
@@ -106,33 +108,20 @@ Module.preInit.push(function () {
                                        premultipliedAlpha: true, preserveDrawingBuffer: false});
     // The first scene's pictures are read while the program compiles (the page's main thread waits then), once the
     // data package's files are there: drawing them when the game asks for them is then all that is left.
+    // Which files those are, the build wrote from the scene data (Module.gameFiles).
+    var pictures = Module.gameFiles.firstPictures;
     (function readFirstScene() {
       if (Module.calledRun) return;
-      if (!FS.analyzePath('/dollcake/scenes-data/build.json').exists) {
+      // The package's files are laid out all at once.
+      if (!FS.analyzePath(pictures[0]).exists) {
         setTimeout(readFirstScene, 4);
         return;
       }
-      try {
-        var text = function (path) { return FS.readFile(path, {encoding: 'utf8'}); };
-        var first = JSON.parse(text('/dollcake/scenes-data/build.json')).scenes[0];
-        var files = {};
-        (function walk(v) {
-          if (!v || typeof v !== 'object') return;
-          var s = v.sprite;
-          if (s && typeof s.collection === 'string' && typeof s.frame === 'string') {
-            var f = '/dollcake/assets/sprites/' + s.collection + '/' + s.frame + '.svg';
-            if (FS.analyzePath(f).exists) files[f] = true;
-          }
-          Object.keys(v).forEach(function (k) { walk(v[k]); });
-        })(JSON.parse(text('/dollcake/scenes-data/' + first + '.json')));
-        Module.svgPictures.readAhead(Object.keys(files));
-      } catch (e) {
-        // only a head start: the game asks for every picture all the same
-      }
+      Module.svgPictures.readAhead(pictures);
     })();
   }
   Module.onRuntimeInitialized = function () {
-    FS.chdir('/dollcake');  // so a session's lines name its file as they do natively: sessions/NAME.session
+    FS.chdir(Module.gameFiles.root);  // so a session's lines name its file as they do natively: sessions/NAME.session
     if (args !== null && args.length && Module.onShown) Module.onShown();
     if (args !== null) callMain(args);
     Module.finished = true;  // a session has run to its end (its last line is on the console)
@@ -264,6 +253,7 @@ Module.svgPictures = (function () {
   var next = 1;
   var all = {};
   var ahead = {};  // file -> its picture read ahead (readAhead), until it is asked for
+  var aheadFiles = [];  // every file read ahead, for test drivers (readAheadOf)
   function image(path) {
     var img = new Image();
     // A data address: read at once, where a blob's goes through the browser first.
@@ -327,11 +317,16 @@ Module.svgPictures = (function () {
       if (typeof Image === 'undefined') return;
       paths.forEach(function (path) {
         try {
-          if (!ahead[path]) ahead[path] = image(path);
+          if (!ahead[path]) {
+            ahead[path] = image(path);
+            aheadFiles.push(path);
+          }
         } catch (e) {
         }
       });
     },
+    // What was read ahead, and what of it the game has not asked for yet.
+    readAheadOf: function () { return {read: aheadFiles.slice(), waiting: Object.keys(ahead)}; },
     state: function (id) { return all[id] ? all[id].state : -1; },
     take: function (id, ptr, pitch) {
       var p = all[id];

@@ -3,10 +3,16 @@
 
 # The game reads its data from the page's virtual file system, laid out as an installed game's share folder.
 set(DOLLCAKE_DATA_ROOT "/dollcake")
-set(DOLLCAKE_GEN_DIR "/dollcake/assets")
+set(DOLLCAKE_GEN_DIR "${DOLLCAKE_DATA_ROOT}/assets")
 set(DOLLCAKE_SOUNDS_DIR "" CACHE PATH "The synthesised sound clips (a native build's generated/sounds)")
 if(NOT IS_DIRECTORY "${DOLLCAKE_SOUNDS_DIR}")
   message(FATAL_ERROR "DOLLCAKE_SOUNDS_DIR must name the native build's generated/sounds folder")
+endif()
+# The page reads the first scene's pictures ahead (web/pre.js): which files those are, the engine says, through a
+# native program of the same sources (tools/first_pictures.cpp) that this build runs.
+set(DOLLCAKE_FIRST_PICTURES "" CACHE FILEPATH "The native build's first_pictures program")
+if(NOT EXISTS "${DOLLCAKE_FIRST_PICTURES}")
+  message(FATAL_ERROR "DOLLCAKE_FIRST_PICTURES must name the native build's tools/first_pictures")
 endif()
 
 # JSON is header-only: copy the system's header, since the whole of /usr/include must stay out of this build.
@@ -73,6 +79,17 @@ add_custom_target(dollcake_web_font DEPENDS "${DOLLCAKE_WEB_FONT}")
 # manifest, the service worker (stamped with a hash of every file it caches) and the icon.
 function(dollcake_web_page target)
   set(src "${CMAKE_SOURCE_DIR}")
+  # What the page knows of the game's files before the program runs, written from the data as packed below (the
+  # sources are laid out as the game's data folder): read by web/pre.js, which comes after it.
+  set(files_js "${CMAKE_BINARY_DIR}/game-files.js")
+  file(GLOB_RECURSE data CONFIGURE_DEPENDS "${src}/scenes-data/*" "${src}/assets/*")
+  add_custom_command(OUTPUT "${files_js}"
+    COMMAND "${DOLLCAKE_FIRST_PICTURES}" "${src}" "${DOLLCAKE_DATA_ROOT}" "${files_js}"
+    DEPENDS "${DOLLCAKE_FIRST_PICTURES}" ${data}
+    COMMENT "Naming the first scene's pictures for the page"
+    VERBATIM)
+  add_custom_target(${target}_files DEPENDS "${files_js}")
+  add_dependencies(${target} ${target}_files)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${DOLLCAKE_WEB_DIR}")
   target_link_options(${target} PRIVATE
     -fexceptions
@@ -87,10 +104,11 @@ function(dollcake_web_page target)
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
     -sINVOKE_RUN=0
     -sEXIT_RUNTIME=0
+    "SHELL:--pre-js ${files_js}"
     "SHELL:--pre-js ${src}/web/pre.js"
-    "SHELL:--preload-file ${src}/scenes-data@/dollcake/scenes-data"
-    "SHELL:--preload-file ${src}/assets@/dollcake/assets"
-    "SHELL:--preload-file ${DOLLCAKE_WEB_FONT}@/dollcake/assets/fonts/DejaVuSans.ttf"
+    "SHELL:--preload-file ${src}/scenes-data@${DOLLCAKE_DATA_ROOT}/scenes-data"
+    "SHELL:--preload-file ${src}/assets@${DOLLCAKE_DATA_ROOT}/assets"
+    "SHELL:--preload-file ${DOLLCAKE_WEB_FONT}@${DOLLCAKE_DATA_ROOT}/assets/fonts/DejaVuSans.ttf"
     "SHELL:--exclude-file *.md")
   # The clips as the native build makes them now (Ogg Vorbis): a clip left over from an older build stays out.
   file(GLOB sounds CONFIGURE_DEPENDS "${DOLLCAKE_SOUNDS_DIR}/*.ogg")
@@ -99,15 +117,14 @@ function(dollcake_web_page target)
   endif()
   foreach(f IN LISTS sounds)
     get_filename_component(n "${f}" NAME)
-    target_link_options(${target} PRIVATE "SHELL:--preload-file ${f}@/dollcake/assets/sounds/${n}")
+    target_link_options(${target} PRIVATE "SHELL:--preload-file ${f}@${DOLLCAKE_DATA_ROOT}/assets/sounds/${n}")
   endforeach()
   add_dependencies(${target} dollcake_web_font)
-  file(GLOB_RECURSE data CONFIGURE_DEPENDS "${src}/scenes-data/*" "${src}/assets/*")
   list(APPEND data ${sounds})
   # The session scripts are files beside the page, fetched only when one is asked for: families never download them.
   file(GLOB sessions CONFIGURE_DEPENDS "${src}/sessions/*.session")
   # The page's files are laid out after the link: a change to one of them links again.
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${src}/web/pre.js" "${src}/web/index.html"
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${files_js}" "${src}/web/pre.js" "${src}/web/index.html"
                "${src}/web/manifest.webmanifest" "${src}/web/sw.js" "${src}/web/stamp.cmake" "${src}/web/splash.js"
                "${DOLLCAKE_WEB_FONT}" ${data} ${sessions})
   add_custom_command(TARGET ${target} POST_BUILD

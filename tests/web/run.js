@@ -309,6 +309,15 @@ async function playChecks(browser, base) {
       ? Module.ccall('dollcake_sounding', 'number', ['number', 'string'], [Module.player, 'Splash_S']) : 0) === 1),
     5).catch((e) => e.message);
     record('the splash plays its jingle', jingle === true, jingle);
+    // The first scene's pictures, as the build named them, are files of the page's data, and those read ahead
+    // (while the program compiled) are then asked for by the game under the same names: none is left waiting.
+    const ahead = await page.evaluate(() => {
+      const named = Module.gameFiles.firstPictures;
+      return {named, missing: named.filter((f) => !FS.analyzePath(f).exists), ...Module.svgPictures.readAheadOf()};
+    });
+    record('the page reads the first scene\'s pictures ahead under the names the game asks for',
+           ahead.named.length > 0 && !ahead.missing.length && !ahead.waiting.length &&
+           ahead.read.every((f) => ahead.named.includes(f)), JSON.stringify(ahead));
     await until('the menu', async () => (await scene()) === 'MainMenu', 30);
     await sleep(1600);  // the Play button has grown in
     // One tap is one press: no mouse press made from a touch, by the browser or by the library, reaches the game

@@ -5,9 +5,9 @@
 #include "ads/MainThreadQueue.h"
 #include "platform/scene/object.h"
 
-namespace Brightmoor {
+namespace ads {
 
-DC_REGISTER_BEHAVIOUR(Brightmoor::AdManager);
+DC_REGISTER_BEHAVIOUR(ads::AdManager);
 
 namespace {
 
@@ -452,4 +452,4 @@ const eng::MessageTable& AdManager::messages() const {
     return t;
 }
 
-}  // namespace Brightmoor
+}  // namespace ads

@@ -21,7 +21,7 @@
 #include "platform/ads/ads_sdk.h"
 #include "platform/engine/engine.h"
 
-namespace Brightmoor {
+namespace ads {
 
 // Configuration lists are shared between the manager's settings and the active configuration, so that the
 // banner fallback's overwrite of an entry is seen through both.
@@ -134,4 +134,4 @@ private:
     eng::Engine* hookEngine_ = nullptr;
 };
 
-}  // namespace Brightmoor
+}  // namespace ads

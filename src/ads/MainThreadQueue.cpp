@@ -1,6 +1,6 @@
 #include "ads/MainThreadQueue.h"
 
-namespace Brightmoor {
+namespace ads {
 
 void MainThreadQueue::post(std::function<void()> task) {
     std::lock_guard lock(m_);
@@ -31,4 +31,4 @@ const std::shared_ptr<MainThreadQueue>& adEvents() {
     return q;
 }
 
-}  // namespace Brightmoor
+}  // namespace ads

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-namespace Brightmoor {
+namespace ads {
 
 class MainThreadQueue {
 public:
@@ -25,4 +25,4 @@ private:
 // The process's queue; shared so that an SDK thread holding it never outlives it.
 const std::shared_ptr<MainThreadQueue>& adEvents();
 
-}  // namespace Brightmoor
+}  // namespace ads

@@ -4,7 +4,7 @@
 #include "ads/SlotEvents.h"
 #include "platform/base/core.h"
 
-namespace Brightmoor {
+namespace ads {
 
 eng::ads::AdRequest RewardedVideoObject::CreateAdRequest() const { return AdManager::CreateAdRequest(); }
 
@@ -14,10 +14,10 @@ void RewardedVideoObject::RequestRewardBasedVideo() {
     ++serial_;
     std::weak_ptr<RewardedVideoObject> self = weak_from_this();
     auto& ad = *rewardBasedVideo;
-    ad.OnAdLoaded += detail::onMainThread(self, serial_, &RewardedVideoObject::HandleRewardedAdLoaded);
-    ad.OnAdFailedToLoad += detail::onMainThread(self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToLoad);
-    ad.OnAdFailedToShow += detail::onMainThread(self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToShow);
-    ad.OnUserEarnedReward += detail::onMainThread(self, serial_, &RewardedVideoObject::HandleUserEarnedReward);
+    ad.OnAdLoaded += onMainThread(self, serial_, &RewardedVideoObject::HandleRewardedAdLoaded);
+    ad.OnAdFailedToLoad += onMainThread(self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToLoad);
+    ad.OnAdFailedToShow += onMainThread(self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToShow);
+    ad.OnUserEarnedReward += onMainThread(self, serial_, &RewardedVideoObject::HandleUserEarnedReward);
     ad.loadAd(CreateAdRequest());
 }
 
@@ -68,4 +68,4 @@ void RewardedVideoObject::HandleUserEarnedReward(const eng::ads::Reward& reward)
                         reward.type);
 }
 
-}  // namespace Brightmoor
+}  // namespace ads

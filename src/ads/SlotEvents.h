@@ -7,7 +7,7 @@
 
 #include "ads/MainThreadQueue.h"
 
-namespace Brightmoor::detail {
+namespace ads {
 
 template <class Slot, class Args>
 auto onMainThread(std::weak_ptr<Slot> slot, std::uint64_t serial, void (Slot::*handler)(const Args&)) {
@@ -22,4 +22,4 @@ auto onMainThread(std::weak_ptr<Slot> slot, std::uint64_t serial, void (Slot::*h
     };
 }
 
-}  // namespace Brightmoor::detail
+}  // namespace ads

@@ -82,7 +82,7 @@ void Drag::tell(std::string_view message) {
 
 void Drag::onPress() {
     commonPress();
-    GameManager::Instance().Position = object().position();
+    state::GameManager::of(engine()).Position = object().position();
 
     if (const IngredientRules* in = orders_.ingredient) {
         if (in->press.stopShake) eng::stopTweens(&object(), eng::TweenKind::shake);
@@ -186,7 +186,7 @@ bool Drag::sceneOneRules(Vec3 p) {
 
 bool Drag::sceneTwoRules(Vec3 p) {
     const std::string& name = object().name();
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     if (name == "Bowl") {
         engine().destroy("indicator");
         if (dragzones::kScene2Bowl.contains(p)) {
@@ -239,7 +239,7 @@ bool Drag::sceneThreeRules(Vec3 p) {
         auto* butter2 = find("butter2");
         if (butter2 && butter2->sprite() && butter2->sprite()->color.a <= 0.8f) {
             if (auto* fruit = find("B_fruit")) {
-                kit::frame(fruit, "f-m" + std::to_string(GameManager::Instance().i_isObj));
+                kit::frame(fruit, "f-m" + std::to_string(state::GameManager::of(engine()).i_isObj));
                 fruit->setLocalScale({1, 1, 0});
             }
             if (auto* pieces = find("Fruit")) {
@@ -258,7 +258,7 @@ bool Drag::sceneThreeRules(Vec3 p) {
 
 void Drag::sceneFourRules(Vec3 p) {
     engine().destroy("indicator");
-    const int n = GameManager::Instance().i_isObj;
+    const int n = state::GameManager::of(engine()).i_isObj;
     if (!InColor) {
         if (dragzones::kScene4CreamBowl.contains(p)) {
             kit::frame(find("color"), "spoon" + std::to_string(n));
@@ -284,7 +284,7 @@ void Drag::sceneFourRules(Vec3 p) {
 
 void Drag::onRelease() {
     commonRelease();
-    object().setPosition(GameManager::Instance().Position);
+    object().setPosition(state::GameManager::of(engine()).Position);
 
     if (const IngredientRules* in = orders_.ingredient; in && in->release.wobble != 0) {
         wobble(&object(), in->release.wobble);

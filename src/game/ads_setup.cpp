@@ -20,7 +20,7 @@ struct AdsRig {
 
 // A banner of that size type (its configured type now) is on screen, in any of the three lists.
 bool bannerShown(eng::ads::SimulatedAdsSdk& sim, const std::string& typeName) {
-    using namespace Brightmoor;
+    using namespace ads;
     auto type = bannerAdTypeNamed(typeName);
     if (!type) return false;
     auto scan = [&](const BannerList& config, const std::vector<std::shared_ptr<BannerObject>>& slots) {
@@ -38,7 +38,7 @@ bool bannerShown(eng::ads::SimulatedAdsSdk& sim, const std::string& typeName) {
 
 void installAds(eng::Engine& engine) {
     eng::ads::setSdk(nullptr);
-    Brightmoor::AdManager::resetClassState();
+    ads::AdManager::resetClassState();
     auto rig = std::make_unique<AdsRig>();
     rig->sim = std::make_unique<eng::ads::SimulatedAdsSdk>(engine);
     eng::ads::SimulatedAdsSdk* s = rig->sim.get();

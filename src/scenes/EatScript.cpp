@@ -5,7 +5,7 @@ DC_REGISTER_BEHAVIOUR(EatScript);
 void EatScript::onPress() {
     auto& in = engine().input();
     offset = engine().camera().screenToWorld(in.pointerScreen(), screenPoint.z);
-    fsScript.AddMask(offset.x, offset.y);
+    fsScript.AddMask(engine(), offset.x, offset.y);
     // A finger needs no pointer on screen; a mouse does, or the end buttons would have to be found blind.
     if (in.pointerIsTouch()) in.setCursorVisible(false);
     else in.setCursorVisible(true);

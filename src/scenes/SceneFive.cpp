@@ -38,13 +38,13 @@ const eng::MessageTable& SceneFive::messages() const {
 void SceneFive::configure(const eng::Settings& s) { s.ref("Panel", Panel); }
 
 void SceneFive::start() {
-    dollscenes::showFrame("Cake", dollscenes::numbered("cake", GameManager::Instance().i_isObj));
+    dollscenes::showFrame("Cake", dollscenes::numbered("cake", state::GameManager::of(engine()).i_isObj));
 }
 
 void SceneFive::update() { shell::backKeyStepBack(engine()); }
 
 void SceneFive::Doll_Change(int val) {
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     gm.i_Doll = val;
     dollscenes::showFrame("Doll", dollscenes::numbered("d", gm.i_Doll));
     dollscenes::sparkle();

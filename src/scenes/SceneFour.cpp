@@ -21,7 +21,7 @@ const eng::MessageTable& SceneFour::messages() const {
 void SceneFour::start() {
     // The bowl shows the cream of the fruit picked in Scene Three.
     if (auto* cream = find("cream"); cream && cream->sprite())
-        cream->sprite()->setFrame("c" + std::to_string(GameManager::Instance().i_isObj));
+        cream->sprite()->setFrame("c" + std::to_string(state::GameManager::of(engine()).i_isObj));
 
     // Draggable at once, while it is still flying in.
     Drag::attach(find("Spoon"), {.controller = &object()});

@@ -90,7 +90,7 @@ const eng::MessageTable& SceneSeven::messages() const {
 }
 
 void SceneSeven::start() {
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     dollscenes::showFrame("Doll", dollscenes::numbered("d", gm.i_Doll));
     dollscenes::showFrame("Skirt", dollscenes::numbered("c", gm.i_Skirt));
     eng::scaleTo(find("Text"), {1.1f, 1.1f, 0.0f},
@@ -119,7 +119,7 @@ void SceneSeven::start() {
 
 void SceneSeven::update() {
     if (auto* camera = engine().findAny("Camera_Btn")) camera->setActive(cakeIsWhole(engine()));
-    if (GameManager::Instance().EatCount < kBitesForFinale) return;
+    if (state::GameManager::of(engine()).EatCount < kBitesForFinale) return;
     // Asked again every frame; an equal request is dropped, so each button glides in once and stays. The rows
     // stand 1.6 apart: the buttons are 1.3 tall (1.43 while held), so no edge of one lies on another.
     struct Glide { const char* name; float x, y; double delay; };
@@ -228,5 +228,5 @@ eng::Sequence SceneSeven::EatAgain_Btn() {
 eng::Sequence SceneSeven::Home_Btn() { return shell::leaveScene(*this, "MainMenu"); }
 eng::Sequence SceneSeven::Replay_Btn() { return shell::leaveScene(*this, "Scene1", 2); }
 eng::Sequence SceneSeven::RateUs_Btn() {
-    return shell::clickThen(*this, [this] { shell::openOutside(engine(), shell::AppLinks::storePage()); });
+    return shell::clickThen(*this, [this] { shell::openOutside(engine(), shell::AppLinks::storePage(engine())); });
 }

@@ -19,13 +19,13 @@ const eng::MessageTable& SceneSix::messages() const {
 void SceneSix::configure(const eng::Settings& s) { s.ref("Panel", Panel); }
 
 void SceneSix::start() {
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     dollscenes::showFrame("Doll", dollscenes::numbered("d", gm.i_Doll));
     dollscenes::showFrame("Cake", dollscenes::numbered("cake", gm.i_isObj));
 }
 
 void SceneSix::Skirt_Change(int val) {
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     gm.i_Skirt = val;
     dollscenes::showFrame("Skirt", dollscenes::numbered("c", gm.i_Skirt));
     dollscenes::sparkle();

@@ -68,7 +68,7 @@ void SceneThree::update() {
 
     if (CreamIn && count >= kCreamAsksFromCount) {
         if (auto* panel = Panel.get()) panel->setActive(true);
-        GameManager::Instance().PanelOn = true;
+        state::GameManager::of(engine()).PanelOn = true;
         CreamIn = false;
     }
     if (countFruit == 1)
@@ -113,7 +113,7 @@ void SceneThree::Creat_Objs(int n) {
         return;
     }
     kit::play(find("Click_S"));
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     if (btnpressed == 0) {
         gm.i_isObj = n;
         btnpressed = n;
@@ -152,7 +152,7 @@ void SceneThree::Mixing() {
     if (anim->isPaused())
         anim->resume();
     else
-        anim->play("F" + std::to_string(GameManager::Instance().i_isObj));
+        anim->play("F" + std::to_string(state::GameManager::of(engine()).i_isObj));
 }
 
 void SceneThree::MixingCmplt_Func() {
@@ -179,6 +179,6 @@ void SceneThree::Fill_Spoon() {
 
 void SceneThree::Paused_Fun() { shell::pauseWithPanel(Panel.get()); }
 
-void SceneThree::Resume_Fun() { shell::resumeWithPanel(Panel.get(), GameManager::Instance().PanelOn); }
+void SceneThree::Resume_Fun() { shell::resumeWithPanel(Panel.get(), state::GameManager::of(engine()).PanelOn); }
 
 eng::Sequence SceneThree::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 5); }

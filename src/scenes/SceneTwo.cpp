@@ -79,7 +79,7 @@ void SceneTwo::start() {
     pointTo("indicator", 2.534f, 1.3776f);
     setLocalPosition("indicator2", {-1.53665f, 1.1827f, 0});
     // Every visit starts with the mold going into the oven, also after coming back from Scene Three.
-    GameManager::Instance().CheckIn = false;
+    state::GameManager::of(engine()).CheckIn = false;
 }
 
 void SceneTwo::update() { shell::backKeyStepBack(engine()); }

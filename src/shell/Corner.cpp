@@ -70,7 +70,7 @@ const eng::FieldTable& Corner::fields() const {
 }
 
 void Corner::start() {
-    noBanner_.hold();
+    noBanner_.hold(engine());
     const eng::Engine& e = engine();
     setText("Title_Label", shell::words(e, "corner.title"));
     for (const Switch& s : kSwitches) setText(s.label, shell::words(e, s.text));
@@ -152,7 +152,7 @@ void Corner::Confirm_No() {
 void Corner::Privacy_Btn() {
     if (confirming_ || licences_) return;
     click();
-    shell::openOutside(engine(), shell::AppLinks::privacyPage());
+    shell::openOutside(engine(), shell::AppLinks::privacyPage(engine()));
 }
 
 void Corner::setLicences(bool up) {

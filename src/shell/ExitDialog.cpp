@@ -39,7 +39,7 @@ void ExitDialog::Open() {
 }
 
 void ExitDialog::YesBtn() {
-    shell::openOutside(engine(), shell::AppLinks::storePage());
+    shell::openOutside(engine(), shell::AppLinks::storePage(engine()));
     XBtn();
 }
 

@@ -35,7 +35,7 @@ const eng::FieldTable& Gallery::fields() const {
 void Gallery::configure(const eng::Settings& s) { s.templ("thumb", thumb_); }
 
 void Gallery::start() {
-    noBanner_.hold();
+    noBanner_.hold(engine());
     auto& e = engine();
     std::vector<eng::Photo> photos;
     if (e.photos()) photos = e.photos()->photos();

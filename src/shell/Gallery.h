@@ -56,7 +56,7 @@ private:
     bool held_ = false, dragging_ = false, backWasDown_ = false, leaving_ = false, closing_ = false;
     int pressedPhoto_ = 0;
     float pressX_ = 0, pressOffset_ = 0, lastX_ = 0;
-    shell::ads::BannerHold noBanner_;  // a child's swipe here must not land on an ad
+    shell::BannerHold noBanner_;  // a child's swipe here must not land on an ad
 };
 
 // Hands its object's presses to the gallery.

@@ -55,14 +55,14 @@ const char* nextSceneOf(int level) {
 }  // namespace
 
 eng::Sequence LoadingScreen::waitToLoad() {
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     eng::log("GameManager value  " + std::to_string(gm.LevelValue));
     engine().prepareScene(nextSceneOf(gm.LevelValue));
 
     auto& prefs = engine().prefs();
     int ads = prefs.getInt("ads", 0);
     if (ads == 0) {
-        shell::ads::ShowInterstitial();
+        shell::showInterstitial(engine());
         prefs.setInt("ads", 1);
     } else if (ads == 1) {
         prefs.setInt("ads", 0);

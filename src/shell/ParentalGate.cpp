@@ -65,7 +65,7 @@ void build(eng::Engine& e, const std::string& address, std::function<void(eng::E
     eng::Object& root = e.create("ParentalGate");
     root.setLocalPosition({0, 0, kGateZ});
     auto& gate = root.add<ParentalGate>();
-    gate.noBanner_.hold();
+    gate.noBanner_.hold(gate.engine());
     gate.address = address;
     gate.onPass = std::move(onPass);
     std::array<int, 10> digits{};

@@ -57,7 +57,7 @@ eng::Sequence Paused_Menu::Back_Fun() {
     eng::log("Go to the Previous Page ");
     co_await eng::seconds(1);
     // LevelValue counts in build positions (step K is at K + 1), so one less is the previous step.
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     gm.LevelValue -= 1;
     engine().loadScene(gm.LevelValue);
 }

@@ -57,7 +57,7 @@ class DragTest : public ::testing::Test {
 protected:
     testsupport::TestEngine t{fixtures()};
     void open(const char* scene) {
-        GameManager::resetForNewRun();
+        state::GameManager::startOn(t.e());
         eng::Log::clear();
         g_calls.clear();
         ASSERT_TRUE(t.open(scene));
@@ -150,7 +150,7 @@ TEST_F(DragTest, ReleasedOutsideItGoesBackAndWobblesAgain) {
     open("DragOne");
     grab("Flour");
     EXPECT_EQ(obj("Flour")->sprite()->frame, "flour-with-shadow");
-    EXPECT_EQ(GameManager::Instance().Position, (eng::Vec3{4, -2.5f, 0}));
+    EXPECT_EQ(state::GameManager::of(t.e()).Position, (eng::Vec3{4, -2.5f, 0}));
     t.moveTo(2, -2);  // outside the pouring zone (y < -0.83)
     EXPECT_AT(obj("Flour"), 2, -2);
     t.release();
@@ -297,7 +297,7 @@ TEST_F(DragTest, SceneTwoMoldFirstIntoTheOvenThenBack) {
     t.moveTo(1.0f, 1.0f);
     EXPECT_TRUE(testsupport::logged("Infalse_condition"));
     EXPECT_EQ(obj("indicator1"), nullptr);
-    EXPECT_TRUE(GameManager::Instance().CheckIn);
+    EXPECT_TRUE(state::GameManager::of(t.e()).CheckIn);
     EXPECT_EQ(obj("mold")->localScale(), (eng::Vec3{0.85f, 0.7f, 0}));
     EXPECT_EQ(calls("Move_Back"), 1);
     EXPECT_FALSE(draggable("mold"));
@@ -370,9 +370,8 @@ TEST_F(DragTest, SceneThreeWaterBottleKeepsItsWobbleWhenDroppedOthersStopIt) {
 }
 
 TEST_F(DragTest, SceneThreeMixerFadesTheCreamAndBringsInTheFruit) {
-    GameManager::Instance();
     open("DragThree");
-    GameManager::Instance().i_isObj = 3;
+    state::GameManager::of(t.e()).i_isObj = 3;
     grab("mixer");
     t.moveTo(-1.0f, 0.0f);
     EXPECT_EQ(obj("mixer")->sprite()->frame, "mixer1");
@@ -401,7 +400,7 @@ TEST_F(DragTest, SceneThreeMixerFadesTheCreamAndBringsInTheFruit) {
 
 TEST_F(DragTest, SceneFourSpoonTakesCreamFirstThenColoursTheCakeToTheEnd) {
     open("DragFour");
-    GameManager::Instance().i_isObj = 2;
+    state::GameManager::of(t.e()).i_isObj = 2;
     grab("Spoon");
     t.moveTo(2.0f, 0.0f);  // over the cake before any cream: nothing
     EXPECT_EQ(obj("indicator"), nullptr);

@@ -282,7 +282,7 @@ TEST(Content, NoTwoButtonsShareASpot) {
             t.seconds(5);
             check(t, where + " 5 s on");
             if (scene == "Scene7") {
-                GameManager::Instance().EatCount = SceneSeven::kBitesForFinale;
+                state::GameManager::of(t.e()).EatCount = SceneSeven::kBitesForFinale;
                 t.seconds(3);
                 check(t, where + " with the end buttons in");
             }

@@ -50,7 +50,6 @@ void show(const std::vector<eng::Object*>& layers, bool on) {
 }
 
 TEST(SceneOneBatterPicture, AnEarlyLiftLeavesTheIngredientsOnBatter) {
-    GameManager::resetForNewRun();
     TestEngine t;
     ASSERT_TRUE(t.open("Scene1"));
     for (const char* item : {"Water_Bottle", "milk_Bottle", "Vanilla", "Flour", "cream_B", "plate", "Egg2", "Egg1",

@@ -54,7 +54,6 @@ constexpr Pour kSceneOnePours[] = {
 };
 
 TEST(SceneOnePouring, EachIngredientTakesItsTiltAndWaitsAndRaisesTheCounters) {
-    GameManager::resetForNewRun();
     TestEngine t;
     ASSERT_TRUE(t.open("Scene1"));
     Runner r{t};
@@ -103,7 +102,6 @@ TEST(SceneOnePouring, EachIngredientLandsAndPoursWhereItBelongs) {
         {"sugar", 4.3142f, 0.67185f, -0.742f, 1.2687f, std::pair{-0.742f, 1.41f}},
         {"salt", 3.758f, 0.6555f, -0.742f, 1.2687f, std::pair{-0.742f, 1.41f}},
     };
-    GameManager::resetForNewRun();
     TestEngine t;
     ASSERT_TRUE(t.open("Scene1"));
     Runner r{t};
@@ -142,7 +140,6 @@ TEST(SceneOnePouring, EachIngredientLandsAndPoursWhereItBelongs) {
 }
 
 TEST(SceneOnePouring, ShakersKeepShakingOverTheBowlUntilTheyAreGone) {
-    GameManager::resetForNewRun();
     TestEngine t;
     ASSERT_TRUE(t.open("Scene1"));
     auto* scene = t->find("Scene_1")->get<SceneOne>();
@@ -198,7 +195,6 @@ constexpr Pour kSceneThreePours[] = {
 };
 
 TEST(SceneThreePouring, TheTableGivesEachMemberItsTimingCountersAndHandOver) {
-    GameManager::resetForNewRun();
     TestEngine t(std::filesystem::path(DOLLCAKE_TESTS_DIR) / "fixtures" / "drag");
     ASSERT_TRUE(t.open("PourThree"));
     t.step();
@@ -249,7 +245,6 @@ TEST(SceneThreePouring, TheTableGivesEachMemberItsTimingCountersAndHandOver) {
 }
 
 TEST(PouringFamily, AnItemOutsideTheFamilyDoesNothing) {
-    GameManager::resetForNewRun();
     TestEngine t(std::filesystem::path(DOLLCAKE_TESTS_DIR) / "fixtures" / "drag");
     ASSERT_TRUE(t.open("PourThree"));
     t.step();
@@ -267,7 +262,6 @@ TEST(PouringFamily, AnItemOutsideTheFamilyDoesNothing) {
 TEST(SceneOneMixing, FinishingSwitchesTheBlenderOffAndItsLoopEnds) {
     // The mixer's loop plays while it mixes; the finishing steps switch "Mixing" and "Blender_S" off, and a
     // sound on an object no longer in the scene stops with it.
-    GameManager::resetForNewRun();
     TestEngine t;
     ASSERT_TRUE(t.open("Scene1"));
     t.step();

@@ -31,7 +31,6 @@ double normalised(double deg) {
 class SceneTwoPlay {
 public:
     explicit SceneTwoPlay(double fps) : t({}, fps) {
-        GameManager::resetForNewRun();
         eng::Log::clear();
         ok = t.open("Scene2");
         t.step(2);

@@ -15,7 +15,6 @@ namespace {
 class SceneThreeFruit : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameManager::resetForNewRun();
         eng::Log::clear();
         ASSERT_TRUE(t.open("Scene3"));
         t.step(2);
@@ -40,12 +39,12 @@ protected:
 
 TEST_F(SceneThreeFruit, ButtonNumbersWithoutAPieceAreIgnored) {
     creamIn(4);
-    GameManager::Instance().i_isObj = 2;
+    state::GameManager::of(t.e()).i_isObj = 2;
     for (int n : {0, -1, 6, 100}) {
         SCOPED_TRACE(n);
         t->send("Scene_3", "Creat_Objs", n);
         t.step(1);
-        EXPECT_EQ(GameManager::Instance().i_isObj, 2);
+        EXPECT_EQ(state::GameManager::of(t.e()).i_isObj, 2);
         EXPECT_EQ(s->btnpressed, 0);
         EXPECT_EQ(s->countFruit, 0);
         EXPECT_FALSE(s->Obj_2);
@@ -58,7 +57,7 @@ TEST_F(SceneThreeFruit, ButtonNumbersWithoutAPieceAreIgnored) {
 
     // The panel's own numbers still work afterwards.
     t->send("Scene_3", "Creat_Objs", 5);
-    EXPECT_EQ(GameManager::Instance().i_isObj, 5);
+    EXPECT_EQ(state::GameManager::of(t.e()).i_isObj, 5);
     EXPECT_EQ(s->countFruit, 1);
 }
 
@@ -76,7 +75,7 @@ TEST_F(SceneThreeFruit, SecondPressOfTheSameFruitKeepsThePanelAndTheMixerWaits) 
     // Another fruit starts the count again: the earlier pieces go, the panel goes, the mixer comes.
     t->send("Scene_3", "Creat_Objs", 4);
     EXPECT_EQ(s->countFruit, 1);
-    EXPECT_EQ(GameManager::Instance().i_isObj, 4);
+    EXPECT_EQ(state::GameManager::of(t.e()).i_isObj, 4);
     EXPECT_EQ(s->btnpressed, 1);
     t.step(1);
     EXPECT_EQ(pieces(), 1);
@@ -93,7 +92,7 @@ TEST_F(SceneThreeFruit, EachFruitMixesWithItsOwnClip) {
     ASSERT_NE(layer, nullptr);
     for (int n = 1; n <= 5; ++n) {
         SCOPED_TRACE(n);
-        GameManager::Instance().i_isObj = n;
+        state::GameManager::of(t.e()).i_isObj = n;
         layer->animator()->stop();
         t->send("Scene_3", "Mixing");
         EXPECT_EQ(layer->animator()->currentClip(), "F" + std::to_string(n));

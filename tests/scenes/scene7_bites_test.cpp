@@ -58,7 +58,7 @@ TEST_F(EatingScene, ABiteIsAMaskCopyWhereThePressWas) {
     // the cake (the skirt) is what the bites hide, never the doll
     EXPECT_EQ(t->find("Doll")->sprite()->group, "");
     EXPECT_EQ(t->find("Skirt")->sprite()->group, "cake");
-    EXPECT_EQ(GameManager::Instance().EatCount, 1);
+    EXPECT_EQ(state::GameManager::of(t.e()).EatCount, 1);
 }
 
 TEST_F(EatingScene, TappingTheLabelTwiceStillBitesOncePerPress) {
@@ -69,7 +69,7 @@ TEST_F(EatingScene, TappingTheLabelTwiceStillBitesOncePerPress) {
     t.seconds(0.8);
     EXPECT_EQ(t->find("Bg")->getAll<EatScript>().size(), 1u);
     press(0, 0, true);
-    EXPECT_EQ(GameManager::Instance().EatCount, 1);
+    EXPECT_EQ(state::GameManager::of(t.e()).EatCount, 1);
 }
 
 TEST_F(EatingScene, OnlyATouchHidesThePointer) {
@@ -83,17 +83,17 @@ TEST_F(EatingScene, OnlyATouchHidesThePointer) {
     EXPECT_TRUE(t->input().cursorVisible());
     press(-5.5f, -3.0f, false);  // off the cake, still on the background
     EXPECT_TRUE(t->input().cursorVisible());
-    EXPECT_EQ(GameManager::Instance().EatCount, 3);
+    EXPECT_EQ(state::GameManager::of(t.e()).EatCount, 3);
 }
 
 TEST_F(EatingScene, EatCountStartsAtZeroOnEveryEntry) {
     tapToEat();
     press(0, 0, true);
     press(0, 0, true);
-    ASSERT_EQ(GameManager::Instance().EatCount, 2);
+    ASSERT_EQ(state::GameManager::of(t.e()).EatCount, 2);
     ASSERT_TRUE(t.open("Scene7"));
     t.step(1);
-    EXPECT_EQ(GameManager::Instance().EatCount, 0);
+    EXPECT_EQ(state::GameManager::of(t.e()).EatCount, 0);
     EXPECT_EQ(t->find("Mask")->children().size(), 0u);
     EXPECT_EQ(t->find("Bg")->get<EatScript>(), nullptr);
 }

@@ -28,8 +28,8 @@ std::string overlayScene(bool withPlaceholder, const std::string& backgrounds) {
          {"name": "Bar", "ui": {"slider": 0}}]}]})";
 }
 
-int count(const std::string& call) {
-    const auto& r = shell::ads::record();
+int count(eng::Engine& e, const std::string& call) {
+    const auto& r = shell::adCallRecord(e);
     return int(std::count(r.begin(), r.end(), call));
 }
 
@@ -38,7 +38,6 @@ struct FakeLoading : ::testing::Test {
         FakeLoadingScript::adCount = 0;
         FakeLoadingScript::sceneNameToLoad.clear();
     }
-    void TearDown() override { shell::ads::clearRecord(); }
 };
 
 TEST_F(FakeLoading, HiddenUntilLoadSceneThenLoadsTheSceneAtTheEnd) {
@@ -49,11 +48,11 @@ TEST_F(FakeLoading, HiddenUntilLoadSceneThenLoadsTheSceneAtTheEnd) {
     auto* fake = t->findAny("Fake");
     EXPECT_FALSE(fake->activeSelf());
     ASSERT_EQ(FakeLoadingScript::instance, fake->get<FakeLoadingScript>());
-    shell::ads::clearRecord();
+    shell::clearAdCallRecord(t.e());
 
     FakeLoadingScript::LoadScene("Next");
     EXPECT_TRUE(fake->activeSelf());
-    EXPECT_EQ(count("ShowBanner MEDIUM_RECTANGLE BOTTOM_LEFT"), 1);
+    EXPECT_EQ(count(t.e(), "ShowBanner MEDIUM_RECTANGLE BOTTOM_LEFT"), 1);
     auto* script = fake->get<FakeLoadingScript>();
     EXPECT_FLOAT_EQ(script->remainingTime, 2);
     t.seconds(1);
@@ -70,14 +69,14 @@ TEST_F(FakeLoading, EmptyNameRunsAFullLoadThenJustCloses) {
     testsupport::TestEngine t(dir.path());
     ASSERT_TRUE(t.open("Main"));
     t.step();
-    shell::ads::clearRecord();
+    shell::clearAdCallRecord(t.e());
     FakeLoadingScript::LoadScene("");
     t.seconds(1.9);
     EXPECT_TRUE(t->findAny("Fake")->activeSelf());
     t.seconds(0.2);
     EXPECT_FALSE(t->findAny("Fake")->activeSelf());
     EXPECT_EQ(t->currentSceneName(), "Main");
-    EXPECT_EQ(count("HideBanner MEDIUM_RECTANGLE"), 1) << "closing hides the real banner";
+    EXPECT_EQ(count(t.e(), "HideBanner MEDIUM_RECTANGLE"), 1) << "closing hides the real banner";
     EXPECT_EQ(FakeLoadingScript::sceneNameToLoad, "");
 }
 
@@ -86,20 +85,20 @@ TEST_F(FakeLoading, EverySecondLoadAsksForAnInterstitialAtThreeQuarters) {
     testsupport::TestEngine t(dir.path());
     ASSERT_TRUE(t.open("Main"));
     t.step();
-    shell::ads::clearRecord();
+    shell::clearAdCallRecord(t.e());
 
     FakeLoadingScript::LoadScene("");
     t.seconds(1.45);  // 72 %
     EXPECT_EQ(FakeLoadingScript::adCount, 0);
     t.seconds(0.1);
     EXPECT_EQ(FakeLoadingScript::adCount, 1);
-    EXPECT_EQ(count("isInterstitialAvailable"), 0) << "odd loads ask for nothing";
+    EXPECT_EQ(count(t.e(), "isInterstitialAvailable"), 0) << "odd loads ask for nothing";
     t.seconds(1);
 
     FakeLoadingScript::LoadScene("");
     t.seconds(1.55);
     EXPECT_EQ(FakeLoadingScript::adCount, 2);
-    EXPECT_EQ(count("isInterstitialAvailable"), 1);
+    EXPECT_EQ(count(t.e(), "isInterstitialAvailable"), 1);
     t.seconds(1);
     EXPECT_EQ(FakeLoadingScript::adCount, 2) << "one count per load";
 }
@@ -109,20 +108,20 @@ TEST_F(FakeLoading, PlaceholderBannerShownThenHiddenFromNinetyPercent) {
     testsupport::TestEngine t(dir.path());
     ASSERT_TRUE(t.open("Main"));
     t.step();
-    shell::ads::clearRecord();
+    shell::clearAdCallRecord(t.e());
     auto* box = t->findAny("BannerBox");
 
     FakeLoadingScript::LoadScene("");
     EXPECT_TRUE(box->activeSelf());
-    EXPECT_EQ(count("ShowBanner MEDIUM_RECTANGLE BOTTOM_LEFT"), 0);
+    EXPECT_EQ(count(t.e(), "ShowBanner MEDIUM_RECTANGLE BOTTOM_LEFT"), 0);
     t.seconds(1.75);  // 87.5 %
     EXPECT_TRUE(box->activeSelf());
     t.seconds(0.1);
     EXPECT_FALSE(box->activeSelf());
     // Once the box is hidden, every later frame of the load asks the real banner to hide.
-    int before = count("HideBanner MEDIUM_RECTANGLE");
+    int before = count(t.e(), "HideBanner MEDIUM_RECTANGLE");
     t.step(3);
-    EXPECT_EQ(count("HideBanner MEDIUM_RECTANGLE"), before + 3);
+    EXPECT_EQ(count(t.e(), "HideBanner MEDIUM_RECTANGLE"), before + 3);
 }
 
 TEST_F(FakeLoading, BackgroundIsPickedFromTheListOrLeftAlone) {

@@ -72,7 +72,7 @@ private:
         ++lives_;
         // The game state as the path into this scene leaves it: Play and each Next set LevelValue to the build
         // position of the scene that follows; the choices are whatever the child picked before.
-        auto& gm = GameManager::Instance();
+        auto& gm = state::GameManager::of(*engine_);
         int index = engine_->buildIndexOf(start_);
         gm.LevelValue = start_.rfind("Scene", 0) == 0 ? index : start_.rfind("Loading", 0) == 0 ? uniform(2, 8) : 0;
         gm.i_isObj = uniform(1, 5);
@@ -145,7 +145,7 @@ private:
                 maxCount3_ = std::max(maxCount3_, s->count);
                 if (s->count > 8) fail("SceneThree count " + std::to_string(s->count) + " > 8");
             }
-        if (GameManager::Instance().EatCount < 0) fail("EatCount below 0");
+        if (state::GameManager::of(e).EatCount < 0) fail("EatCount below 0");
         // The debug log is for this check only; keep it from growing over a long run.
         if (eng::Log::lines().size() > 4096) eng::Log::clear();
     }

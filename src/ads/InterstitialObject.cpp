@@ -12,9 +12,9 @@ void InterstitialObject::RequestInterstitial() {
     interstitial = eng::ads::sdk().createInterstitialAd(advertisementID);
     ++serial_;
     std::weak_ptr<InterstitialObject> self = weak_from_this();
-    interstitial->OnAdLoaded += onMainThread(self, serial_, &InterstitialObject::HandleOnAdLoaded);
-    interstitial->OnAdFailedToLoad += onMainThread(self, serial_, &InterstitialObject::HandleOnAdFailedToLoad);
-    interstitial->OnAdClosed += onMainThread(self, serial_, &InterstitialObject::HandleOnAdClosed);
+    interstitial->OnAdLoaded += onMainThread(AdManager::events(), self, serial_, &InterstitialObject::HandleOnAdLoaded);
+    interstitial->OnAdFailedToLoad += onMainThread(AdManager::events(), self, serial_, &InterstitialObject::HandleOnAdFailedToLoad);
+    interstitial->OnAdClosed += onMainThread(AdManager::events(), self, serial_, &InterstitialObject::HandleOnAdClosed);
     interstitial->loadAd(CreateAdRequest());
 }
 

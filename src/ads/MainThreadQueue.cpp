@@ -1,3 +1,4 @@
+// The ad events' queue: posting from any thread, draining on the main thread.
 #include "ads/MainThreadQueue.h"
 
 namespace ads {
@@ -24,11 +25,6 @@ void MainThreadQueue::clear() {
 std::size_t MainThreadQueue::pending() const {
     std::lock_guard lock(m_);
     return tasks_.size();
-}
-
-const std::shared_ptr<MainThreadQueue>& adEvents() {
-    static const std::shared_ptr<MainThreadQueue> q = std::make_shared<MainThreadQueue>();
-    return q;
 }
 
 }  // namespace ads

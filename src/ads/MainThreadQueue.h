@@ -1,9 +1,8 @@
-// Hands the effects of ads SDK events, raised on any thread, over to the main thread. The ad manager drains it
-// once a frame (an engine frame hook); everything a drained task does happens on the main thread.
+// Hands the effects of ads SDK events, raised on any thread, over to the main thread. Each ad manager owns one
+// and drains it once a frame (an engine frame hook); everything a drained task does happens on the main thread.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -21,8 +20,5 @@ private:
     mutable std::mutex m_;
     std::vector<std::function<void()>> tasks_;
 };
-
-// The process's queue; shared so that an SDK thread holding it never outlives it.
-const std::shared_ptr<MainThreadQueue>& adEvents();
 
 }  // namespace ads

@@ -14,10 +14,10 @@ void RewardedVideoObject::RequestRewardBasedVideo() {
     ++serial_;
     std::weak_ptr<RewardedVideoObject> self = weak_from_this();
     auto& ad = *rewardBasedVideo;
-    ad.OnAdLoaded += onMainThread(self, serial_, &RewardedVideoObject::HandleRewardedAdLoaded);
-    ad.OnAdFailedToLoad += onMainThread(self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToLoad);
-    ad.OnAdFailedToShow += onMainThread(self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToShow);
-    ad.OnUserEarnedReward += onMainThread(self, serial_, &RewardedVideoObject::HandleUserEarnedReward);
+    ad.OnAdLoaded += onMainThread(AdManager::events(), self, serial_, &RewardedVideoObject::HandleRewardedAdLoaded);
+    ad.OnAdFailedToLoad += onMainThread(AdManager::events(), self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToLoad);
+    ad.OnAdFailedToShow += onMainThread(AdManager::events(), self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToShow);
+    ad.OnUserEarnedReward += onMainThread(AdManager::events(), self, serial_, &RewardedVideoObject::HandleUserEarnedReward);
     ad.loadAd(CreateAdRequest());
 }
 

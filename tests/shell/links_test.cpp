@@ -24,9 +24,9 @@ TEST(InformationProvider, OpensNothingBeforeAnyProvider) {
     testsupport::SceneFolder dir(Scenes{{"Main", R"({"objects": []})"}});
     testsupport::TestEngine t(dir.path());
     ASSERT_TRUE(t.open("Main"));
-    InformationProvider::OpenRateUs();
-    InformationProvider::OpenMoreFun();
-    InformationProvider::OpenPrivacyPolicy();
+    InformationProvider::OpenRateUs(t.e());
+    InformationProvider::OpenMoreFun(t.e());
+    InformationProvider::OpenPrivacyPolicy(t.e());
     EXPECT_TRUE(t->urls().opened().empty());
 }
 
@@ -37,17 +37,17 @@ TEST(InformationProvider, RateLinkIsTheStoreEntryOfTheRunningAppAndTheLaterProvi
     ASSERT_TRUE(t.open("A"));
     t->prefs().setInt("parentalGate", 0);  // the gate has tests of its own
     t.step();
-    InformationProvider::OpenRateUs();
-    InformationProvider::OpenMoreFun();
+    InformationProvider::OpenRateUs(t.e());
+    InformationProvider::OpenMoreFun(t.e());
     ASSERT_EQ(t->urls().opened().size(), 2u);
     EXPECT_EQ(t->urls().opened()[0], "market://details?id=" + t->appIdentifier());
     EXPECT_EQ(t->urls().opened()[1], "https://more.example/a");
 
     ASSERT_TRUE(t.open("B"));  // the first provider's scene is gone; the record lives on in the second
     t.step();
-    InformationProvider::OpenMoreFun();
-    InformationProvider::OpenRateUs();
-    InformationProvider::OpenPrivacyPolicy();
+    InformationProvider::OpenMoreFun(t.e());
+    InformationProvider::OpenRateUs(t.e());
+    InformationProvider::OpenPrivacyPolicy(t.e());
     EXPECT_EQ(t->urls().opened()[2], "https://more.example/b");
     EXPECT_EQ(t->urls().opened()[3], "market://details?id=" + t->appIdentifier());
     EXPECT_EQ(t->urls().opened()[4], "https://p.example/privacy");
@@ -72,7 +72,7 @@ TEST(InformationProvider, OnlyWebPagesAndTheStoreOpenWhateverTheDataSays) {
         t->urls().setHandler([&handed](const std::string& a) { handed.push_back(a); });
         ASSERT_TRUE(t.open("Main"));
         t->prefs().setInt("parentalGate", 0);  // the gate has tests of its own
-        InformationProvider::OpenMoreFun();
+        InformationProvider::OpenMoreFun(t.e());
         EXPECT_EQ(handed.size(), c.opens ? 1u : 0u) << c.address;
         EXPECT_EQ(t->urls().opened().size(), c.opens ? 1u : 0u) << c.address;
         EXPECT_EQ(testsupport::loggedCount("address refused: "), c.opens ? 0 : 1) << c.address;

@@ -72,7 +72,7 @@ struct Landing {
 struct Ingredient {
     std::string_view name;             // the scene object, "milk_Bottle"
     Landing landing{};
-    IngredientRules drag{};            // drag.message is the drop message, "Rotate_milk_Bottle"
+    behaviours::IngredientRules drag{};            // drag.message is the drop message, "Rotate_milk_Bottle"
     float invite = 0;                  // degrees of the wobble when it becomes the one to drag
     std::string_view pour{};           // the steps' message, "Move_milk_Bottle"
     std::optional<float> tilt{};       // degrees; none: the drop message starts the steps at once
@@ -81,7 +81,7 @@ struct Ingredient {
 };
 
 struct Table {
-    DragZone bowl;                     // where an ingredient is dropped
+    behaviours::DragZone bowl;                     // where an ingredient is dropped
     std::string_view sparkleSound, sparkleParticles;
     std::vector<Ingredient> rows;      // in the player's order
     std::vector<std::string_view> layers{};  // every bowl layer the rows' steps name (what a tool mixes)
@@ -104,11 +104,11 @@ inline constexpr double kGrowDelay = 0.2;
 inline constexpr double kShakerTime = 0.5;
 
 // The orders for a tool (mixer, spoon) the controller attaches: itself and the bowl's layers.
-DragOrders toolOrders(eng::Behaviour& controller, const Table& table);
+behaviours::DragOrders toolOrders(eng::Behaviour& controller, const Table& table);
 // Every row slides onto the table; the one that lands last tells the controller `landed` ("AddDrag").
 void land(eng::Behaviour& controller, const Table& table, std::string_view landed);
 // The row's object gets a Drag handed its row, and its inviting wobble. Returns the handler (null: no object).
-Drag* invite(eng::Behaviour& controller, const Table& table, const Ingredient& row);
+behaviours::Drag* invite(eng::Behaviour& controller, const Table& table, const Ingredient& row);
 void tilt(eng::Behaviour& controller, const Table& table, std::string_view item);
 eng::Sequence pour(eng::Behaviour& controller, const Table& table, std::string_view item, Counters counters);
 

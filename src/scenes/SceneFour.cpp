@@ -24,7 +24,7 @@ void SceneFour::start() {
         cream->sprite()->setFrame("c" + std::to_string(state::GameManager::of(engine()).i_isObj));
 
     // Draggable at once, while it is still flying in.
-    Drag::attach(find("Spoon"), {.controller = &object()});
+    behaviours::Drag::attach(find("Spoon"), {.controller = &object()});
 
     eng::moveTo(find("Spoon"), {.x = -0.256f, .y = 1.6404f},
                 {.time = 1, .delay = 0.5, .ease = eng::Ease::easeInBack, .onComplete = "Spoon_Move",

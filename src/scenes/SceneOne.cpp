@@ -59,8 +59,8 @@ void SceneOne::update() {
     if (spoon) eng::rotateTo(spoon, 70);
     if (mixer) eng::moveTo(mixer, {.x = -1.9666f, .y = 1.82227f}, {.time = 0.5, .ease = Ease::easeInBounce});
     if (spoon) eng::moveTo(spoon, {.x = 1.25f, .y = 1.78f}, {.time = 0.5, .delay = 0.3, .ease = Ease::easeInBounce});
-    Drag::attach(mixer, pouring::toolOrders(*this, table()));
-    Drag::attach(spoon, pouring::toolOrders(*this, table()));
+    behaviours::Drag::attach(mixer, pouring::toolOrders(*this, table()));
+    behaviours::Drag::attach(spoon, pouring::toolOrders(*this, table()));
     count = kToolsArrived;
 }
 
@@ -96,7 +96,7 @@ void SceneOne::startMixing(bool mixer) {
 void SceneOne::MixingCmplt_Func() {
     kit::order(find("Bowl"), 10);
     if (auto* mixer = find("mixer")) {
-        if (auto* d = mixer->get<Drag>()) mixer->remove(d);
+        if (auto* d = mixer->get<behaviours::Drag>()) mixer->remove(d);
         eng::moveTo(mixer, {.x = 2.844999f, .y = 4.321429f}, {.time = 0.2, .delay = 0.2, .ease = Ease::linear});
     }
     kit::stop(find("Mixing"));

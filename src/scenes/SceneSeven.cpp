@@ -97,7 +97,7 @@ void SceneSeven::start() {
                  {.time = 0.5, .delay = 0.5, .ease = eng::Ease::easeInBounce, .loop = eng::Loop::loop});
     gm.EatCount = 0;
     // The frame icon looks tappable, so it is. It does not grow when pressed: a new photo makes it bump.
-    if (auto* icon = find("Photo_Icon"); icon && !icon->get<SceneButton>()) {
+    if (auto* icon = find("Photo_Icon"); icon && !icon->get<behaviours::SceneButton>()) {
         // A touch area of a child's fingertip at least, larger than the little frame itself.
         if (!icon->collider()) {
             const eng::Vec2 art = icon->sprite() ? icon->sprite()->frameSize() : eng::Vec2{};
@@ -105,7 +105,7 @@ void SceneSeven::start() {
             c.size = {std::max(art.x, 1.2f), std::max(art.y, 1.2f)};
             c.depth = 0.2f;
         }
-        auto& b = icon->add<SceneButton>();
+        auto& b = icon->add<behaviours::SceneButton>();
         b.targetObject = &object();
         b.ActionUp = "ShowPhoto";
         b.buttonDownSprite = b.buttonUpSprite = b.buttonPressedSprite = "";

@@ -77,7 +77,7 @@ void SceneThree::update() {
     if (count == kAllIngredients && countFruit == 1) {
         if (auto* mixer = find("mixer")) {
             eng::moveTo(mixer, {.x = -1.0916f, .y = 1.56604f}, {.time = 0.5, .ease = eng::Ease::easeInOutBounce});
-            Drag::attach(mixer, pouring::toolOrders(*this, table()));
+            behaviours::Drag::attach(mixer, pouring::toolOrders(*this, table()));
         }
         count = kAllIngredients + 1;
     }

@@ -31,12 +31,12 @@ void shiftAlpha(eng::Object* o, float delta) {
 void giveDrag(eng::Behaviour& controller, const char* name) {
     auto* o = controller.find(name);
     // One handler is enough; a second would run every rule twice.
-    if (o && !o->get<Drag>()) Drag::attach(o, {.controller = &controller.object()});
+    if (o && !o->get<behaviours::Drag>()) behaviours::Drag::attach(o, {.controller = &controller.object()});
 }
 
-SceneButton* openButton() {
+behaviours::SceneButton* openButton() {
     auto* o = eng::find("open_btn");
-    return o ? o->get<SceneButton>() : nullptr;
+    return o ? o->get<behaviours::SceneButton>() : nullptr;
 }
 
 // An endless there-and-back move of a pointing hint.

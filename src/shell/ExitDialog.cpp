@@ -21,7 +21,7 @@ namespace {
 // The menu's buttons under the dialog: none takes a finger while it is up.
 const char* const kCovered[] = {"Play", "more", "Gallery_Btn", "GrownUps_Btn", "policy", "Quitbtn"};
 void setCoveredEnabled(bool on) {
-    for (const char* name : kCovered) SceneButton::setEnabledOn(eng::find(name), on);
+    for (const char* name : kCovered) behaviours::SceneButton::setEnabledOn(eng::find(name), on);
 }
 }  // namespace
 

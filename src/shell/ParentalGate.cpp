@@ -53,8 +53,8 @@ eng::Object& label(eng::Engine& e, const std::string& name, eng::Object& parent,
     return o;
 }
 
-SceneButton& button(eng::Object& o, eng::Object& gate) {
-    auto& b = o.add<SceneButton>();
+behaviours::SceneButton& button(eng::Object& o, eng::Object& gate) {
+    auto& b = o.add<behaviours::SceneButton>();
     b.targetObject = &gate;
     b.buttonDownSprite = b.buttonUpSprite = b.buttonPressedSprite = "";
     return b;

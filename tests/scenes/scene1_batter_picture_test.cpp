@@ -55,13 +55,13 @@ TEST(SceneOneBatterPicture, AnEarlyLiftLeavesTheIngredientsOnBatter) {
     for (const char* item : {"Water_Bottle", "milk_Bottle", "Vanilla", "Flour", "cream_B", "plate", "Egg2", "Egg1",
                              "Baking_pow", "sugar", "salt"}) {
         SCOPED_TRACE(item);
-        ASSERT_TRUE(until(t, [&] { return t->find(item) && t->find(item)->get<Drag>(); }, 8));
+        ASSERT_TRUE(until(t, [&] { return t->find(item) && t->find(item)->get<behaviours::Drag>(); }, 8));
         auto at = t->find(item)->position();
         t.press(at.x, at.y);
         t.moveTo(-1.0f, 0.3f);
         t.release();
     }
-    ASSERT_TRUE(until(t, [&] { return t->find("mixer") && t->find("mixer")->get<Drag>(); }, 8));
+    ASSERT_TRUE(until(t, [&] { return t->find("mixer") && t->find("mixer")->get<behaviours::Drag>(); }, 8));
     t.seconds(1.5);
     std::vector<eng::Object*> layers;  // what the mixer fades
     for (auto name : pouring::sceneOne().layers)

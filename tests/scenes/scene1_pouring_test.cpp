@@ -32,7 +32,7 @@ struct Runner {
     }
     bool draggable(const char* name) {
         auto* o = t->find(name);
-        return o && o->get<Drag>();
+        return o && o->get<behaviours::Drag>();
     }
 };
 

@@ -69,7 +69,7 @@ TEST_F(SceneThreeFruit, SecondPressOfTheSameFruitKeepsThePanelAndTheMixerWaits) 
     t.seconds(1);
     EXPECT_TRUE(s->Panel->activeSelf());
     EXPECT_EQ(s->count, 7);
-    EXPECT_EQ(t->find("mixer")->get<Drag>(), nullptr);
+    EXPECT_EQ(t->find("mixer")->get<behaviours::Drag>(), nullptr);
     EXPECT_EQ(pieces(), 2);
 
     // Another fruit starts the count again: the earlier pieces go, the panel goes, the mixer comes.
@@ -82,7 +82,7 @@ TEST_F(SceneThreeFruit, SecondPressOfTheSameFruitKeepsThePanelAndTheMixerWaits) 
     EXPECT_EQ(t->find("Fruit")->children().front(), s->Obj_2.get());
     EXPECT_FALSE(s->Panel->activeSelf());
     EXPECT_EQ(s->count, 8);
-    EXPECT_NE(t->find("mixer")->get<Drag>(), nullptr);
+    EXPECT_NE(t->find("mixer")->get<behaviours::Drag>(), nullptr);
     t.step(1);
     EXPECT_EQ(s->count, 8);
 }

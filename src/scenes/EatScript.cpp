@@ -1,5 +1,7 @@
 #include "scenes/EatScript.h"
 
+namespace scenes {
+
 DC_REGISTER_BEHAVIOUR(EatScript);
 
 void EatScript::onPress() {
@@ -23,3 +25,5 @@ const eng::FieldTable& EatScript::fields() const {
                                    eng::field<&EatScript::screenPoint>("screenPoint")};
     return t;
 }
+
+}  // namespace scenes

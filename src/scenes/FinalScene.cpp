@@ -4,6 +4,8 @@
 #include "platform/scene/kit.h"
 #include "state/GameManager.h"
 
+namespace scenes {
+
 void FinalScene::AddMask(eng::Engine& e, float x, float y) {
     eng::log("Rect Start");
     if (onCake(x, y)) {
@@ -23,3 +25,5 @@ void FinalScene::AddMask(eng::Engine& e, float x, float y) {
     }
     eng::log("Rect End");
 }
+
+}  // namespace scenes

@@ -6,6 +6,8 @@ namespace eng {
 class Engine;
 }
 
+namespace scenes {
+
 class FinalScene {
 public:
     // The cake, in world units; every bound is strict (a press exactly on one takes no bite).
@@ -14,3 +16,5 @@ public:
 
     void AddMask(eng::Engine& engine, float x, float y);
 };
+
+}  // namespace scenes

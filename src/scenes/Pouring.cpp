@@ -5,7 +5,8 @@
 
 #include "platform/scene/kit.h"
 
-namespace pouring {
+namespace scenes {
+
 namespace {
 
 using A = Action;
@@ -271,7 +272,7 @@ const Ingredient* rowOf(const Table& table, std::string_view item) {
 
 }  // namespace
 
-const Table& sceneOne() {
+const Table& sceneOnePours() {
     static const Table t = [] {
         Table x = makeSceneOne();
         collectLayers(x);
@@ -279,7 +280,7 @@ const Table& sceneOne() {
     }();
     return t;
 }
-const Table& sceneThree() {
+const Table& sceneThreePours() {
     static const Table t = [] {
         Table x = makeSceneThree();
         collectLayers(x);
@@ -405,4 +406,4 @@ void run(eng::Behaviour& controller, const Table& table, const Ingredient& row, 
     }
 }
 
-}  // namespace pouring
+}  // namespace scenes

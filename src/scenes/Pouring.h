@@ -30,7 +30,7 @@
 #include "platform/engine/engine.h"
 #include "platform/scene/tween.h"
 
-namespace pouring {
+namespace scenes {
 
 // One thing a step does. Names are scene objects, found by name when the step runs (absent ones are skipped).
 struct Action {
@@ -89,8 +89,8 @@ struct Table {
     const Ingredient* after(const Ingredient& row) const;  // null after the last
 };
 
-const Table& sceneOne();
-const Table& sceneThree();
+const Table& sceneOnePours();
+const Table& sceneThreePours();
 
 struct Counters {
     int* count = nullptr;
@@ -134,4 +134,4 @@ eng::MessageTable messagesOf(eng::MessageTable own, const Table& table, Counters
     return out;
 }
 
-}  // namespace pouring
+}  // namespace scenes

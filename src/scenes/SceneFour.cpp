@@ -8,6 +8,8 @@
 #include "state/GameManager.h"
 #include "shell/Leaving.h"
 
+namespace scenes {
+
 DC_REGISTER_BEHAVIOUR(SceneFour);
 
 const eng::MessageTable& SceneFour::messages() const {
@@ -44,3 +46,5 @@ eng::Sequence SceneFour::Spoon_Move() {
 }
 
 eng::Sequence SceneFour::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 6); }
+
+}  // namespace scenes

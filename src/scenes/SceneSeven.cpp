@@ -16,6 +16,8 @@
 #include "state/GameManager.h"
 #include "shell/Leaving.h"
 
+namespace scenes {
+
 DC_REGISTER_BEHAVIOUR(SceneSeven);
 
 namespace {
@@ -91,8 +93,8 @@ const eng::MessageTable& SceneSeven::messages() const {
 
 void SceneSeven::start() {
     auto& gm = state::GameManager::of(engine());
-    dollscenes::showFrame("Doll", dollscenes::numbered("d", gm.i_Doll));
-    dollscenes::showFrame("Skirt", dollscenes::numbered("c", gm.i_Skirt));
+    showFrame("Doll", numbered("d", gm.i_Doll));
+    showFrame("Skirt", numbered("c", gm.i_Skirt));
     eng::scaleTo(find("Text"), {1.1f, 1.1f, 0.0f},
                  {.time = 0.5, .delay = 0.5, .ease = eng::Ease::easeInBounce, .loop = eng::Loop::loop});
     gm.EatCount = 0;
@@ -230,3 +232,5 @@ eng::Sequence SceneSeven::Replay_Btn() { return shell::leaveScene(*this, "Scene1
 eng::Sequence SceneSeven::RateUs_Btn() {
     return shell::clickThen(*this, [this] { shell::openOutside(engine(), shell::AppLinks::storePage(engine())); });
 }
+
+}  // namespace scenes

@@ -8,8 +8,9 @@
 #include "state/GameManager.h"
 #include "shell/Leaving.h"
 
-DC_REGISTER_BEHAVIOUR(SceneTwo);
+namespace scenes {
 
+DC_REGISTER_BEHAVIOUR(SceneTwo);
 
 namespace {
 
@@ -219,3 +220,5 @@ eng::Sequence SceneTwo::Move_BackOven1() {
 }
 
 eng::Sequence SceneTwo::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 4); }
+
+}  // namespace scenes

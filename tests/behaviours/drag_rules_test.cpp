@@ -69,10 +69,10 @@ protected:
         for (auto* o : t->allObjects()) {
             auto* d = o->get<behaviours::Drag>();
             if (!d) continue;
-            const pouring::Table* table = o->tag == "Scene1_Item"   ? &pouring::sceneOne()
-                                          : o->tag == "Scene3_Item" ? &pouring::sceneThree()
+            const scenes::Table* table = o->tag == "Scene1_Item"   ? &scenes::sceneOnePours()
+                                          : o->tag == "Scene3_Item" ? &scenes::sceneThreePours()
                                                                     : nullptr;
-            const pouring::Ingredient* row = table ? table->byName(o->name()) : nullptr;
+            const scenes::Ingredient* row = table ? table->byName(o->name()) : nullptr;
             eng::Object* controller = o->tag == "Scene1_Item"   ? t->find("Scene_1")
                                       : o->tag == "Scene2_Item" ? t->find("Scene_2")
                                       : o->tag == "Scene3_Item" ? t->find("Scene_3")
@@ -107,8 +107,8 @@ protected:
 
 TEST(DragZones, BoundsAreStrict) {
     using namespace behaviours;
-    for (const behaviours::DragZone& z : {pouring::sceneOne().bowl, kScene1Mixer, kScene1Spoon, kScene2Bowl, kScene2MoldBack,
-                              pouring::sceneThree().bowl, kScene3Mixer, kScene4CreamBowl, kScene4Cake}) {
+    for (const behaviours::DragZone& z : {scenes::sceneOnePours().bowl, kScene1Mixer, kScene1Spoon, kScene2Bowl, kScene2MoldBack,
+                              scenes::sceneThreePours().bowl, kScene3Mixer, kScene4CreamBowl, kScene4Cake}) {
         const float cx = (z.xMin + z.xMax) / 2, cy = (z.yMin + z.yMax) / 2;
         EXPECT_TRUE(z.contains({cx, cy, 0}));
         EXPECT_FALSE(z.contains({z.xMin, cy, 0}));

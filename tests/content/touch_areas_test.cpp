@@ -46,8 +46,8 @@ TEST(TouchAreas, EveryTargetIsAtLeastOneUnitSquare) {
 }
 
 TEST(TouchAreas, WhereAreasOverlapTheEarlierTurnWins) {
-    const std::pair<const char*, const pouring::Table*> scenes[] = {{"Scene1", &pouring::sceneOne()},
-                                                                     {"Scene3", &pouring::sceneThree()}};
+    const std::pair<const char*, const scenes::Table*> scenes[] = {{"Scene1", &scenes::sceneOnePours()},
+                                                                     {"Scene3", &scenes::sceneThreePours()}};
     for (const auto& [scene, table] : scenes) {
         testsupport::TestEngine t;
         ASSERT_TRUE(t.open(scene)) << scene;

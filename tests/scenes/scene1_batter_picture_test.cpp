@@ -64,7 +64,7 @@ TEST(SceneOneBatterPicture, AnEarlyLiftLeavesTheIngredientsOnBatter) {
     ASSERT_TRUE(until(t, [&] { return t->find("mixer") && t->find("mixer")->get<behaviours::Drag>(); }, 8));
     t.seconds(1.5);
     std::vector<eng::Object*> layers;  // what the mixer fades
-    for (auto name : pouring::sceneOne().layers)
+    for (auto name : scenes::sceneOnePours().layers)
         if (auto* o = t->find(name)) layers.push_back(o);
     ASSERT_GE(layers.size(), 8u);
 

@@ -57,7 +57,7 @@ TEST(SceneOnePouring, EachIngredientTakesItsTiltAndWaitsAndRaisesTheCounters) {
     TestEngine t;
     ASSERT_TRUE(t.open("Scene1"));
     Runner r{t};
-    auto* scene = t->find("Scene_1")->get<SceneOne>();
+    auto* scene = t->find("Scene_1")->get<scenes::SceneOne>();
     ASSERT_NE(scene, nullptr);
     ASSERT_GE(r.until([&] { return r.draggable("Water_Bottle"); }, 4.3), 0);
 
@@ -105,7 +105,7 @@ TEST(SceneOnePouring, EachIngredientLandsAndPoursWhereItBelongs) {
     TestEngine t;
     ASSERT_TRUE(t.open("Scene1"));
     Runner r{t};
-    auto* scene = t->find("Scene_1")->get<SceneOne>();
+    auto* scene = t->find("Scene_1")->get<scenes::SceneOne>();
     t.seconds(4.3);  // every one has slid onto the table
     for (const Place& p : places) {
         auto* o = t->find(p.item);
@@ -142,7 +142,7 @@ TEST(SceneOnePouring, EachIngredientLandsAndPoursWhereItBelongs) {
 TEST(SceneOnePouring, ShakersKeepShakingOverTheBowlUntilTheyAreGone) {
     TestEngine t;
     ASSERT_TRUE(t.open("Scene1"));
-    auto* scene = t->find("Scene_1")->get<SceneOne>();
+    auto* scene = t->find("Scene_1")->get<scenes::SceneOne>();
     t.seconds(4.3);
     // Straight to the baking powder's turn, the way its egg would hand it over.
     auto* tin = t->find("Baking_pow");
@@ -163,7 +163,7 @@ public:
     int count = 0;
     bool CreamIn = false;
     eng::Sequence pour(const char* item) {
-        return pouring::pour(*this, pouring::sceneThree(), item, {.count = &count, .creamIn = &CreamIn});
+        return scenes::pour(*this, scenes::sceneThreePours(), item, {.count = &count, .creamIn = &CreamIn});
     }
     eng::Sequence Move_Water_Bottle() { return pour("Water_Bottle"); }
     eng::Sequence Move_milk_Bottle() { return pour("milk_Bottle"); }
@@ -204,7 +204,7 @@ TEST(SceneThreePouring, TheTableGivesEachMemberItsTimingCountersAndHandOver) {
 
     for (const Pour& p : kSceneThreePours) {
         SCOPED_TRACE(p.item);
-        pouring::tilt(*ctl, pouring::sceneThree(), p.item);
+        scenes::tilt(*ctl, scenes::sceneThreePours(), p.item);
         t.step();
         if (std::string(p.item) == "milk_Bottle") {
             EXPECT_EQ(t->find("milk_Cap"), nullptr);
@@ -250,7 +250,7 @@ TEST(PouringFamily, AnItemOutsideTheFamilyDoesNothing) {
     t.step();
     auto* ctl = t->find("Scene_3")->get<PourThreeProbe>();
     eng::Log::clear();
-    pouring::tilt(*ctl, pouring::sceneThree(), "Flour");  // Scene One only
+    scenes::tilt(*ctl, scenes::sceneThreePours(), "Flour");  // Scene One only
     ctl->pour("Egg1");
     t.seconds(5);
     EXPECT_EQ(ctl->count, 0);

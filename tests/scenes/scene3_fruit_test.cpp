@@ -20,7 +20,7 @@ protected:
         t.step(2);
         auto* obj = t->find("Scene_3");
         ASSERT_NE(obj, nullptr);
-        s = obj->get<SceneThree>();
+        s = obj->get<scenes::SceneThree>();
         ASSERT_NE(s, nullptr);
     }
     // The cream is in and the panel is up, as one frame after the cream's pour.
@@ -34,7 +34,7 @@ protected:
     int pieces() { return int(t->find("Fruit")->children().size()); }
 
     testsupport::TestEngine t;
-    SceneThree* s = nullptr;
+    scenes::SceneThree* s = nullptr;
 };
 
 TEST_F(SceneThreeFruit, ButtonNumbersWithoutAPieceAreIgnored) {

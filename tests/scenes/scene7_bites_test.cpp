@@ -21,7 +21,7 @@ TEST(CakeRectangle, BoundsAreStrict) {
         {-5, 0, false}, {0, 5, false}, {3, -3.5f, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FinalScene::onCake(c.x, c.y), c.on) << c.x << ", " << c.y;
+        EXPECT_EQ(scenes::FinalScene::onCake(c.x, c.y), c.on) << c.x << ", " << c.y;
 }
 
 class EatingScene : public ::testing::Test {
@@ -67,7 +67,7 @@ TEST_F(EatingScene, TappingTheLabelTwiceStillBitesOncePerPress) {
     t.seconds(0.2);
     press(p.x, p.y, true);
     t.seconds(0.8);
-    EXPECT_EQ(t->find("Bg")->getAll<EatScript>().size(), 1u);
+    EXPECT_EQ(t->find("Bg")->getAll<scenes::EatScript>().size(), 1u);
     press(0, 0, true);
     EXPECT_EQ(state::GameManager::of(t.e()).EatCount, 1);
 }
@@ -95,7 +95,7 @@ TEST_F(EatingScene, EatCountStartsAtZeroOnEveryEntry) {
     t.step(1);
     EXPECT_EQ(state::GameManager::of(t.e()).EatCount, 0);
     EXPECT_EQ(t->find("Mask")->children().size(), 0u);
-    EXPECT_EQ(t->find("Bg")->get<EatScript>(), nullptr);
+    EXPECT_EQ(t->find("Bg")->get<scenes::EatScript>(), nullptr);
 }
 
 }  // namespace

@@ -135,13 +135,13 @@ private:
         if (!e.lastLoadError() && e.currentSceneName().empty()) fail("no scene is open");
         if (!eng::Log::errors().empty()) fail("an error was logged: " + eng::Log::errors().front());
         if (auto* o = e.findAny("Scene_1"))
-            if (auto* s = o->get<SceneOne>()) {
+            if (auto* s = o->get<scenes::SceneOne>()) {
                 maxCount1_ = std::max(maxCount1_, s->count);
                 if (s->count > 12) fail("SceneOne count " + std::to_string(s->count) + " > 12");
                 if (s->sorting_order > 13) fail("SceneOne sorting_order " + std::to_string(s->sorting_order) + " > 13");
             }
         if (auto* o = e.findAny("Scene_3"))
-            if (auto* s = o->get<SceneThree>()) {
+            if (auto* s = o->get<scenes::SceneThree>()) {
                 maxCount3_ = std::max(maxCount3_, s->count);
                 if (s->count > 8) fail("SceneThree count " + std::to_string(s->count) + " > 8");
             }
@@ -314,7 +314,7 @@ TEST_P(wholeMonkey, RandomFingersFromEveryScene) {
         highest1 = std::max(highest1, m.highestSceneOneCount());
         highest3 = std::max(highest3, m.highestSceneThreeCount());
     }
-    std::printf("seed %u, %lld frames: %zu of %zu scenes reached; highest SceneOne count %d, SceneThree count %d\n",
+    std::printf("seed %u, %lld frames: %zu of %zu scenes reached; highest scenes::SceneOne count %d, scenes::SceneThree count %d\n",
                 baseSeed, total, seen.size(), scenes.size(), highest1, highest3);
     // The fingers must get somewhere, or the run checks nothing: out of a scene through Play or Next.
     EXPECT_TRUE(seen.count("LoadingScreen")) << "the monkey never left a scene through Next or Play";

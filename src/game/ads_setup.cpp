@@ -5,7 +5,10 @@
 #include "ads/AdManager.h"
 #include "platform/ads/simulated_sdk.h"
 #include "platform/engine/engine.h"
+#include "game/install.h"
 #include "platform/session/session.h"
+
+namespace game {
 
 namespace {
 
@@ -58,3 +61,5 @@ eng::AdsControl* adsControl(eng::Engine& engine) {
     auto* rig = engine.kept<AdsRig>();
     return rig ? &rig->control : nullptr;
 }
+
+}  // namespace game

@@ -23,10 +23,8 @@ void install(eng::Engine& engine) {
         return eng::GameProbes::Button{.enabled = b->enabled(), .releaseMessage = b->ActionUp};
     };
     engine.setRefusedLoadScene("MainMenu");
-    shell::settings::install(engine);
+    shell::GrownUpSettings::install(engine);
     installAds(engine);
 }
-
-eng::AdsControl* adsControl(eng::Engine& engine) { return ::adsControl(engine); }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "state/GameManager.h"
 
 namespace shell {
+
 namespace {
 std::vector<std::string>& rec(eng::Engine& e) { return state::GameManager::of(e).adCalls; }
 const char* name(BannerSize s) { return s == BannerSize::SMARTBANNER ? "SMARTBANNER" : "MEDIUM_RECTANGLE"; }

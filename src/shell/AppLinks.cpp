@@ -2,9 +2,9 @@
 
 #include "state/GameManager.h"
 
-DC_REGISTER_BEHAVIOUR(shell::AppLinks);
-
 namespace shell {
+
+DC_REGISTER_BEHAVIOUR(shell::AppLinks);
 
 void AppLinks::configure(const eng::Settings& s) {
     storePageAddress = s.getString("storePage", "");

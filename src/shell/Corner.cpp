@@ -10,9 +10,11 @@
 #include "shell/ParentalGate.h"
 #include "shell/Words.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(Corner);
 
-namespace set = shell::settings;
+using set = shell::GrownUpSettings;
 
 const Corner::Switch Corner::kSwitches[4] = {
     {"Music_Switch", "Music_Label", "corner.music", set::kMusic},
@@ -176,3 +178,5 @@ eng::Sequence Corner::Back_Btn() {
     leaving_ = true;
     return shell::leaveScene(*this, "MainMenu");
 }
+
+}  // namespace shell

@@ -16,6 +16,8 @@
 #include "platform/engine/engine.h"
 #include "shell/AdCalls.h"
 
+namespace shell {
+
 class Corner : public eng::Behaviour {
     DC_BEHAVIOUR(Corner)
 public:
@@ -53,3 +55,5 @@ private:
     eng::Vec3 switchScale_[4]{};  // each switch's own size, as the scene sets it
     shell::BannerHold noBanner_;  // no ad beside the grown-ups' switches
 };
+
+}  // namespace shell

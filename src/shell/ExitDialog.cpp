@@ -6,6 +6,8 @@
 #include "shell/BackKey.h"
 #include "behaviours/SceneButton.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(ExitDialog);
 
 const eng::MessageTable& ExitDialog::messages() const {
@@ -49,3 +51,5 @@ void ExitDialog::XBtn() {
     slideTo(-10);
     setCoveredEnabled(true);
 }
+
+}  // namespace shell

@@ -2,6 +2,8 @@
 
 #include "shell/AdCalls.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(FakeLoadingScript);
 
 FakeLoadingScript* FakeLoadingScript::instance = nullptr;
@@ -96,3 +98,5 @@ void FakeLoadingScript::onDisable() {
 void FakeLoadingScript::onDestroy() {
     if (instance == this) instance = nullptr;
 }
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 #include "shell/BackKey.h"
 #include "shell/Leaving.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(Gallery);
 DC_REGISTER_BEHAVIOUR(GallerySwipe);
 
@@ -204,3 +206,5 @@ void GallerySwipe::onDrag() {
 void GallerySwipe::onRelease() {
     if (auto* g = gallery()) g->release();
 }
+
+}  // namespace shell

@@ -15,6 +15,8 @@
 #include "platform/engine/engine.h"
 #include "shell/AdCalls.h"
 
+namespace shell {
+
 class Gallery : public eng::Behaviour {
     DC_BEHAVIOUR(Gallery)
 public:
@@ -73,3 +75,5 @@ public:
 private:
     Gallery* gallery() const;
 };
+
+}  // namespace shell

@@ -1,6 +1,8 @@
 #include "shell/InformationProvider.h"
 #include "shell/ParentalGate.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(InformationProvider);
 
 std::shared_ptr<AppInfo> InformationProvider::selectedAppInfo;
@@ -44,3 +46,5 @@ const eng::MessageTable& InformationProvider::messages() const {
 void InformationProvider::OpenRateUs(eng::Engine& e) { open(e, &AppInfo::rateUsLink); }
 void InformationProvider::OpenMoreFun(eng::Engine& e) { open(e, &AppInfo::moreFunLink); }
 void InformationProvider::OpenPrivacyPolicy(eng::Engine& e) { open(e, &AppInfo::privacyPolicyLink); }
+
+}  // namespace shell

@@ -15,6 +15,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace shell {
+
 struct AppInfo {
     std::string companyName;
     std::string appName;
@@ -49,3 +51,5 @@ private:
     void moreFun() { OpenMoreFun(engine()); }
     void privacyPolicy() { OpenPrivacyPolicy(engine()); }
 };
+
+}  // namespace shell

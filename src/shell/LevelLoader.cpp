@@ -6,6 +6,8 @@
 #include "shell/BackKey.h"
 #include "state/GameManager.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(Loading);
 
 namespace {
@@ -42,3 +44,5 @@ void Loading::update() {
     if (gm.LevelValue >= 0) engine().loadScene(0);
     if (inLoadingNumbering(gm.LevelValue)) engine().loadScene("Scene" + std::to_string(gm.LevelValue));
 }
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 #include "shell/AdCalls.h"
 #include "state/GameManager.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(LoadingScreen);
 DC_REGISTER_BEHAVIOUR(LoadingScreen0);
 
@@ -21,12 +23,10 @@ eng::Sequence babyFacePulse(eng::Behaviour& self) {
 }
 }  // namespace
 
-namespace shell {
 void startLoadingLook(eng::Behaviour& self) {
     if (auto* hey = self.find("hey")) eng::fadeAlpha(hey, 1, 1.0);
     if (auto* text = self.find("loading_text")) eng::fadeAlpha(text, 1, 2.0).setDelay(0);
 }
-}  // namespace shell
 
 // ---- LoadingScreen ----
 
@@ -114,3 +114,5 @@ eng::Sequence LoadingScreen0::waitToLoad() {
     co_await eng::seconds(3.3);
     engine().loadScene("MainMenu");
 }
+
+}  // namespace shell

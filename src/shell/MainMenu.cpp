@@ -8,6 +8,8 @@
 #include "state/GameManager.h"
 #include "shell/Leaving.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(MainMenu);
 DC_REGISTER_BEHAVIOUR(BgSoundScript);
 
@@ -63,3 +65,5 @@ void MainMenu::GrownUps_Btn() {
 }
 
 void BgSoundScript::awake() { object().keepAcrossLoads(); }
+
+}  // namespace shell

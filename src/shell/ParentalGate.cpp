@@ -8,9 +8,9 @@
 #include "behaviours/SceneButton.h"
 #include "shell/Words.h"
 
-DC_REGISTER_BEHAVIOUR(shell::ParentalGate);
-
 namespace shell {
+
+DC_REGISTER_BEHAVIOUR(shell::ParentalGate);
 
 namespace {
 

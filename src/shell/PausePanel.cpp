@@ -5,6 +5,7 @@
 #include "behaviours/SceneButton.h"
 
 namespace shell {
+
 namespace {
 void scaleCard(float s, float z, eng::Ease ease) {
     eng::scaleTo(eng::find("P_Bg"), {.x = s, .y = s, .z = z}, {.time = kPanelTime, .delay = kPanelDelay, .ease = ease});

@@ -7,6 +7,8 @@
 #include "shell/PausePanel.h"
 #include "state/GameManager.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(Paused_Menu);
 
 const eng::MessageTable& Paused_Menu::messages() const {
@@ -107,3 +109,5 @@ eng::Sequence Paused_Menu::More_Page() {
     if (auto* o = atRest(3)) eng::shakeRotation(o, {0, 0, 20}, {.time = 0.5, .ease = eng::Ease::easeOutQuad});
     co_await eng::seconds(0.5);
 }
+
+}  // namespace shell

@@ -169,7 +169,7 @@ TEST(Content, TheLoadingScreensHiddenOverlayNamesNoBackgroundUntilItOpens) {
     ASSERT_FALSE(bg->activeInHierarchy());
     for (const auto& [collection, frame] : eng::sdl::FrameRenderer::sceneFrames(t.e()))
         EXPECT_NE(collection, bg->sprite()->collection) << frame << " made for the hidden overlay";
-    FakeLoadingScript::LoadScene("");
+    shell::FakeLoadingScript::LoadScene("");
     t.step();
     EXPECT_TRUE(bg->activeInHierarchy());
     EXPECT_TRUE(t->assets().hasFrame(bg->sprite()->collection, bg->sprite()->frame)) << "\"" << bg->sprite()->frame << "\"";

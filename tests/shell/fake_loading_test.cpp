@@ -35,8 +35,8 @@ int count(eng::Engine& e, const std::string& call) {
 
 struct FakeLoading : ::testing::Test {
     void SetUp() override {
-        FakeLoadingScript::adCount = 0;
-        FakeLoadingScript::sceneNameToLoad.clear();
+        shell::FakeLoadingScript::adCount = 0;
+        shell::FakeLoadingScript::sceneNameToLoad.clear();
     }
 };
 
@@ -47,13 +47,13 @@ TEST_F(FakeLoading, HiddenUntilLoadSceneThenLoadsTheSceneAtTheEnd) {
     t.step();
     auto* fake = t->findAny("Fake");
     EXPECT_FALSE(fake->activeSelf());
-    ASSERT_EQ(FakeLoadingScript::instance, fake->get<FakeLoadingScript>());
+    ASSERT_EQ(shell::FakeLoadingScript::instance, fake->get<shell::FakeLoadingScript>());
     shell::clearAdCallRecord(t.e());
 
-    FakeLoadingScript::LoadScene("Next");
+    shell::FakeLoadingScript::LoadScene("Next");
     EXPECT_TRUE(fake->activeSelf());
     EXPECT_EQ(count(t.e(), "ShowBanner MEDIUM_RECTANGLE BOTTOM_LEFT"), 1);
-    auto* script = fake->get<FakeLoadingScript>();
+    auto* script = fake->get<shell::FakeLoadingScript>();
     EXPECT_FLOAT_EQ(script->remainingTime, 2);
     t.seconds(1);
     EXPECT_NEAR(*t->findAny("Bar")->ui()->slider, 0.5f, 0.02f);
@@ -70,14 +70,14 @@ TEST_F(FakeLoading, EmptyNameRunsAFullLoadThenJustCloses) {
     ASSERT_TRUE(t.open("Main"));
     t.step();
     shell::clearAdCallRecord(t.e());
-    FakeLoadingScript::LoadScene("");
+    shell::FakeLoadingScript::LoadScene("");
     t.seconds(1.9);
     EXPECT_TRUE(t->findAny("Fake")->activeSelf());
     t.seconds(0.2);
     EXPECT_FALSE(t->findAny("Fake")->activeSelf());
     EXPECT_EQ(t->currentSceneName(), "Main");
     EXPECT_EQ(count(t.e(), "HideBanner MEDIUM_RECTANGLE"), 1) << "closing hides the real banner";
-    EXPECT_EQ(FakeLoadingScript::sceneNameToLoad, "");
+    EXPECT_EQ(shell::FakeLoadingScript::sceneNameToLoad, "");
 }
 
 TEST_F(FakeLoading, EverySecondLoadAsksForAnInterstitialAtThreeQuarters) {
@@ -87,20 +87,20 @@ TEST_F(FakeLoading, EverySecondLoadAsksForAnInterstitialAtThreeQuarters) {
     t.step();
     shell::clearAdCallRecord(t.e());
 
-    FakeLoadingScript::LoadScene("");
+    shell::FakeLoadingScript::LoadScene("");
     t.seconds(1.45);  // 72 %
-    EXPECT_EQ(FakeLoadingScript::adCount, 0);
+    EXPECT_EQ(shell::FakeLoadingScript::adCount, 0);
     t.seconds(0.1);
-    EXPECT_EQ(FakeLoadingScript::adCount, 1);
+    EXPECT_EQ(shell::FakeLoadingScript::adCount, 1);
     EXPECT_EQ(count(t.e(), "isInterstitialAvailable"), 0) << "odd loads ask for nothing";
     t.seconds(1);
 
-    FakeLoadingScript::LoadScene("");
+    shell::FakeLoadingScript::LoadScene("");
     t.seconds(1.55);
-    EXPECT_EQ(FakeLoadingScript::adCount, 2);
+    EXPECT_EQ(shell::FakeLoadingScript::adCount, 2);
     EXPECT_EQ(count(t.e(), "isInterstitialAvailable"), 1);
     t.seconds(1);
-    EXPECT_EQ(FakeLoadingScript::adCount, 2) << "one count per load";
+    EXPECT_EQ(shell::FakeLoadingScript::adCount, 2) << "one count per load";
 }
 
 TEST_F(FakeLoading, PlaceholderBannerShownThenHiddenFromNinetyPercent) {
@@ -111,7 +111,7 @@ TEST_F(FakeLoading, PlaceholderBannerShownThenHiddenFromNinetyPercent) {
     shell::clearAdCallRecord(t.e());
     auto* box = t->findAny("BannerBox");
 
-    FakeLoadingScript::LoadScene("");
+    shell::FakeLoadingScript::LoadScene("");
     EXPECT_TRUE(box->activeSelf());
     EXPECT_EQ(count(t.e(), "ShowBanner MEDIUM_RECTANGLE BOTTOM_LEFT"), 0);
     t.seconds(1.75);  // 87.5 %
@@ -130,7 +130,7 @@ TEST_F(FakeLoading, BackgroundIsPickedFromTheListOrLeftAlone) {
         testsupport::TestEngine t(dir.path());
         ASSERT_TRUE(t.open("Main"));
         t.step();
-        FakeLoadingScript::LoadScene("");
+        shell::FakeLoadingScript::LoadScene("");
         EXPECT_EQ(t->findAny("Bg")->sprite()->frame, "kitchen-plain");
     }
     testsupport::SceneFolder dir(Scenes{{"Main", overlayScene(false, R"(["kitchen-window", "kitchen-shelf"])")}});
@@ -139,7 +139,7 @@ TEST_F(FakeLoading, BackgroundIsPickedFromTheListOrLeftAlone) {
     t.step();
     bool seen[2] = {false, false};
     for (int i = 0; i < 40; ++i) {
-        FakeLoadingScript::LoadScene("");
+        shell::FakeLoadingScript::LoadScene("");
         const std::string& f = t->findAny("Bg")->sprite()->frame;
         ASSERT_TRUE(f == "kitchen-window" || f == "kitchen-shelf") << f;
         seen[f == "kitchen-shelf"] = true;

@@ -314,7 +314,7 @@ TEST_P(wholeMonkey, RandomFingersFromEveryScene) {
         highest1 = std::max(highest1, m.highestSceneOneCount());
         highest3 = std::max(highest3, m.highestSceneThreeCount());
     }
-    std::printf("seed %u, %lld frames: %zu of %zu scenes reached; highest scenes::SceneOne count %d, scenes::SceneThree count %d\n",
+    std::printf("seed %u, %lld frames: %zu of %zu scenes reached; highest SceneOne count %d, SceneThree count %d\n",
                 baseSeed, total, seen.size(), scenes.size(), highest1, highest3);
     // The fingers must get somewhere, or the run checks nothing: out of a scene through Play or Next.
     EXPECT_TRUE(seen.count("LoadingScreen")) << "the monkey never left a scene through Next or Play";

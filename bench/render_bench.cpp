@@ -111,8 +111,9 @@ void BM_SoftwareFrameAfterBites(benchmark::State& state) {
         float fx = float(i % 61) / 60.f, fy = float((i / 61) % 50) / 49.f;
         eng::Object* bite = t->instantiate(*depth);
         if (!bite) break;
-        bite->setPosition({scenes::FinalScene::kLeft + (scenes::FinalScene::kRight - scenes::FinalScene::kLeft) * fx,
-                           scenes::FinalScene::kBottom + (scenes::FinalScene::kTop - scenes::FinalScene::kBottom) * fy, 0});
+        using scenes::FinalScene;
+        bite->setPosition({FinalScene::kLeft + (FinalScene::kRight - FinalScene::kLeft) * fx,
+                           FinalScene::kBottom + (FinalScene::kTop - FinalScene::kBottom) * fy, 0});
         bite->setParent(parent, true);
     }
     t.step(2);

@@ -51,9 +51,10 @@ void BannerObject::RequestBanner() {
     bannerView = eng::ads::sdk().createBannerView(advertisementID, selectedAdSize, AdPosition::top);
     ++serial_;
     std::weak_ptr<BannerObject> self = weak_from_this();
-    bannerView->OnBannerAdLoaded += onMainThread(AdManager::events(), self, serial_, &BannerObject::HandleAdLoaded);
-    bannerView->OnBannerAdLoadFailed += onMainThread(AdManager::events(), self, serial_, &BannerObject::HandleAdFailedToLoad);
-    bannerView->OnAdClosed += onMainThread(AdManager::events(), self, serial_, &BannerObject::HandleAdClosed);
+    auto events = AdManager::events();
+    bannerView->OnBannerAdLoaded += onMainThread(events, self, serial_, &BannerObject::HandleAdLoaded);
+    bannerView->OnBannerAdLoadFailed += onMainThread(events, self, serial_, &BannerObject::HandleAdFailedToLoad);
+    bannerView->OnAdClosed += onMainThread(events, self, serial_, &BannerObject::HandleAdClosed);
     isBannerLoaded = false;
     isBannerShown = false;
     bannerView->loadAd(CreateAdRequest());

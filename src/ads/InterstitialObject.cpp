@@ -12,9 +12,10 @@ void InterstitialObject::RequestInterstitial() {
     interstitial = eng::ads::sdk().createInterstitialAd(advertisementID);
     ++serial_;
     std::weak_ptr<InterstitialObject> self = weak_from_this();
-    interstitial->OnAdLoaded += onMainThread(AdManager::events(), self, serial_, &InterstitialObject::HandleOnAdLoaded);
-    interstitial->OnAdFailedToLoad += onMainThread(AdManager::events(), self, serial_, &InterstitialObject::HandleOnAdFailedToLoad);
-    interstitial->OnAdClosed += onMainThread(AdManager::events(), self, serial_, &InterstitialObject::HandleOnAdClosed);
+    auto events = AdManager::events();
+    interstitial->OnAdLoaded += onMainThread(events, self, serial_, &InterstitialObject::HandleOnAdLoaded);
+    interstitial->OnAdFailedToLoad += onMainThread(events, self, serial_, &InterstitialObject::HandleOnAdFailedToLoad);
+    interstitial->OnAdClosed += onMainThread(events, self, serial_, &InterstitialObject::HandleOnAdClosed);
     interstitial->loadAd(CreateAdRequest());
 }
 

@@ -13,11 +13,12 @@ void RewardedVideoObject::RequestRewardBasedVideo() {
     rewardBasedVideo = eng::ads::sdk().createRewardedAd(advertisementID);
     ++serial_;
     std::weak_ptr<RewardedVideoObject> self = weak_from_this();
+    auto events = AdManager::events();
     auto& ad = *rewardBasedVideo;
-    ad.OnAdLoaded += onMainThread(AdManager::events(), self, serial_, &RewardedVideoObject::HandleRewardedAdLoaded);
-    ad.OnAdFailedToLoad += onMainThread(AdManager::events(), self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToLoad);
-    ad.OnAdFailedToShow += onMainThread(AdManager::events(), self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToShow);
-    ad.OnUserEarnedReward += onMainThread(AdManager::events(), self, serial_, &RewardedVideoObject::HandleUserEarnedReward);
+    ad.OnAdLoaded += onMainThread(events, self, serial_, &RewardedVideoObject::HandleRewardedAdLoaded);
+    ad.OnAdFailedToLoad += onMainThread(events, self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToLoad);
+    ad.OnAdFailedToShow += onMainThread(events, self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToShow);
+    ad.OnUserEarnedReward += onMainThread(events, self, serial_, &RewardedVideoObject::HandleUserEarnedReward);
     ad.loadAd(CreateAdRequest());
 }
 

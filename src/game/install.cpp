@@ -16,7 +16,9 @@ void install(eng::Engine& engine) {
     engine.gameState().set = [e = &engine](std::string_view f, std::string_view v) {
         return state::GameManager::of(*e).set(f, v);
     };
-    engine.probes().draggable = [](const eng::Object& o) { return o.get<behaviours::Drag>() || o.get<behaviours::Drag1>(); };
+    engine.probes().draggable = [](const eng::Object& o) {
+        return o.get<behaviours::Drag>() || o.get<behaviours::Drag1>();
+    };
     engine.probes().button = [](const eng::Object& o) -> std::optional<eng::GameProbes::Button> {
         auto* b = o.get<behaviours::SceneButton>();
         if (!b) return std::nullopt;

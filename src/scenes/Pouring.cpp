@@ -323,7 +323,8 @@ void land(eng::Behaviour& controller, const Table& table, std::string_view lande
 
 behaviours::Drag* invite(eng::Behaviour& controller, const Table& table, const Ingredient& row) {
     eng::Object* o = controller.find(row.name);
-    behaviours::Drag* d = behaviours::Drag::attach(o, {.controller = &controller.object(), .ingredient = &row.drag, .bowl = table.bowl});
+    auto* d =
+        behaviours::Drag::attach(o, {.controller = &controller.object(), .ingredient = &row.drag, .bowl = table.bowl});
     behaviours::Drag::wobble(o, row.invite);
     return d;
 }

@@ -269,7 +269,8 @@ TEST_F(AdsTest, FallbackFamilies) {
             auto type = AdManager::arrayOfBannerID->at(i).bannerAdType;
             EXPECT_EQ(type, target ? c.requested : *ads::bannerAdTypeNamed(c.config[i].first)) << i;
             EXPECT_EQ(sdk.bannersCreated(prefix + c.config[i].second), target ? 2 : 1) << i;
-            if (target) EXPECT_EQ(sdk.banner(prefix + c.config[i].second)->size, ads::BannerObject::sizeFor(c.requested));
+            if (target)
+                EXPECT_EQ(sdk.banner(prefix + c.config[i].second)->size, ads::BannerObject::sizeFor(c.requested));
         }
         EXPECT_EQ(sdk.banners.size(), created + (c.expectedEntry >= 0 ? 1 : 0));
         for (auto& b : sdk.banners) EXPECT_FALSE(b->visible);

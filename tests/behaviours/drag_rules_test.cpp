@@ -107,7 +107,7 @@ protected:
 
 TEST(DragZones, BoundsAreStrict) {
     using namespace behaviours;
-    for (const behaviours::DragZone& z : {scenes::sceneOnePours().bowl, kScene1Mixer, kScene1Spoon, kScene2Bowl, kScene2MoldBack,
+    for (const DragZone& z : {scenes::sceneOnePours().bowl, kScene1Mixer, kScene1Spoon, kScene2Bowl, kScene2MoldBack,
                               scenes::sceneThreePours().bowl, kScene3Mixer, kScene4CreamBowl, kScene4Cake}) {
         const float cx = (z.xMin + z.xMax) / 2, cy = (z.yMin + z.yMax) / 2;
         EXPECT_TRUE(z.contains({cx, cy, 0}));
@@ -207,7 +207,8 @@ TEST_F(DragTest, AnIngredientPlaysTheRowItsControllerHandedWhateverTheController
                               .drop = {.x = 1.5f, .y = 2.5f},
                               .release = {.wobble = 7, .frame = "flour-with-shadow"},
                               .message = "Rotate_salt"};
-    obj("Flour")->get<behaviours::Drag>()->handOver({.controller = kitchen, .ingredient = &row, .bowl = {-1, 1, -1, 1}});
+    obj("Flour")->get<behaviours::Drag>()->handOver(
+        {.controller = kitchen, .ingredient = &row, .bowl = {-1, 1, -1, 1}});
     grab("Flour");
     EXPECT_EQ(obj("Flour")->sprite()->frame, "flour");
     t.moveTo(2, -2);  // outside the handed bowl
@@ -305,7 +306,8 @@ TEST_F(DragTest, SceneTwoMoldFirstIntoTheOvenThenBack) {
     t.seconds(0.5);
     EXPECT_AT(obj("mold"), 0.8f, 0.19f);
 
-    behaviours::Drag::attach(obj("mold"), {.controller = obj("Scene_2")});  // the controller gives it back when the oven opens
+    // the controller gives it back when the oven opens
+    behaviours::Drag::attach(obj("mold"), {.controller = obj("Scene_2")});
     grab("mold");
     EXPECT_TRUE(testsupport::logged("Inture_condition") == false);
     t.moveTo(0.8f, 0.95f);  // not on the way back yet

@@ -15,7 +15,8 @@
 namespace {
 
 bool isTarget(const eng::Object& o) {
-    return o.get<behaviours::SceneButton>() || o.tag.starts_with("Scene") || o.getByType("Drag") || o.getByType("Drag1");
+    return o.get<behaviours::SceneButton>() || o.tag.starts_with("Scene") || o.getByType("Drag") ||
+           o.getByType("Drag1");
 }
 
 TEST(TouchAreas, EveryTargetIsAtLeastOneUnitSquare) {

@@ -111,6 +111,7 @@ void BM_SoftwareFrameAfterBites(benchmark::State& state) {
         float fx = float(i % 61) / 60.f, fy = float((i / 61) % 50) / 49.f;
         eng::Object* bite = t->instantiate(*depth);
         if (!bite) break;
+        using scenes::FinalScene;
         bite->setPosition({FinalScene::kLeft + (FinalScene::kRight - FinalScene::kLeft) * fx,
                            FinalScene::kBottom + (FinalScene::kTop - FinalScene::kBottom) * fy, 0});
         bite->setParent(parent, true);

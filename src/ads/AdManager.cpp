@@ -5,9 +5,9 @@
 #include "ads/MainThreadQueue.h"
 #include "platform/scene/object.h"
 
-namespace Brightmoor {
+namespace ads {
 
-DC_REGISTER_BEHAVIOUR(Brightmoor::AdManager);
+DC_REGISTER_BEHAVIOUR(ads::AdManager);
 
 namespace {
 
@@ -146,7 +146,7 @@ void AdManager::awake() {
     arrayOfInterstitialID = Android_arrayOfInterstitialID;
     arrayOfRewardedVideoID = Android_arrayOfRewardedVideoID;
     hookEngine_ = &engine();
-    hook_ = hookEngine_->addFrameHook([] { adEvents()->drain(); });
+    hook_ = hookEngine_->addFrameHook([q = events_] { q->drain(); });
 }
 
 void AdManager::start() {
@@ -167,7 +167,7 @@ void AdManager::update() {
 void AdManager::onDestroy() { leave(); }
 
 void AdManager::leave() {
-    if (hook_ && hookEngine_ && eng::Engine::currentOrNull() == hookEngine_) hookEngine_->removeFrameHook(hook_);
+    if (hook_ && hookEngine_) hookEngine_->removeFrameHook(hook_);
     hook_ = 0;
     hookEngine_ = nullptr;
     if (instance == this) instance = nullptr;
@@ -184,8 +184,8 @@ void AdManager::Initialize() {
     config.setSameAppKeyEnabled(true);
     sdk.setRequestConfiguration(config.build());
     sdk.setMediationConsent("gdpr.consent", IsGDPRConsentGiven());
-    sdk.initialize([q = adEvents()](const eng::ads::InitializationStatus& status) {
-        q->post([status] { OnInitializationComplete(status); });
+    sdk.initialize([q = events()](const eng::ads::InitializationStatus& status) {
+        if (q) q->post([status] { OnInitializationComplete(status); });
     });
 }
 
@@ -363,18 +363,20 @@ void AdManager::ShowRewardBasedVideo(std::function<void()> onReward) {
 
 // ---- consent, network, delayed calls -------------------------------------------------------------------------
 
+eng::Engine* AdManager::managerEngine() { return instance ? &instance->engine() : nullptr; }
+
 // Consent for a child's data is a parent's to give: until "GDPR" holds 1, there is none.
 bool AdManager::IsGDPRConsentGiven() {
-    eng::Engine* e = eng::Engine::currentOrNull();
+    eng::Engine* e = managerEngine();
     return e && e->prefs().getInt("GDPR", 0) == 1;
 }
 
 void AdManager::SetGDPRConsent(int value) {
-    if (eng::Engine* e = eng::Engine::currentOrNull()) e->prefs().setInt("GDPR", value);
+    if (eng::Engine* e = managerEngine()) e->prefs().setInt("GDPR", value);
 }
 
 bool AdManager::IsInternetAvailable() {
-    eng::Engine* e = eng::Engine::currentOrNull();
+    eng::Engine* e = managerEngine();
     return e && e->network().reachability() != eng::Reachability::notReachable;
 }
 
@@ -402,7 +404,10 @@ void AdManager::callAfterDelayOnInstance(std::function<void()> action, int secon
     if (instance) instance->CallAfterDelay(std::move(action), seconds);
 }
 
+std::shared_ptr<MainThreadQueue> AdManager::events() { return instance ? instance->events_ : nullptr; }
+
 void AdManager::resetClassState() {
+    if (instance) instance->events_->clear();
     instance = nullptr;
     IS_DEBUG_ALLOWED = true;
     isAdInit = false;
@@ -420,7 +425,6 @@ void AdManager::resetClassState() {
     bannerHolds = 0;
     heldBanners.clear();
     bannersToComeBack = false;
-    adEvents()->clear();
 }
 
 // ---- fields for sessions and tests ---------------------------------------------------------------------------
@@ -452,4 +456,4 @@ const eng::MessageTable& AdManager::messages() const {
     return t;
 }
 
-}  // namespace Brightmoor
+}  // namespace ads

@@ -4,8 +4,8 @@
 // keeps one slot per configured ad unit. The scenes call its class-wide operations without a reference; each
 // does nothing while advertising is not ready.
 //
-// Threads: everything here runs on the main thread. The SDK's events reach it through MainThreadQueue, which
-// the manager drains once a frame from an engine frame hook.
+// Threads: everything here runs on the main thread. The SDK's events reach it through the manager's own
+// MainThreadQueue, which it drains once a frame from its engine's frame hook.
 #pragma once
 
 #include <functional>
@@ -17,11 +17,12 @@
 #include "ads/BannerObject.h"
 #include "ads/BannerTypes.h"
 #include "ads/InterstitialObject.h"
+#include "ads/MainThreadQueue.h"
 #include "ads/RewardedVideoObject.h"
 #include "platform/ads/ads_sdk.h"
 #include "platform/engine/engine.h"
 
-namespace Brightmoor {
+namespace ads {
 
 // Configuration lists are shared between the manager's settings and the active configuration, so that the
 // banner fallback's overwrite of an entry is seen through both.
@@ -99,6 +100,9 @@ public:
     // What the slots use for their retries: the delayed call on `instance` (nothing when there is none).
     static void callAfterDelayOnInstance(std::function<void()> action, int seconds);
 
+    // The queue the SDK's events go to: the current manager's; null when there is none.
+    static std::shared_ptr<MainThreadQueue> events();
+
     // A fresh process: every class-wide value back to its initial state, pending SDK events dropped.
     static void resetClassState();
 
@@ -118,6 +122,8 @@ public:
 private:
     eng::Sequence DelayedCall(std::function<void()> action, int seconds);
     static bool ready();
+    // The engine the current manager lives in (its preferences, its network); null when there is none.
+    static eng::Engine* managerEngine();
     static void SetupBanners(const BannerList& config, std::vector<std::shared_ptr<BannerObject>>& slots);
     static void RequestInterstitialAds();
     static void RequestRewardBasedVideoAds();
@@ -130,8 +136,9 @@ private:
     void initializeMessage() { Initialize(); }
 
     bool duplicate_ = false;
+    std::shared_ptr<MainThreadQueue> events_ = std::make_shared<MainThreadQueue>();
     int hook_ = 0;
     eng::Engine* hookEngine_ = nullptr;
 };
 
-}  // namespace Brightmoor
+}  // namespace ads

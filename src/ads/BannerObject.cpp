@@ -5,7 +5,7 @@
 #include "ads/AdManager.h"
 #include "ads/SlotEvents.h"
 
-namespace Brightmoor {
+namespace ads {
 
 using eng::ads::AdPosition;
 using eng::ads::AdSize;
@@ -51,9 +51,10 @@ void BannerObject::RequestBanner() {
     bannerView = eng::ads::sdk().createBannerView(advertisementID, selectedAdSize, AdPosition::top);
     ++serial_;
     std::weak_ptr<BannerObject> self = weak_from_this();
-    bannerView->OnBannerAdLoaded += detail::onMainThread(self, serial_, &BannerObject::HandleAdLoaded);
-    bannerView->OnBannerAdLoadFailed += detail::onMainThread(self, serial_, &BannerObject::HandleAdFailedToLoad);
-    bannerView->OnAdClosed += detail::onMainThread(self, serial_, &BannerObject::HandleAdClosed);
+    auto events = AdManager::events();
+    bannerView->OnBannerAdLoaded += onMainThread(events, self, serial_, &BannerObject::HandleAdLoaded);
+    bannerView->OnBannerAdLoadFailed += onMainThread(events, self, serial_, &BannerObject::HandleAdFailedToLoad);
+    bannerView->OnAdClosed += onMainThread(events, self, serial_, &BannerObject::HandleAdClosed);
     isBannerLoaded = false;
     isBannerShown = false;
     bannerView->loadAd(CreateAdRequest());
@@ -127,4 +128,4 @@ void BannerObject::HandleAdClosed(const eng::ads::EventArgs&) {
     AdManager::debugLog("HandleAdClosed event received");
 }
 
-}  // namespace Brightmoor
+}  // namespace ads

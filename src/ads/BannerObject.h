@@ -12,7 +12,7 @@
 #include "platform/ads/ads_sdk.h"
 #include "platform/base/core.h"
 
-namespace Brightmoor {
+namespace ads {
 
 class BannerObject : public std::enable_shared_from_this<BannerObject> {
 public:
@@ -53,4 +53,4 @@ private:
     std::uint64_t serial_ = 0;  // one per view; events of older views are ignored
 };
 
-}  // namespace Brightmoor
+}  // namespace ads

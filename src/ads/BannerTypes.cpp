@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace Brightmoor {
+namespace ads {
 namespace {
 constexpr std::array<std::string_view, 6> kTypes{"BANNER",           "SMARTBANNER", "ADOPTIVEBANNER",
                                                  "MEDIUM_RECTANGLE", "LEADERBOARD", "BANNER_1"};
@@ -29,4 +29,4 @@ std::optional<BannerAdPosition> bannerAdPositionNamed(std::string_view name) {
     return std::nullopt;
 }
 
-}  // namespace Brightmoor
+}  // namespace ads

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace Brightmoor {
+namespace ads {
 
 // Values as stored in configuration.
 enum class BannerAdType : int {
@@ -38,4 +38,4 @@ std::string_view codeName(BannerAdPosition p);
 std::optional<BannerAdType> bannerAdTypeNamed(std::string_view name);
 std::optional<BannerAdPosition> bannerAdPositionNamed(std::string_view name);
 
-}  // namespace Brightmoor
+}  // namespace ads

@@ -9,9 +9,9 @@
 #include "ads/AdManager.h"
 #include "platform/scene/object.h"
 
-namespace Brightmoor {
+namespace ads {
 
-DC_REGISTER_BEHAVIOUR(Brightmoor::CustomBannerScript);
+DC_REGISTER_BEHAVIOUR(ads::CustomBannerScript);
 
 namespace {
 
@@ -130,4 +130,4 @@ const eng::FieldTable& CustomBannerScript::fields() const {
     return t;
 }
 
-}  // namespace Brightmoor
+}  // namespace ads

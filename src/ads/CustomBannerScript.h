@@ -12,7 +12,7 @@
 #include "platform/ads/ads_sdk.h"
 #include "platform/engine/engine.h"
 
-namespace Brightmoor {
+namespace ads {
 
 class CustomBannerScript : public eng::Behaviour {
     DC_BEHAVIOUR(CustomBannerScript)
@@ -44,4 +44,4 @@ public:
     const eng::FieldTable& fields() const override;
 };
 
-}  // namespace Brightmoor
+}  // namespace ads

@@ -3,7 +3,7 @@
 #include "ads/AdManager.h"
 #include "ads/SlotEvents.h"
 
-namespace Brightmoor {
+namespace ads {
 
 eng::ads::AdRequest InterstitialObject::CreateAdRequest() const { return AdManager::CreateAdRequest(); }
 
@@ -12,9 +12,10 @@ void InterstitialObject::RequestInterstitial() {
     interstitial = eng::ads::sdk().createInterstitialAd(advertisementID);
     ++serial_;
     std::weak_ptr<InterstitialObject> self = weak_from_this();
-    interstitial->OnAdLoaded += detail::onMainThread(self, serial_, &InterstitialObject::HandleOnAdLoaded);
-    interstitial->OnAdFailedToLoad += detail::onMainThread(self, serial_, &InterstitialObject::HandleOnAdFailedToLoad);
-    interstitial->OnAdClosed += detail::onMainThread(self, serial_, &InterstitialObject::HandleOnAdClosed);
+    auto events = AdManager::events();
+    interstitial->OnAdLoaded += onMainThread(events, self, serial_, &InterstitialObject::HandleOnAdLoaded);
+    interstitial->OnAdFailedToLoad += onMainThread(events, self, serial_, &InterstitialObject::HandleOnAdFailedToLoad);
+    interstitial->OnAdClosed += onMainThread(events, self, serial_, &InterstitialObject::HandleOnAdClosed);
     interstitial->loadAd(CreateAdRequest());
 }
 
@@ -47,4 +48,4 @@ void InterstitialObject::HandleOnAdClosed(const eng::ads::EventArgs&) {
     AdManager::debugLog("HandleAdClosed event received");
 }
 
-}  // namespace Brightmoor
+}  // namespace ads

@@ -9,7 +9,7 @@
 
 #include "platform/ads/ads_sdk.h"
 
-namespace Brightmoor {
+namespace ads {
 
 class InterstitialObject : public std::enable_shared_from_this<InterstitialObject> {
 public:
@@ -35,4 +35,4 @@ private:
     std::uint64_t serial_ = 0;
 };
 
-}  // namespace Brightmoor
+}  // namespace ads

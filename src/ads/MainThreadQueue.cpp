@@ -1,6 +1,7 @@
+// The ad events' queue: posting from any thread, draining on the main thread.
 #include "ads/MainThreadQueue.h"
 
-namespace Brightmoor {
+namespace ads {
 
 void MainThreadQueue::post(std::function<void()> task) {
     std::lock_guard lock(m_);
@@ -26,9 +27,4 @@ std::size_t MainThreadQueue::pending() const {
     return tasks_.size();
 }
 
-const std::shared_ptr<MainThreadQueue>& adEvents() {
-    static const std::shared_ptr<MainThreadQueue> q = std::make_shared<MainThreadQueue>();
-    return q;
-}
-
-}  // namespace Brightmoor
+}  // namespace ads

@@ -1,13 +1,12 @@
-// Hands the effects of ads SDK events, raised on any thread, over to the main thread. The ad manager drains it
-// once a frame (an engine frame hook); everything a drained task does happens on the main thread.
+// Hands the effects of ads SDK events, raised on any thread, over to the main thread. Each ad manager owns one
+// and drains it once a frame (an engine frame hook); everything a drained task does happens on the main thread.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <vector>
 
-namespace Brightmoor {
+namespace ads {
 
 class MainThreadQueue {
 public:
@@ -22,7 +21,4 @@ private:
     std::vector<std::function<void()>> tasks_;
 };
 
-// The process's queue; shared so that an SDK thread holding it never outlives it.
-const std::shared_ptr<MainThreadQueue>& adEvents();
-
-}  // namespace Brightmoor
+}  // namespace ads

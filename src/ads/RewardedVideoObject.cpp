@@ -4,7 +4,7 @@
 #include "ads/SlotEvents.h"
 #include "platform/base/core.h"
 
-namespace Brightmoor {
+namespace ads {
 
 eng::ads::AdRequest RewardedVideoObject::CreateAdRequest() const { return AdManager::CreateAdRequest(); }
 
@@ -13,11 +13,12 @@ void RewardedVideoObject::RequestRewardBasedVideo() {
     rewardBasedVideo = eng::ads::sdk().createRewardedAd(advertisementID);
     ++serial_;
     std::weak_ptr<RewardedVideoObject> self = weak_from_this();
+    auto events = AdManager::events();
     auto& ad = *rewardBasedVideo;
-    ad.OnAdLoaded += detail::onMainThread(self, serial_, &RewardedVideoObject::HandleRewardedAdLoaded);
-    ad.OnAdFailedToLoad += detail::onMainThread(self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToLoad);
-    ad.OnAdFailedToShow += detail::onMainThread(self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToShow);
-    ad.OnUserEarnedReward += detail::onMainThread(self, serial_, &RewardedVideoObject::HandleUserEarnedReward);
+    ad.OnAdLoaded += onMainThread(events, self, serial_, &RewardedVideoObject::HandleRewardedAdLoaded);
+    ad.OnAdFailedToLoad += onMainThread(events, self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToLoad);
+    ad.OnAdFailedToShow += onMainThread(events, self, serial_, &RewardedVideoObject::HandleRewardedAdFailedToShow);
+    ad.OnUserEarnedReward += onMainThread(events, self, serial_, &RewardedVideoObject::HandleUserEarnedReward);
     ad.loadAd(CreateAdRequest());
 }
 
@@ -68,4 +69,4 @@ void RewardedVideoObject::HandleUserEarnedReward(const eng::ads::Reward& reward)
                         reward.type);
 }
 
-}  // namespace Brightmoor
+}  // namespace ads

@@ -10,7 +10,7 @@
 
 #include "platform/ads/ads_sdk.h"
 
-namespace Brightmoor {
+namespace ads {
 
 class RewardedVideoObject : public std::enable_shared_from_this<RewardedVideoObject> {
 public:
@@ -39,4 +39,4 @@ private:
     std::uint64_t serial_ = 0;
 };
 
-}  // namespace Brightmoor
+}  // namespace ads

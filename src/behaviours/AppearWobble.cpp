@@ -4,6 +4,8 @@
 
 #include "platform/scene/tween.h"
 
+namespace behaviours {
+
 DC_REGISTER_BEHAVIOUR(AppearWobble);
 
 namespace {
@@ -29,3 +31,5 @@ void AppearWobble::update() {
     }
     first_ = false;
 }
+
+}  // namespace behaviours

@@ -8,6 +8,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace behaviours {
+
 class AppearWobble : public eng::Behaviour {
     DC_BEHAVIOUR(AppearWobble)
 public:
@@ -20,3 +22,5 @@ private:
     std::vector<bool> wasShown_;
     bool first_ = true;
 };
+
+}  // namespace behaviours

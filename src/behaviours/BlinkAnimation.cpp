@@ -1,5 +1,7 @@
 #include "behaviours/BlinkAnimation.h"
 
+namespace behaviours {
+
 DC_REGISTER_BEHAVIOUR(BlinkAnimation);
 
 void BlinkAnimation::configure(const eng::Settings& s) {
@@ -46,3 +48,5 @@ eng::Sequence BlinkAnimation::repeatAnimation2(std::string name) {
         target->sprite()->setFrame(*it);
     }
 }
+
+}  // namespace behaviours

@@ -10,6 +10,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace behaviours {
+
 class BlinkAnimation : public eng::Behaviour {
     DC_BEHAVIOUR(BlinkAnimation)
 public:
@@ -29,3 +31,5 @@ public:
 private:
     void statCardAnimation() { waitforAnim(); }
 };
+
+}  // namespace behaviours

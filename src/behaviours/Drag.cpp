@@ -7,6 +7,8 @@
 #include "platform/scene/tween.h"
 #include "state/GameManager.h"
 
+namespace behaviours {
+
 DC_REGISTER_BEHAVIOUR(Drag);
 DC_REGISTER_BEHAVIOUR(Drag1);
 
@@ -82,7 +84,7 @@ void Drag::tell(std::string_view message) {
 
 void Drag::onPress() {
     commonPress();
-    GameManager::Instance().Position = object().position();
+    state::GameManager::of(engine()).Position = object().position();
 
     if (const IngredientRules* in = orders_.ingredient) {
         if (in->press.stopShake) eng::stopTweens(&object(), eng::TweenKind::shake);
@@ -156,7 +158,7 @@ bool Drag::sceneOneRules(Vec3 p) {
 
     if (name == "mixer") {
         engine().destroy("Spoon");  // the child chose the mixer
-        if (dragzones::kScene1Mixer.contains(p)) {
+        if (kScene1Mixer.contains(p)) {
             kit::burst(find("Bubble_particle"));
             kit::burst(find("Particle_Star"));
             for (auto layer : orders_.layers) fade(find(layer), layer == kSlowLayer ? -0.01f : -0.05f);
@@ -171,7 +173,7 @@ bool Drag::sceneOneRules(Vec3 p) {
         }
     } else if (name == "Spoon") {
         engine().destroy("mixer");
-        if (dragzones::kScene1Spoon.contains(p)) {
+        if (kScene1Spoon.contains(p)) {
             kit::burst(find("Particle_Star1"));
             for (auto layer : orders_.layers) fade(find(layer), -0.05f);
             if (!kit::playing(find("Mixing"))) kit::play(find("Mixing"));
@@ -186,10 +188,10 @@ bool Drag::sceneOneRules(Vec3 p) {
 
 bool Drag::sceneTwoRules(Vec3 p) {
     const std::string& name = object().name();
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     if (name == "Bowl") {
         engine().destroy("indicator");
-        if (dragzones::kScene2Bowl.contains(p)) {
+        if (kScene2Bowl.contains(p)) {
             eng::moveTo(&object(), {.x = 0.4075f, .y = 1.6641f}, {.time = 0.5, .ease = Ease::easeInOutBounce});
             tell("Rotate_Bowl");
             object().remove(this);
@@ -198,7 +200,7 @@ bool Drag::sceneTwoRules(Vec3 p) {
     } else if (name == "mold") {
         if (gm.CheckIn) {
             eng::log("Inture_condition");
-            if (dragzones::kScene2MoldBack.contains(p)) {
+            if (kScene2MoldBack.contains(p)) {
                 if (auto* mold = find("mold")) {
                     mold->setLocalPosition({-3.759f, -0.9143f, 0});
                     mold->setLocalScale({0.5f, 0.5f, 0});
@@ -211,7 +213,7 @@ bool Drag::sceneTwoRules(Vec3 p) {
         } else {
             engine().destroy("indicator1");
             eng::log("Infalse_condition");
-            if (dragzones::kScene2Bowl.contains(p)) {
+            if (kScene2Bowl.contains(p)) {
                 gm.CheckIn = true;
                 if (auto* mold = find("mold")) {
                     mold->setLocalScale({1, 1, 0});
@@ -231,7 +233,7 @@ bool Drag::sceneThreeRules(Vec3 p) {
     if (dropIngredient(p)) return true;
     if (object().name() != "mixer") return false;
 
-    if (dragzones::kScene3Mixer.contains(p)) {
+    if (kScene3Mixer.contains(p)) {
         kit::burst(find("Particle_Star"));
         kit::burst(find("Bubble_particle"));
         for (auto layer : orders_.layers) fade(find(layer), -0.075f);
@@ -239,7 +241,7 @@ bool Drag::sceneThreeRules(Vec3 p) {
         auto* butter2 = find("butter2");
         if (butter2 && butter2->sprite() && butter2->sprite()->color.a <= 0.8f) {
             if (auto* fruit = find("B_fruit")) {
-                kit::frame(fruit, "f-m" + std::to_string(GameManager::Instance().i_isObj));
+                kit::frame(fruit, "f-m" + std::to_string(state::GameManager::of(engine()).i_isObj));
                 fruit->setLocalScale({1, 1, 0});
             }
             if (auto* pieces = find("Fruit")) {
@@ -258,9 +260,9 @@ bool Drag::sceneThreeRules(Vec3 p) {
 
 void Drag::sceneFourRules(Vec3 p) {
     engine().destroy("indicator");
-    const int n = GameManager::Instance().i_isObj;
+    const int n = state::GameManager::of(engine()).i_isObj;
     if (!InColor) {
-        if (dragzones::kScene4CreamBowl.contains(p)) {
+        if (kScene4CreamBowl.contains(p)) {
             kit::frame(find("color"), "spoon" + std::to_string(n));
             kit::frame(find("cake_color"), "cake" + std::to_string(n));
             if (auto* cream = find("cream")) cream->setLocalScale({1, 0.8f, 0});
@@ -268,7 +270,7 @@ void Drag::sceneFourRules(Vec3 p) {
         }
         return;
     }
-    if (dragzones::kScene4Cake.contains(p)) {
+    if (kScene4Cake.contains(p)) {
         kit::burst(find("Particle_Star"));
         fade(find("color"), -0.002f);
         fade(find("cake_color"), 0.002f);
@@ -284,7 +286,7 @@ void Drag::sceneFourRules(Vec3 p) {
 
 void Drag::onRelease() {
     commonRelease();
-    object().setPosition(GameManager::Instance().Position);
+    object().setPosition(state::GameManager::of(engine()).Position);
 
     if (const IngredientRules* in = orders_.ingredient; in && in->release.wobble != 0) {
         wobble(&object(), in->release.wobble);
@@ -308,3 +310,5 @@ void Drag::onRelease() {
         mixerRests("final_layer", false);
     }
 }
+
+}  // namespace behaviours

@@ -28,6 +28,8 @@
 #include "platform/base/event.h"
 #include "platform/scene/tween.h"
 
+namespace behaviours {
+
 // The part both handlers share: follow the finger with the grab offset and raise the events.
 class DragFollow : public eng::Behaviour {
 public:
@@ -115,7 +117,6 @@ private:
 };
 
 // The tools' zones (the ingredients' bowl comes with their scene's table).
-namespace dragzones {
 inline constexpr DragZone kScene1Mixer{-0.8f, 0.8f, 0.6f, 1.7f};
 inline constexpr DragZone kScene1Spoon{-2.09f, 0.43f, -0.83f, 1.17f};
 inline constexpr DragZone kScene2Bowl{0.5f, 4.33f, -0.89f, 2.72f};
@@ -123,4 +124,5 @@ inline constexpr DragZone kScene2MoldBack{-4.9f, 0.5f, -2.68f, 0.91f};
 inline constexpr DragZone kScene3Mixer{-2.5f, 0.39f, -0.3f, 0.53f};
 inline constexpr DragZone kScene4CreamBowl{-4.31f, -1.48f, -0.66f, 0.51f};
 inline constexpr DragZone kScene4Cake{0.37f, 3.89f, -1.45f, 1.741f};
-}  // namespace dragzones
+
+}  // namespace behaviours

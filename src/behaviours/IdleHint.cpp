@@ -7,6 +7,8 @@
 #include "behaviours/SceneButton.h"
 #include "platform/scene/tween.h"
 
+namespace behaviours {
+
 DC_REGISTER_BEHAVIOUR(IdleHint);
 
 namespace {
@@ -217,3 +219,5 @@ void IdleHint::update() {
     shownFor_ += engine().deltaTime();
     place(std::fmod(shownFor_, kCycle));
 }
+
+}  // namespace behaviours

@@ -27,6 +27,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace behaviours {
+
 class IdleHint : public eng::Behaviour {
     DC_BEHAVIOUR(IdleHint)
 public:
@@ -72,3 +74,5 @@ private:
     double shownFor_ = 0;
     eng::ObjectRef lastItem_;  // the item of the latest live drag or stir: the one that is not "not yet"
 };
+
+}  // namespace behaviours

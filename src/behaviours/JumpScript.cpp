@@ -2,6 +2,8 @@
 
 #include "platform/scene/tween.h"
 
+namespace behaviours {
+
 DC_REGISTER_BEHAVIOUR(JumpScript);
 
 void JumpScript::start() {
@@ -16,3 +18,5 @@ void JumpScript::start() {
     opt.loop = eng::Loop::pingPong;
     eng::moveTo(&object(), to, opt);
 }
+
+}  // namespace behaviours

@@ -4,8 +4,12 @@
 
 #include "platform/engine/engine.h"
 
+namespace behaviours {
+
 class JumpScript : public eng::Behaviour {
     DC_BEHAVIOUR(JumpScript)
 public:
     void start() override;
 };
+
+}  // namespace behaviours

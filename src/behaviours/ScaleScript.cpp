@@ -2,6 +2,8 @@
 
 #include "platform/scene/tween.h"
 
+namespace behaviours {
+
 DC_REGISTER_BEHAVIOUR(ScaleScript);
 
 void ScaleScript::start() {
@@ -9,3 +11,5 @@ void ScaleScript::start() {
     eng::scaleTo(&object(), {.x = s.x + 0.1f, .y = s.y + 0.1f},
                  {.time = 0.5, .ease = eng::Ease::linear, .loop = eng::Loop::pingPong});
 }
+
+}  // namespace behaviours

@@ -3,8 +3,12 @@
 
 #include "platform/engine/engine.h"
 
+namespace behaviours {
+
 class ScaleScript : public eng::Behaviour {
     DC_BEHAVIOUR(ScaleScript)
 public:
     void start() override;
 };
+
+}  // namespace behaviours

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace behaviours {
+
 DC_REGISTER_BEHAVIOUR(SceneButton);
 
 void SceneButton::configure(const eng::Settings& s) {
@@ -186,3 +188,5 @@ eng::Sequence SceneButton::handlePress() {
     show(upFrame_);
     buttonDown = false;
 }
+
+}  // namespace behaviours

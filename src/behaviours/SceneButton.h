@@ -27,6 +27,8 @@
 #include "platform/engine/engine.h"
 #include "platform/base/event.h"
 
+namespace behaviours {
+
 class SceneButton : public eng::Behaviour {
     DC_BEHAVIOUR(SceneButton)
 public:
@@ -81,3 +83,5 @@ private:
     bool startEnabled_ = true;
     unsigned animId_ = 0;
 };
+
+}  // namespace behaviours

@@ -5,7 +5,10 @@
 #include "ads/AdManager.h"
 #include "platform/ads/simulated_sdk.h"
 #include "platform/engine/engine.h"
+#include "game/install.h"
 #include "platform/session/session.h"
+
+namespace game {
 
 namespace {
 
@@ -20,7 +23,7 @@ struct AdsRig {
 
 // A banner of that size type (its configured type now) is on screen, in any of the three lists.
 bool bannerShown(eng::ads::SimulatedAdsSdk& sim, const std::string& typeName) {
-    using namespace Brightmoor;
+    using namespace ads;
     auto type = bannerAdTypeNamed(typeName);
     if (!type) return false;
     auto scan = [&](const BannerList& config, const std::vector<std::shared_ptr<BannerObject>>& slots) {
@@ -38,7 +41,7 @@ bool bannerShown(eng::ads::SimulatedAdsSdk& sim, const std::string& typeName) {
 
 void installAds(eng::Engine& engine) {
     eng::ads::setSdk(nullptr);
-    Brightmoor::AdManager::resetClassState();
+    ads::AdManager::resetClassState();
     auto rig = std::make_unique<AdsRig>();
     rig->sim = std::make_unique<eng::ads::SimulatedAdsSdk>(engine);
     eng::ads::SimulatedAdsSdk* s = rig->sim.get();
@@ -58,3 +61,5 @@ eng::AdsControl* adsControl(eng::Engine& engine) {
     auto* rig = engine.kept<AdsRig>();
     return rig ? &rig->control : nullptr;
 }
+
+}  // namespace game

@@ -8,8 +8,11 @@ class Engine;
 struct AdsControl;
 }  // namespace eng
 
+namespace game {
+
 // A fresh run of the game's advertising on this engine: the ad manager's class-wide state starts over and the
-// simulated SDK (drawn through the engine's overlays) answers its requests.
+// simulated SDK (drawn through the engine's overlays) answers its requests. Its session controls are
+// game::adsControl (game/install.h).
 void installAds(eng::Engine& engine);
-// The session controls of the engine's SDK; null before installAds.
-eng::AdsControl* adsControl(eng::Engine& engine);
+
+}  // namespace game

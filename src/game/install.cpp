@@ -11,20 +11,22 @@
 namespace game {
 
 void install(eng::Engine& engine) {
-    GameManager::resetForNewRun();
-    engine.gameState().get = [](std::string_view f) { return GameManager::Instance().get(f); };
-    engine.gameState().set = [](std::string_view f, std::string_view v) { return GameManager::Instance().set(f, v); };
-    engine.probes().draggable = [](const eng::Object& o) { return o.get<Drag>() || o.get<Drag1>(); };
+    state::GameManager::startOn(engine);
+    engine.gameState().get = [e = &engine](std::string_view f) { return state::GameManager::of(*e).get(f); };
+    engine.gameState().set = [e = &engine](std::string_view f, std::string_view v) {
+        return state::GameManager::of(*e).set(f, v);
+    };
+    engine.probes().draggable = [](const eng::Object& o) {
+        return o.get<behaviours::Drag>() || o.get<behaviours::Drag1>();
+    };
     engine.probes().button = [](const eng::Object& o) -> std::optional<eng::GameProbes::Button> {
-        auto* b = o.get<SceneButton>();
+        auto* b = o.get<behaviours::SceneButton>();
         if (!b) return std::nullopt;
         return eng::GameProbes::Button{.enabled = b->enabled(), .releaseMessage = b->ActionUp};
     };
     engine.setRefusedLoadScene("MainMenu");
-    shell::settings::install(engine);
+    shell::GrownUpSettings::install(engine);
     installAds(engine);
 }
-
-eng::AdsControl* adsControl(eng::Engine& engine) { return ::adsControl(engine); }
 
 }  // namespace game

@@ -1,11 +1,13 @@
 #include "scenes/EatScript.h"
 
+namespace scenes {
+
 DC_REGISTER_BEHAVIOUR(EatScript);
 
 void EatScript::onPress() {
     auto& in = engine().input();
     offset = engine().camera().screenToWorld(in.pointerScreen(), screenPoint.z);
-    fsScript.AddMask(offset.x, offset.y);
+    fsScript.AddMask(engine(), offset.x, offset.y);
     // A finger needs no pointer on screen; a mouse does, or the end buttons would have to be found blind.
     if (in.pointerIsTouch()) in.setCursorVisible(false);
     else in.setCursorVisible(true);
@@ -23,3 +25,5 @@ const eng::FieldTable& EatScript::fields() const {
                                    eng::field<&EatScript::screenPoint>("screenPoint")};
     return t;
 }
+
+}  // namespace scenes

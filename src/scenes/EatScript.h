@@ -9,6 +9,8 @@
 #include "platform/engine/engine.h"
 #include "scenes/FinalScene.h"
 
+namespace scenes {
+
 class EatScript : public eng::Behaviour {
     DC_BEHAVIOUR(EatScript)
 public:
@@ -43,3 +45,5 @@ private:
     List down_, move_, up_;
     int nextKey_ = 0;
 };
+
+}  // namespace scenes

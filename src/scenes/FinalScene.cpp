@@ -4,10 +4,11 @@
 #include "platform/scene/kit.h"
 #include "state/GameManager.h"
 
-void FinalScene::AddMask(float x, float y) {
+namespace scenes {
+
+void FinalScene::AddMask(eng::Engine& e, float x, float y) {
     eng::log("Rect Start");
     if (onCake(x, y)) {
-        auto& e = eng::Engine::current();
         eng::Object* bite = nullptr;
         if (auto* mask = e.find("DepthMask")) {
             bite = e.instantiate(*mask);
@@ -20,7 +21,9 @@ void FinalScene::AddMask(float x, float y) {
         kit::play(e.find("Eatingsound"));
         if (auto* parent = e.find("Mask"); parent && bite) bite->setParent(parent, true);
         eng::log("In To The Rect Start");
-        GameManager::Instance().EatCount += 1;
+        state::GameManager::of(e).EatCount += 1;
     }
     eng::log("Rect End");
 }
+
+}  // namespace scenes

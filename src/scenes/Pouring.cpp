@@ -5,14 +5,15 @@
 
 #include "platform/scene/kit.h"
 
-namespace pouring {
+namespace scenes {
+
 namespace {
 
 using A = Action;
 using eng::Ease;
-using Press = IngredientRules::Press;
-using Drop = IngredientRules::Drop;
-using Release = IngredientRules::Release;
+using Press = behaviours::IngredientRules::Press;
+using Drop = behaviours::IngredientRules::Drop;
+using Release = behaviours::IngredientRules::Release;
 
 // Shorthands so that the tables below read like the steps of the game.
 A particles(std::string_view n) { return {.kind = A::playParticles, .name = n}; }
@@ -271,7 +272,7 @@ const Ingredient* rowOf(const Table& table, std::string_view item) {
 
 }  // namespace
 
-const Table& sceneOne() {
+const Table& sceneOnePours() {
     static const Table t = [] {
         Table x = makeSceneOne();
         collectLayers(x);
@@ -279,7 +280,7 @@ const Table& sceneOne() {
     }();
     return t;
 }
-const Table& sceneThree() {
+const Table& sceneThreePours() {
     static const Table t = [] {
         Table x = makeSceneThree();
         collectLayers(x);
@@ -288,7 +289,7 @@ const Table& sceneThree() {
     return t;
 }
 
-DragOrders toolOrders(eng::Behaviour& controller, const Table& table) {
+behaviours::DragOrders toolOrders(eng::Behaviour& controller, const Table& table) {
     return {.controller = &controller.object(), .layers = table.layers};
 }
 
@@ -320,10 +321,11 @@ void land(eng::Behaviour& controller, const Table& table, std::string_view lande
     }
 }
 
-Drag* invite(eng::Behaviour& controller, const Table& table, const Ingredient& row) {
+behaviours::Drag* invite(eng::Behaviour& controller, const Table& table, const Ingredient& row) {
     eng::Object* o = controller.find(row.name);
-    Drag* d = Drag::attach(o, {.controller = &controller.object(), .ingredient = &row.drag, .bowl = table.bowl});
-    Drag::wobble(o, row.invite);
+    auto* d =
+        behaviours::Drag::attach(o, {.controller = &controller.object(), .ingredient = &row.drag, .bowl = table.bowl});
+    behaviours::Drag::wobble(o, row.invite);
     return d;
 }
 
@@ -405,4 +407,4 @@ void run(eng::Behaviour& controller, const Table& table, const Ingredient& row, 
     }
 }
 
-}  // namespace pouring
+}  // namespace scenes

@@ -30,7 +30,7 @@
 #include "platform/engine/engine.h"
 #include "platform/scene/tween.h"
 
-namespace pouring {
+namespace scenes {
 
 // One thing a step does. Names are scene objects, found by name when the step runs (absent ones are skipped).
 struct Action {
@@ -72,7 +72,7 @@ struct Landing {
 struct Ingredient {
     std::string_view name;             // the scene object, "milk_Bottle"
     Landing landing{};
-    IngredientRules drag{};            // drag.message is the drop message, "Rotate_milk_Bottle"
+    behaviours::IngredientRules drag{};            // drag.message is the drop message, "Rotate_milk_Bottle"
     float invite = 0;                  // degrees of the wobble when it becomes the one to drag
     std::string_view pour{};           // the steps' message, "Move_milk_Bottle"
     std::optional<float> tilt{};       // degrees; none: the drop message starts the steps at once
@@ -81,7 +81,7 @@ struct Ingredient {
 };
 
 struct Table {
-    DragZone bowl;                     // where an ingredient is dropped
+    behaviours::DragZone bowl;                     // where an ingredient is dropped
     std::string_view sparkleSound, sparkleParticles;
     std::vector<Ingredient> rows;      // in the player's order
     std::vector<std::string_view> layers{};  // every bowl layer the rows' steps name (what a tool mixes)
@@ -89,8 +89,8 @@ struct Table {
     const Ingredient* after(const Ingredient& row) const;  // null after the last
 };
 
-const Table& sceneOne();
-const Table& sceneThree();
+const Table& sceneOnePours();
+const Table& sceneThreePours();
 
 struct Counters {
     int* count = nullptr;
@@ -104,11 +104,11 @@ inline constexpr double kGrowDelay = 0.2;
 inline constexpr double kShakerTime = 0.5;
 
 // The orders for a tool (mixer, spoon) the controller attaches: itself and the bowl's layers.
-DragOrders toolOrders(eng::Behaviour& controller, const Table& table);
+behaviours::DragOrders toolOrders(eng::Behaviour& controller, const Table& table);
 // Every row slides onto the table; the one that lands last tells the controller `landed` ("AddDrag").
 void land(eng::Behaviour& controller, const Table& table, std::string_view landed);
 // The row's object gets a Drag handed its row, and its inviting wobble. Returns the handler (null: no object).
-Drag* invite(eng::Behaviour& controller, const Table& table, const Ingredient& row);
+behaviours::Drag* invite(eng::Behaviour& controller, const Table& table, const Ingredient& row);
 void tilt(eng::Behaviour& controller, const Table& table, std::string_view item);
 eng::Sequence pour(eng::Behaviour& controller, const Table& table, std::string_view item, Counters counters);
 
@@ -134,4 +134,4 @@ eng::MessageTable messagesOf(eng::MessageTable own, const Table& table, Counters
     return out;
 }
 
-}  // namespace pouring
+}  // namespace scenes

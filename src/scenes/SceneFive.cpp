@@ -6,9 +6,9 @@
 #include "shell/Leaving.h"
 #include "shell/PausePanel.h"
 
-DC_REGISTER_BEHAVIOUR(SceneFive);
+namespace scenes {
 
-namespace dollscenes {
+DC_REGISTER_BEHAVIOUR(SceneFive);
 
 std::string numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
 
@@ -23,8 +23,6 @@ void showNext() {
     if (auto* next = eng::find("Next_Btn")) next->setLocalScale({1, 1, 0});
 }
 
-}  // namespace dollscenes
-
 const eng::MessageTable& SceneFive::messages() const {
     static const eng::MessageTable t{
         eng::method<&SceneFive::Doll_Change>("Doll_Change"),
@@ -38,17 +36,17 @@ const eng::MessageTable& SceneFive::messages() const {
 void SceneFive::configure(const eng::Settings& s) { s.ref("Panel", Panel); }
 
 void SceneFive::start() {
-    dollscenes::showFrame("Cake", dollscenes::numbered("cake", GameManager::Instance().i_isObj));
+    showFrame("Cake", numbered("cake", state::GameManager::of(engine()).i_isObj));
 }
 
 void SceneFive::update() { shell::backKeyStepBack(engine()); }
 
 void SceneFive::Doll_Change(int val) {
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     gm.i_Doll = val;
-    dollscenes::showFrame("Doll", dollscenes::numbered("d", gm.i_Doll));
-    dollscenes::sparkle();
-    dollscenes::showNext();
+    showFrame("Doll", numbered("d", gm.i_Doll));
+    sparkle();
+    showNext();
 }
 
 void SceneFive::Paused_Fun() { shell::pauseWithPanel(Panel.get()); }
@@ -56,3 +54,5 @@ void SceneFive::Paused_Fun() { shell::pauseWithPanel(Panel.get()); }
 void SceneFive::Resume_Fun() { shell::resumeWithPanel(Panel.get(), true); }
 
 eng::Sequence SceneFive::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 7); }
+
+}  // namespace scenes

@@ -5,6 +5,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace scenes {
+
 class SceneFive : public eng::Behaviour {
     DC_BEHAVIOUR(SceneFive)
 public:
@@ -23,7 +25,6 @@ public:
 };
 
 // Shared with Scene Six, whose choice works the same way.
-namespace dollscenes {
 // "prefix" + n, the way every numbered frame of the game is named.
 std::string numbered(const char* prefix, int n);
 // Shows the frame on the named object's sprite; a missing object or frame leaves things as they are.
@@ -32,4 +33,5 @@ void showFrame(const char* object, const std::string& frame);
 void sparkle();
 // The Next button comes into view (it waits at scale 0 until the first choice).
 void showNext();
-}  // namespace dollscenes
+
+}  // namespace scenes

@@ -8,6 +8,8 @@
 #include "state/GameManager.h"
 #include "shell/Leaving.h"
 
+namespace scenes {
+
 DC_REGISTER_BEHAVIOUR(SceneFour);
 
 const eng::MessageTable& SceneFour::messages() const {
@@ -21,10 +23,10 @@ const eng::MessageTable& SceneFour::messages() const {
 void SceneFour::start() {
     // The bowl shows the cream of the fruit picked in Scene Three.
     if (auto* cream = find("cream"); cream && cream->sprite())
-        cream->sprite()->setFrame("c" + std::to_string(GameManager::Instance().i_isObj));
+        cream->sprite()->setFrame("c" + std::to_string(state::GameManager::of(engine()).i_isObj));
 
     // Draggable at once, while it is still flying in.
-    Drag::attach(find("Spoon"), {.controller = &object()});
+    behaviours::Drag::attach(find("Spoon"), {.controller = &object()});
 
     eng::moveTo(find("Spoon"), {.x = -0.256f, .y = 1.6404f},
                 {.time = 1, .delay = 0.5, .ease = eng::Ease::easeInBack, .onComplete = "Spoon_Move",
@@ -44,3 +46,5 @@ eng::Sequence SceneFour::Spoon_Move() {
 }
 
 eng::Sequence SceneFour::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 6); }
+
+}  // namespace scenes

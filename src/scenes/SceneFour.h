@@ -6,6 +6,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace scenes {
+
 class SceneFour : public eng::Behaviour {
     DC_BEHAVIOUR(SceneFour)
 public:
@@ -17,3 +19,5 @@ public:
 
     const eng::MessageTable& messages() const override;
 };
+
+}  // namespace scenes

@@ -7,24 +7,26 @@
 #include "shell/BackKey.h"
 #include "shell/Leaving.h"
 
+namespace scenes {
+
 DC_REGISTER_BEHAVIOUR(SceneOne);
 
 using eng::Ease;
 
 namespace {
 
-const pouring::Table& table() { return pouring::sceneOne(); }
+const Table& table() { return sceneOnePours(); }
 
 const int kAllIngredients = int(table().rows.size());  // 11
 const int kToolsArrived = kAllIngredients + 1;
 constexpr int kFirstLayerOrder = 4;
 
-pouring::Counters countersOf(SceneOne& s) { return {.count = &s.count, .sortingOrder = &s.sorting_order}; }
+Counters countersOf(SceneOne& s) { return {.count = &s.count, .sortingOrder = &s.sorting_order}; }
 
 }  // namespace
 
 const eng::MessageTable& SceneOne::messages() const {
-    static const eng::MessageTable t = pouring::messagesOf<SceneOne>(
+    static const eng::MessageTable t = messagesOf<SceneOne>(
         {
             eng::method<&SceneOne::AddDrag>("AddDrag"),
             eng::method<&SceneOne::Mixing>("Mixing"),
@@ -45,7 +47,7 @@ const eng::FieldTable& SceneOne::fields() const {
 
 // The ingredients slide in; the one landing last (the water bottle, at 4.1 s) makes the first one draggable.
 void SceneOne::start() {
-    pouring::land(*this, table(), "AddDrag");
+    land(*this, table(), "AddDrag");
     count = 0;
     sorting_order = kFirstLayerOrder;
 }
@@ -59,12 +61,12 @@ void SceneOne::update() {
     if (spoon) eng::rotateTo(spoon, 70);
     if (mixer) eng::moveTo(mixer, {.x = -1.9666f, .y = 1.82227f}, {.time = 0.5, .ease = Ease::easeInBounce});
     if (spoon) eng::moveTo(spoon, {.x = 1.25f, .y = 1.78f}, {.time = 0.5, .delay = 0.3, .ease = Ease::easeInBounce});
-    Drag::attach(mixer, pouring::toolOrders(*this, table()));
-    Drag::attach(spoon, pouring::toolOrders(*this, table()));
+    behaviours::Drag::attach(mixer, toolOrders(*this, table()));
+    behaviours::Drag::attach(spoon, toolOrders(*this, table()));
     count = kToolsArrived;
 }
 
-void SceneOne::AddDrag() { pouring::invite(*this, table(), table().rows.front()); }
+void SceneOne::AddDrag() { invite(*this, table(), table().rows.front()); }
 
 // ---- mixing ------------------------------------------------------------------------------------------------
 
@@ -96,7 +98,7 @@ void SceneOne::startMixing(bool mixer) {
 void SceneOne::MixingCmplt_Func() {
     kit::order(find("Bowl"), 10);
     if (auto* mixer = find("mixer")) {
-        if (auto* d = mixer->get<Drag>()) mixer->remove(d);
+        if (auto* d = mixer->get<behaviours::Drag>()) mixer->remove(d);
         eng::moveTo(mixer, {.x = 2.844999f, .y = 4.321429f}, {.time = 0.2, .delay = 0.2, .ease = Ease::linear});
     }
     kit::stop(find("Mixing"));
@@ -119,3 +121,5 @@ void SceneOne::finishMixing() {
 }
 
 eng::Sequence SceneOne::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 3); }
+
+}  // namespace scenes

@@ -1,11 +1,13 @@
 // SceneOne: the batter station. Eleven ingredients slide onto the table, are dragged into the bowl one at a time
-// in a fixed order (each one pours with its own show: its row of pouring::sceneOne(), scenes/Pouring.h), then the
+// in a fixed order (each one pours with its own show: its row of sceneOnePours(), scenes/Pouring.h), then the
 // mixer and the spoon drop in; mixing until the bowl's clip ends brings the stars and the Next button.
 //
 // Lives on "Scene_1"; it hands itself to every Drag it attaches. Progress is two counters and the scene objects.
 #pragma once
 
 #include "platform/engine/engine.h"
+
+namespace scenes {
 
 class SceneOne : public eng::Behaviour {
     DC_BEHAVIOUR(SceneOne)
@@ -33,3 +35,5 @@ private:
     void startMixing(bool mixer);
     void finishMixing();
 };
+
+}  // namespace scenes

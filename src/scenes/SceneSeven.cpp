@@ -16,6 +16,8 @@
 #include "state/GameManager.h"
 #include "shell/Leaving.h"
 
+namespace scenes {
+
 DC_REGISTER_BEHAVIOUR(SceneSeven);
 
 namespace {
@@ -91,14 +93,14 @@ const eng::MessageTable& SceneSeven::messages() const {
 }
 
 void SceneSeven::start() {
-    auto& gm = GameManager::Instance();
-    dollscenes::showFrame("Doll", dollscenes::numbered("d", gm.i_Doll));
-    dollscenes::showFrame("Skirt", dollscenes::numbered("c", gm.i_Skirt));
+    auto& gm = state::GameManager::of(engine());
+    showFrame("Doll", numbered("d", gm.i_Doll));
+    showFrame("Skirt", numbered("c", gm.i_Skirt));
     eng::scaleTo(find("Text"), {1.1f, 1.1f, 0.0f},
                  {.time = 0.5, .delay = 0.5, .ease = eng::Ease::easeInBounce, .loop = eng::Loop::loop});
     gm.EatCount = 0;
     // The frame icon looks tappable, so it is. It does not grow when pressed: a new photo makes it bump.
-    if (auto* icon = find("Photo_Icon"); icon && !icon->get<SceneButton>()) {
+    if (auto* icon = find("Photo_Icon"); icon && !icon->get<behaviours::SceneButton>()) {
         // A touch area of a child's fingertip at least, larger than the little frame itself.
         if (!icon->collider()) {
             const eng::Vec2 art = icon->sprite() ? icon->sprite()->frameSize() : eng::Vec2{};
@@ -106,7 +108,7 @@ void SceneSeven::start() {
             c.size = {std::max(art.x, 1.2f), std::max(art.y, 1.2f)};
             c.depth = 0.2f;
         }
-        auto& b = icon->add<SceneButton>();
+        auto& b = icon->add<behaviours::SceneButton>();
         b.targetObject = &object();
         b.ActionUp = "ShowPhoto";
         b.buttonDownSprite = b.buttonUpSprite = b.buttonPressedSprite = "";
@@ -120,7 +122,7 @@ void SceneSeven::start() {
 
 void SceneSeven::update() {
     if (auto* camera = engine().findAny("Camera_Btn")) camera->setActive(cakeIsWhole(engine()));
-    if (GameManager::Instance().EatCount < kBitesForFinale) return;
+    if (state::GameManager::of(engine()).EatCount < kBitesForFinale) return;
     // Asked again every frame; an equal request is dropped, so each button glides in once and stays. The rows
     // stand 1.6 apart: the buttons are 1.3 tall (1.43 while held), so no edge of one lies on another.
     struct Glide { const char* name; float x, y; double delay; };
@@ -229,5 +231,7 @@ eng::Sequence SceneSeven::EatAgain_Btn() {
 eng::Sequence SceneSeven::Home_Btn() { return shell::leaveScene(*this, "MainMenu"); }
 eng::Sequence SceneSeven::Replay_Btn() { return shell::leaveScene(*this, "Scene1", 2); }
 eng::Sequence SceneSeven::RateUs_Btn() {
-    return shell::clickThen(*this, [this] { shell::openOutside(engine(), shell::AppLinks::storePage()); });
+    return shell::clickThen(*this, [this] { shell::openOutside(engine(), shell::AppLinks::storePage(engine())); });
 }
+
+}  // namespace scenes

@@ -9,6 +9,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace scenes {
+
 class SceneSeven : public eng::Behaviour {
     DC_BEHAVIOUR(SceneSeven)
 public:
@@ -27,3 +29,5 @@ public:
 
     const eng::MessageTable& messages() const override;
 };
+
+}  // namespace scenes

@@ -4,6 +4,8 @@
 #include "shell/Leaving.h"
 #include "shell/PausePanel.h"
 
+namespace scenes {
+
 DC_REGISTER_BEHAVIOUR(SceneSix);
 
 const eng::MessageTable& SceneSix::messages() const {
@@ -19,22 +21,24 @@ const eng::MessageTable& SceneSix::messages() const {
 void SceneSix::configure(const eng::Settings& s) { s.ref("Panel", Panel); }
 
 void SceneSix::start() {
-    auto& gm = GameManager::Instance();
-    dollscenes::showFrame("Doll", dollscenes::numbered("d", gm.i_Doll));
-    dollscenes::showFrame("Cake", dollscenes::numbered("cake", gm.i_isObj));
+    auto& gm = state::GameManager::of(engine());
+    showFrame("Doll", numbered("d", gm.i_Doll));
+    showFrame("Cake", numbered("cake", gm.i_isObj));
 }
 
 void SceneSix::Skirt_Change(int val) {
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     gm.i_Skirt = val;
-    dollscenes::showFrame("Skirt", dollscenes::numbered("c", gm.i_Skirt));
-    dollscenes::sparkle();
+    showFrame("Skirt", numbered("c", gm.i_Skirt));
+    sparkle();
     // the skirt is the cake now: the plain one goes
-    dollscenes::showFrame("Cake", "Empty_Obj");
-    dollscenes::showNext();
+    showFrame("Cake", "Empty_Obj");
+    showNext();
 }
 
 void SceneSix::Paused_Fun() { shell::pauseWithPanel(Panel.get()); }
 void SceneSix::Resume_Fun() { shell::resumeWithPanel(Panel.get(), true); }
 
 eng::Sequence SceneSix::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 8); }
+
+}  // namespace scenes

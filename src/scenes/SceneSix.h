@@ -4,6 +4,8 @@
 #include "platform/engine/engine.h"
 #include "scenes/SceneFive.h"
 
+namespace scenes {
+
 class SceneSix : public eng::Behaviour {
     DC_BEHAVIOUR(SceneSix)
 public:
@@ -19,3 +21,5 @@ public:
 
     const eng::MessageTable& messages() const override;
 };
+
+}  // namespace scenes

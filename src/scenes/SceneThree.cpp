@@ -11,17 +11,19 @@
 #include "shell/Leaving.h"
 #include "shell/PausePanel.h"
 
+namespace scenes {
+
 DC_REGISTER_BEHAVIOUR(SceneThree);
 
 namespace {
-const pouring::Table& table() { return pouring::sceneThree(); }
+const Table& table() { return sceneThreePours(); }
 const int kAllIngredients = int(table().rows.size());  // 7
 constexpr int kCreamAsksFromCount = 3;
-pouring::Counters countersOf(SceneThree& s) { return {.count = &s.count, .creamIn = &s.CreamIn}; }
+Counters countersOf(SceneThree& s) { return {.count = &s.count, .creamIn = &s.CreamIn}; }
 }  // namespace
 
 const eng::MessageTable& SceneThree::messages() const {
-    static const eng::MessageTable t = pouring::messagesOf<SceneThree>(
+    static const eng::MessageTable t = messagesOf<SceneThree>(
         {
             eng::method<&SceneThree::AddDrag>("AddDrag"),
             // Listed before the table's own: the first listing of a message is the one that runs.
@@ -56,7 +58,7 @@ void SceneThree::configure(const eng::Settings& s) {
 // ---- set-up --------------------------------------------------------------------------------------------------
 
 void SceneThree::start() {
-    pouring::land(*this, table(), "AddDrag");
+    land(*this, table(), "AddDrag");
     if (auto* panel = Panel.get()) panel->setActive(false);
     AddDrag();  // the water bottle is draggable while the shelf still slides in
     CreamIn = false;
@@ -68,7 +70,7 @@ void SceneThree::update() {
 
     if (CreamIn && count >= kCreamAsksFromCount) {
         if (auto* panel = Panel.get()) panel->setActive(true);
-        GameManager::Instance().PanelOn = true;
+        state::GameManager::of(engine()).PanelOn = true;
         CreamIn = false;
     }
     if (countFruit == 1)
@@ -77,7 +79,7 @@ void SceneThree::update() {
     if (count == kAllIngredients && countFruit == 1) {
         if (auto* mixer = find("mixer")) {
             eng::moveTo(mixer, {.x = -1.0916f, .y = 1.56604f}, {.time = 0.5, .ease = eng::Ease::easeInOutBounce});
-            Drag::attach(mixer, pouring::toolOrders(*this, table()));
+            behaviours::Drag::attach(mixer, toolOrders(*this, table()));
         }
         count = kAllIngredients + 1;
     }
@@ -92,7 +94,7 @@ void SceneThree::AddDrag() {
     // Held at 4.1 s: a second handler (with no grab offset) would make it jump under the finger, and a wobble
     // would keep turning it while it pours.
     if (engine().isHeld(bottle)) return;
-    pouring::invite(*this, table(), table().rows.front());
+    invite(*this, table(), table().rows.front());
 }
 
 // ---- pouring: Scene Three's members of the family -------------------------------------------------------------
@@ -101,7 +103,7 @@ void SceneThree::Rotate_Water_Bottle() {
     // Mend: after 4.1 s the bottle has two handlers; both call this on the same drop. One tilt is enough.
     if (waterTilted_) return;
     waterTilted_ = true;
-    pouring::tilt(*this, table(), "Water_Bottle");
+    tilt(*this, table(), "Water_Bottle");
 }
 
 // ---- fruit choice --------------------------------------------------------------------------------------------
@@ -113,7 +115,7 @@ void SceneThree::Creat_Objs(int n) {
         return;
     }
     kit::play(find("Click_S"));
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     if (btnpressed == 0) {
         gm.i_isObj = n;
         btnpressed = n;
@@ -152,7 +154,7 @@ void SceneThree::Mixing() {
     if (anim->isPaused())
         anim->resume();
     else
-        anim->play("F" + std::to_string(GameManager::Instance().i_isObj));
+        anim->play("F" + std::to_string(state::GameManager::of(engine()).i_isObj));
 }
 
 void SceneThree::MixingCmplt_Func() {
@@ -179,6 +181,8 @@ void SceneThree::Fill_Spoon() {
 
 void SceneThree::Paused_Fun() { shell::pauseWithPanel(Panel.get()); }
 
-void SceneThree::Resume_Fun() { shell::resumeWithPanel(Panel.get(), GameManager::Instance().PanelOn); }
+void SceneThree::Resume_Fun() { shell::resumeWithPanel(Panel.get(), state::GameManager::of(engine()).PanelOn); }
 
 eng::Sequence SceneThree::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 5); }
+
+}  // namespace scenes

@@ -1,11 +1,13 @@
 // Scene Three: the cream station. Seven ingredients are poured one by one (the pouring family, Scene Three's
-// table, pouring::sceneThree()), a fruit is picked on the panel once the cream is in, and the mixer makes the cream
+// table, sceneThreePours()), a fruit is picked on the panel once the cream is in, and the mixer makes the cream
 // in that fruit's colour.
 #pragma once
 
 #include <vector>
 
 #include "platform/engine/engine.h"
+
+namespace scenes {
 
 class SceneThree : public eng::Behaviour {
     DC_BEHAVIOUR(SceneThree)
@@ -29,7 +31,7 @@ public:
 
     void AddDrag();
 
-    // The ingredients' tilt and pour messages (Rotate_*, Move_*) come from pouring::sceneThree().
+    // The ingredients' tilt and pour messages (Rotate_*, Move_*) come from sceneThreePours().
     void Rotate_Water_Bottle();
 
     void Creat_Objs(int n);
@@ -44,3 +46,5 @@ public:
 private:
     bool waterTilted_ = false;  // the water bottle has been dropped and tilted once
 };
+
+}  // namespace scenes

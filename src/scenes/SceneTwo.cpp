@@ -8,8 +8,9 @@
 #include "state/GameManager.h"
 #include "shell/Leaving.h"
 
-DC_REGISTER_BEHAVIOUR(SceneTwo);
+namespace scenes {
 
+DC_REGISTER_BEHAVIOUR(SceneTwo);
 
 namespace {
 
@@ -31,12 +32,12 @@ void shiftAlpha(eng::Object* o, float delta) {
 void giveDrag(eng::Behaviour& controller, const char* name) {
     auto* o = controller.find(name);
     // One handler is enough; a second would run every rule twice.
-    if (o && !o->get<Drag>()) Drag::attach(o, {.controller = &controller.object()});
+    if (o && !o->get<behaviours::Drag>()) behaviours::Drag::attach(o, {.controller = &controller.object()});
 }
 
-SceneButton* openButton() {
+behaviours::SceneButton* openButton() {
     auto* o = eng::find("open_btn");
-    return o ? o->get<SceneButton>() : nullptr;
+    return o ? o->get<behaviours::SceneButton>() : nullptr;
 }
 
 // An endless there-and-back move of a pointing hint.
@@ -79,7 +80,7 @@ void SceneTwo::start() {
     pointTo("indicator", 2.534f, 1.3776f);
     setLocalPosition("indicator2", {-1.53665f, 1.1827f, 0});
     // Every visit starts with the mold going into the oven, also after coming back from Scene Three.
-    GameManager::Instance().CheckIn = false;
+    state::GameManager::of(engine()).CheckIn = false;
 }
 
 void SceneTwo::update() { shell::backKeyStepBack(engine()); }
@@ -219,3 +220,5 @@ eng::Sequence SceneTwo::Move_BackOven1() {
 }
 
 eng::Sequence SceneTwo::Next_Btn() { return shell::leaveScene(*this, "LoadingScreen", 4); }
+
+}  // namespace scenes

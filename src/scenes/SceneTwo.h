@@ -8,6 +8,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace scenes {
+
 class SceneTwo : public eng::Behaviour {
     DC_BEHAVIOUR(SceneTwo)
 public:
@@ -33,3 +35,5 @@ public:
 
     const eng::MessageTable& messages() const override;
 };
+
+}  // namespace scenes

@@ -1,61 +1,60 @@
+// The shell's ad calls: each goes to the ad manager's class-wide operations and is recorded for tests.
 #include "shell/AdCalls.h"
 
 #include "ads/AdManager.h"
 #include "state/GameManager.h"
 
-// Each call goes to the ad manager's class-wide operations and is recorded for tests.
+namespace shell {
 
-namespace shell::ads {
 namespace {
-std::vector<std::string>& rec() { return GameManager::Instance().adCalls; }
-const char* name(Size s) { return s == Size::SMARTBANNER ? "SMARTBANNER" : "MEDIUM_RECTANGLE"; }
-const char* name(Anchor a) { return a == Anchor::BOTTOM_CENTER ? "BOTTOM_CENTER" : "BOTTOM_LEFT"; }
+std::vector<std::string>& rec(eng::Engine& e) { return state::GameManager::of(e).adCalls; }
+const char* name(BannerSize s) { return s == BannerSize::SMARTBANNER ? "SMARTBANNER" : "MEDIUM_RECTANGLE"; }
+const char* name(BannerAnchor a) { return a == BannerAnchor::BOTTOM_CENTER ? "BOTTOM_CENTER" : "BOTTOM_LEFT"; }
+ads::BannerAdType type(BannerSize s) {
+    return s == BannerSize::SMARTBANNER ? ads::BannerAdType::SMARTBANNER : ads::BannerAdType::MEDIUM_RECTANGLE;
+}
+ads::BannerAdPosition position(BannerAnchor a) {
+    return a == BannerAnchor::BOTTOM_CENTER ? ads::BannerAdPosition::BOTTOM_CENTER : ads::BannerAdPosition::BOTTOM_LEFT;
+}
 }  // namespace
 
-static Brightmoor::BannerAdType type(Size s) {
-    return s == Size::SMARTBANNER ? Brightmoor::BannerAdType::SMARTBANNER : Brightmoor::BannerAdType::MEDIUM_RECTANGLE;
+void showBanner(eng::Engine& e, BannerSize size, BannerAnchor anchor) {
+    rec(e).push_back(std::string("ShowBanner ") + name(size) + " " + name(anchor));
+    ads::AdManager::ShowBanner(type(size), position(anchor));
 }
-static Brightmoor::BannerAdPosition position(Anchor a) {
-    return a == Anchor::BOTTOM_CENTER ? Brightmoor::BannerAdPosition::BOTTOM_CENTER
-                                      : Brightmoor::BannerAdPosition::BOTTOM_LEFT;
+void hideBanner(eng::Engine& e, BannerSize size) {
+    rec(e).push_back(std::string("HideBanner ") + name(size));
+    ads::AdManager::HideBanner(type(size));
 }
-
-void ShowBanner(Size size, Anchor anchor) {
-    rec().push_back(std::string("ShowBanner ") + name(size) + " " + name(anchor));
-    Brightmoor::AdManager::ShowBanner(type(size), position(anchor));
+void holdBanners(eng::Engine& e) {
+    rec(e).push_back("HoldBanners");
+    ads::AdManager::HoldBanners();
 }
-void HideBanner(Size size) {
-    rec().push_back(std::string("HideBanner ") + name(size));
-    Brightmoor::AdManager::HideBanner(type(size));
+void releaseBanners(eng::Engine& e) {
+    rec(e).push_back("ReleaseBanners");
+    ads::AdManager::ReleaseBanners();
 }
-void HoldBanners() {
-    rec().push_back("HoldBanners");
-    Brightmoor::AdManager::HoldBanners();
-}
-void ReleaseBanners() {
-    rec().push_back("ReleaseBanners");
-    Brightmoor::AdManager::ReleaseBanners();
-}
-void BannerHold::hold() {
+void BannerHold::hold(eng::Engine& e) {
     if (held_) return;
-    held_ = true;
-    HoldBanners();
+    held_ = &e;
+    holdBanners(e);
 }
 void BannerHold::release() {
     if (!held_) return;
-    held_ = false;
-    ReleaseBanners();
+    eng::Engine& e = *held_;
+    held_ = nullptr;
+    releaseBanners(e);
 }
-void ShowInterstitial() {
-    rec().push_back("ShowInterstitial");
-    Brightmoor::AdManager::ShowInterstitial();
+void showInterstitial(eng::Engine& e) {
+    rec(e).push_back("ShowInterstitial");
+    ads::AdManager::ShowInterstitial();
 }
-bool isInterstitialAvailable() {
-    rec().push_back("isInterstitialAvailable");
-    return Brightmoor::AdManager::isInterstitialAvailable();
+bool isInterstitialAvailable(eng::Engine& e) {
+    rec(e).push_back("isInterstitialAvailable");
+    return ads::AdManager::isInterstitialAvailable();
 }
 
-const std::vector<std::string>& record() { return rec(); }
-void clearRecord() { rec().clear(); }
+const std::vector<std::string>& adCallRecord(eng::Engine& e) { return rec(e); }
+void clearAdCallRecord(eng::Engine& e) { rec(e).clear(); }
 
-}  // namespace shell::ads
+}  // namespace shell

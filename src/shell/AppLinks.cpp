@@ -2,9 +2,9 @@
 
 #include "state/GameManager.h"
 
-DC_REGISTER_BEHAVIOUR(shell::AppLinks);
-
 namespace shell {
+
+DC_REGISTER_BEHAVIOUR(shell::AppLinks);
 
 void AppLinks::configure(const eng::Settings& s) {
     storePageAddress = s.getString("storePage", "");
@@ -12,8 +12,8 @@ void AppLinks::configure(const eng::Settings& s) {
 }
 
 void AppLinks::awake() {
-    GameManager::Instance().storePage = storePageAddress;
-    GameManager::Instance().privacyPage = privacyPageAddress;
+    state::GameManager::of(engine()).storePage = storePageAddress;
+    state::GameManager::of(engine()).privacyPage = privacyPageAddress;
 }
 
 const eng::FieldTable& AppLinks::fields() const {
@@ -22,7 +22,7 @@ const eng::FieldTable& AppLinks::fields() const {
     return t;
 }
 
-const std::string& AppLinks::storePage() { return GameManager::Instance().storePage; }
-const std::string& AppLinks::privacyPage() { return GameManager::Instance().privacyPage; }
+const std::string& AppLinks::storePage(eng::Engine& e) { return state::GameManager::of(e).storePage; }
+const std::string& AppLinks::privacyPage(eng::Engine& e) { return state::GameManager::of(e).privacyPage; }
 
 }  // namespace shell

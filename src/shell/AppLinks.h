@@ -2,8 +2,8 @@
 //   {"type": "AppLinks", "settings": {"storePage": "...", "privacyPage": "..."}}
 // The values stay for the run (GameManager) once a scene with AppLinks has been entered; each later one
 // replaces them.
-//   shell::AppLinks::storePage()    the app's store page (last scene's Rate, the exit dialog's Yes)
-//   shell::AppLinks::privacyPage()  the privacy-policy page (the menu's policy button)
+//   shell::AppLinks::storePage(e)    the app's store page (last scene's Rate, the exit dialog's Yes)
+//   shell::AppLinks::privacyPage(e)  the privacy-policy page (the menu's policy button)
 #pragma once
 
 #include <string>
@@ -20,8 +20,8 @@ public:
     void awake() override;
     const eng::FieldTable& fields() const override;
 
-    static const std::string& storePage();
-    static const std::string& privacyPage();
+    static const std::string& storePage(eng::Engine& engine);
+    static const std::string& privacyPage(eng::Engine& engine);
 };
 
 }  // namespace shell

@@ -11,8 +11,10 @@
 #include "platform/engine/engine.h"
 
 namespace shell {
+
 inline bool backKeyHeld(eng::Engine& e) { return e.input().backKeyHeld(); }
 inline void backKeyStepBack(eng::Engine& e) {
     if (backKeyHeld(e)) e.loadScene(e.currentBuildIndex() - 1);
 }
+
 }  // namespace shell

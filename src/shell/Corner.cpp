@@ -10,9 +10,11 @@
 #include "shell/ParentalGate.h"
 #include "shell/Words.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(Corner);
 
-namespace set = shell::settings;
+using set = shell::GrownUpSettings;
 
 const Corner::Switch Corner::kSwitches[4] = {
     {"Music_Switch", "Music_Label", "corner.music", set::kMusic},
@@ -28,15 +30,15 @@ const char* const Corner::kLicenceLines[7] = {
 
 namespace {
 
-void setText(const char* object, std::string text) {
+void setText(eng::Engine& e, const char* object, std::string text) {
     // the confirm card's words are set while it is still hidden
-    if (auto* o = eng::Engine::current().findAny(object); o && o->text()) o->text()->text = std::move(text);
+    if (auto* o = e.findAny(object); o && o->text()) o->text()->text = std::move(text);
 }
 
 // A card over the corner and the dim under it, which takes every finger beside the card.
-void showCard(const char* card, const char* dim, bool up) {
+void showCard(eng::Engine& e, const char* card, const char* dim, bool up) {
     for (const char* name : {card, dim})
-        if (auto* o = eng::Engine::current().findAny(name)) o->setActive(up);
+        if (auto* o = e.findAny(name)) o->setActive(up);
 }
 
 std::string languageOf(const eng::Behaviour& b) { return std::string(shell::language(b.engine())); }
@@ -70,19 +72,19 @@ const eng::FieldTable& Corner::fields() const {
 }
 
 void Corner::start() {
-    noBanner_.hold();
-    const eng::Engine& e = engine();
-    setText("Title_Label", shell::words(e, "corner.title"));
-    for (const Switch& s : kSwitches) setText(s.label, shell::words(e, s.text));
-    setText("Delete_Label", shell::words(e, "corner.delete"));
-    setText("Privacy_Label", shell::words(e, "corner.privacy"));
-    setText("Licences_Label", shell::words(e, "corner.licences"));
-    setText("Version_Label", shell::words(e, "corner.version", {DOLLCAKE_VERSION}));
-    setText("Confirm_Label", shell::words(e, "confirm.question"));
-    setText("Confirm_Label2", shell::words(e, "confirm.warning"));
-    setText("Licences_Title", shell::words(e, "licences.title"));
+    noBanner_.hold(engine());
+    eng::Engine& e = engine();
+    setText(e, "Title_Label", shell::words(e, "corner.title"));
+    for (const Switch& s : kSwitches) setText(e, s.label, shell::words(e, s.text));
+    setText(e, "Delete_Label", shell::words(e, "corner.delete"));
+    setText(e, "Privacy_Label", shell::words(e, "corner.privacy"));
+    setText(e, "Licences_Label", shell::words(e, "corner.licences"));
+    setText(e, "Version_Label", shell::words(e, "corner.version", {DOLLCAKE_VERSION}));
+    setText(e, "Confirm_Label", shell::words(e, "confirm.question"));
+    setText(e, "Confirm_Label2", shell::words(e, "confirm.warning"));
+    setText(e, "Licences_Title", shell::words(e, "licences.title"));
     for (std::size_t i = 0; i < std::size(kLicenceLines); ++i)
-        setText(("Licences_Line" + std::to_string(i + 1)).c_str(), shell::words(e, kLicenceLines[i]));
+        setText(e, ("Licences_Line" + std::to_string(i + 1)).c_str(), shell::words(e, kLicenceLines[i]));
     setConfirm(false);
     setLicences(false);
     for (std::size_t i = 0; i < std::size(kSwitches); ++i)
@@ -95,7 +97,7 @@ void Corner::show() {
         if (auto* o = find(s.object); o && o->sprite())
             o->sprite()->setFrame(set::isOn(engine(), s.pref) ? "switch-on" : "switch-off");
     photoCount = engine().photos() ? int(engine().photos()->count()) : 0;
-    setText("Photos_Label", shell::words(engine(), "corner.photos", {std::to_string(photoCount)}));
+    setText(engine(), "Photos_Label", shell::words(engine(), "corner.photos", {std::to_string(photoCount)}));
 }
 
 void Corner::onDestroy() { noBanner_.release(); }
@@ -126,7 +128,7 @@ void Corner::Toggle(int row) {
 
 void Corner::setConfirm(bool up) {
     confirming_ = up;
-    showCard("Confirm_Card", "Confirm_Dim", up);
+    showCard(engine(), "Confirm_Card", "Confirm_Dim", up);
 }
 
 void Corner::Delete_Btn() {
@@ -154,12 +156,12 @@ void Corner::Confirm_No() {
 void Corner::Privacy_Btn() {
     if (confirming_ || licences_) return;
     click();
-    shell::openOutside(engine(), shell::AppLinks::privacyPage());
+    shell::openOutside(engine(), shell::AppLinks::privacyPage(engine()));
 }
 
 void Corner::setLicences(bool up) {
     licences_ = up;
-    showCard("Licences_Card", "Licences_Dim", up);
+    showCard(engine(), "Licences_Card", "Licences_Dim", up);
 }
 
 void Corner::Licences_Btn() {
@@ -178,3 +180,5 @@ eng::Sequence Corner::Back_Btn() {
     leaving_ = true;
     return shell::leaveScene(*this, "MainMenu");
 }
+
+}  // namespace shell

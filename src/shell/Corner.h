@@ -16,6 +16,8 @@
 #include "platform/engine/engine.h"
 #include "shell/AdCalls.h"
 
+namespace shell {
+
 class Corner : public eng::Behaviour {
     DC_BEHAVIOUR(Corner)
 public:
@@ -51,5 +53,7 @@ private:
     void setLicences(bool up);
     bool confirming_ = false, licences_ = false, backWasDown_ = false, leaving_ = false;
     eng::Vec3 switchScale_[4]{};  // each switch's own size, as the scene sets it
-    shell::ads::BannerHold noBanner_;  // no ad beside the grown-ups' switches
+    shell::BannerHold noBanner_;  // no ad beside the grown-ups' switches
 };
+
+}  // namespace shell

@@ -6,6 +6,8 @@
 #include "shell/BackKey.h"
 #include "behaviours/SceneButton.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(ExitDialog);
 
 const eng::MessageTable& ExitDialog::messages() const {
@@ -21,7 +23,7 @@ namespace {
 // The menu's buttons under the dialog: none takes a finger while it is up.
 const char* const kCovered[] = {"Play", "more", "Gallery_Btn", "GrownUps_Btn", "policy", "Quitbtn"};
 void setCoveredEnabled(bool on) {
-    for (const char* name : kCovered) SceneButton::setEnabledOn(eng::find(name), on);
+    for (const char* name : kCovered) behaviours::SceneButton::setEnabledOn(eng::find(name), on);
 }
 }  // namespace
 
@@ -39,7 +41,7 @@ void ExitDialog::Open() {
 }
 
 void ExitDialog::YesBtn() {
-    shell::openOutside(engine(), shell::AppLinks::storePage());
+    shell::openOutside(engine(), shell::AppLinks::storePage(engine()));
     XBtn();
 }
 
@@ -49,3 +51,5 @@ void ExitDialog::XBtn() {
     slideTo(-10);
     setCoveredEnabled(true);
 }
+
+}  // namespace shell

@@ -6,6 +6,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace shell {
+
 class ExitDialog : public eng::Behaviour {
     DC_BEHAVIOUR(ExitDialog)
 public:
@@ -19,3 +21,5 @@ public:
 private:
     void slideTo(float x);
 };
+
+}  // namespace shell

@@ -2,13 +2,15 @@
 
 #include "shell/AdCalls.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(FakeLoadingScript);
 
 FakeLoadingScript* FakeLoadingScript::instance = nullptr;
 std::string FakeLoadingScript::sceneNameToLoad;
 int FakeLoadingScript::adCount = 0;
 
-using shell::ads::Size;
+using shell::BannerSize;
 
 void FakeLoadingScript::configure(const eng::Settings& s) {
     maxLoadingTime = s.getFloat("maxLoadingTime", maxLoadingTime);
@@ -53,7 +55,7 @@ void FakeLoadingScript::onEnable() {
     if (mr_bannerObject)
         mr_bannerObject->setActive(true);
     else
-        shell::ads::ShowBanner(Size::MEDIUM_RECTANGLE, shell::ads::Anchor::BOTTOM_LEFT);
+        shell::showBanner(engine(), BannerSize::MEDIUM_RECTANGLE, shell::BannerAnchor::BOTTOM_LEFT);
 }
 
 void FakeLoadingScript::update() {
@@ -65,13 +67,13 @@ void FakeLoadingScript::update() {
     if (progress >= 75 && !adStop) {
         adStop = true;
         ++adCount;
-        if (adCount % 2 == 0 && shell::ads::isInterstitialAvailable()) shell::ads::ShowInterstitial();
+        if (adCount % 2 == 0 && shell::isInterstitialAvailable(engine())) shell::showInterstitial(engine());
     }
     if (progress >= 90 && mr_bannerObject) {
         if (mr_bannerObject->activeSelf())
             mr_bannerObject->setActive(false);
         else
-            shell::ads::HideBanner(Size::MEDIUM_RECTANGLE);
+            shell::hideBanner(engine(), BannerSize::MEDIUM_RECTANGLE);
     }
     if (remainingTime <= 0) {
         stop = true;
@@ -90,9 +92,11 @@ void FakeLoadingScript::onDisable() {
     if (mr_bannerObject)
         mr_bannerObject->setActive(false);
     else
-        shell::ads::HideBanner(Size::MEDIUM_RECTANGLE);
+        shell::hideBanner(engine(), BannerSize::MEDIUM_RECTANGLE);
 }
 
 void FakeLoadingScript::onDestroy() {
     if (instance == this) instance = nullptr;
 }
+
+}  // namespace shell

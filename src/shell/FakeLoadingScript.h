@@ -14,6 +14,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace shell {
+
 class FakeLoadingScript : public eng::Behaviour {
     DC_BEHAVIOUR(FakeLoadingScript)
 public:
@@ -44,3 +46,5 @@ private:
     bool awoken_ = false;
     bool shown_ = false;  // became active since it hid itself
 };
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 #include "shell/BackKey.h"
 #include "shell/Leaving.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(Gallery);
 DC_REGISTER_BEHAVIOUR(GallerySwipe);
 
@@ -35,7 +37,7 @@ const eng::FieldTable& Gallery::fields() const {
 void Gallery::configure(const eng::Settings& s) { s.templ("thumb", thumb_); }
 
 void Gallery::start() {
-    noBanner_.hold();
+    noBanner_.hold(engine());
     auto& e = engine();
     std::vector<eng::Photo> photos;
     if (e.photos()) photos = e.photos()->photos();
@@ -204,3 +206,5 @@ void GallerySwipe::onDrag() {
 void GallerySwipe::onRelease() {
     if (auto* g = gallery()) g->release();
 }
+
+}  // namespace shell

@@ -15,6 +15,8 @@
 #include "platform/engine/engine.h"
 #include "shell/AdCalls.h"
 
+namespace shell {
+
 class Gallery : public eng::Behaviour {
     DC_BEHAVIOUR(Gallery)
 public:
@@ -56,7 +58,7 @@ private:
     bool held_ = false, dragging_ = false, backWasDown_ = false, leaving_ = false, closing_ = false;
     int pressedPhoto_ = 0;
     float pressX_ = 0, pressOffset_ = 0, lastX_ = 0;
-    shell::ads::BannerHold noBanner_;  // a child's swipe here must not land on an ad
+    shell::BannerHold noBanner_;  // a child's swipe here must not land on an ad
 };
 
 // Hands its object's presses to the gallery.
@@ -73,3 +75,5 @@ public:
 private:
     Gallery* gallery() const;
 };
+
+}  // namespace shell

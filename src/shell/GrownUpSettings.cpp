@@ -1,31 +1,32 @@
+// The grown-ups' switches: read, saved, and followed by the engine's sound switches.
 #include "shell/GrownUpSettings.h"
 
 #include <string_view>
 
 #include "platform/engine/engine.h"
 
-namespace shell::settings {
+namespace shell {
 
 namespace {
 
 // Absent means on, except consent: for a child's data only a parent's yes counts.
-int defaultOf(const char* key) { return std::string_view(key) == kAds ? 0 : 1; }
+int defaultOf(const char* key) { return std::string_view(key) == GrownUpSettings::kAds ? 0 : 1; }
 
 void apply(eng::Engine& e) {
-    e.setMusicOn(isOn(e, kMusic));
-    e.setEffectsOn(isOn(e, kSounds));
+    e.setMusicOn(GrownUpSettings::isOn(e, GrownUpSettings::kMusic));
+    e.setEffectsOn(GrownUpSettings::isOn(e, GrownUpSettings::kSounds));
 }
 
 }  // namespace
 
-bool isOn(eng::Engine& e, const char* key) { return e.prefs().getInt(key, defaultOf(key)) == 1; }
+bool GrownUpSettings::isOn(eng::Engine& e, const char* key) { return e.prefs().getInt(key, defaultOf(key)) == 1; }
 
-void set(eng::Engine& e, const char* key, bool on) {
+void GrownUpSettings::set(eng::Engine& e, const char* key, bool on) {
     e.prefs().setInt(key, on ? 1 : 0);
     apply(e);
 }
 
-void install(eng::Engine& e) {
+void GrownUpSettings::install(eng::Engine& e) {
     apply(e);
     // Any later change holds too, whoever makes it (the corner, a session's `pref music 0`).
     e.prefs().changed.add([&e](const std::string& key) {
@@ -33,4 +34,4 @@ void install(eng::Engine& e) {
     });
 }
 
-}  // namespace shell::settings
+}  // namespace shell

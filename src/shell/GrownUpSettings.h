@@ -8,15 +8,17 @@
 
 namespace eng { class Engine; }
 
-namespace shell::settings {
+namespace shell {
 
-inline constexpr const char* kMusic = "music";
-inline constexpr const char* kSounds = "sounds";
-inline constexpr const char* kAds = "GDPR";
-inline constexpr const char* kGate = "parentalGate";
+struct GrownUpSettings {
+    static constexpr const char* kMusic = "music";
+    static constexpr const char* kSounds = "sounds";
+    static constexpr const char* kAds = "GDPR";
+    static constexpr const char* kGate = "parentalGate";
 
-bool isOn(eng::Engine& e, const char* key);  // the switch as the corner shows it
-void set(eng::Engine& e, const char* key, bool on);  // saved at once, and in effect at once
-void install(eng::Engine& e);
+    static bool isOn(eng::Engine& e, const char* key);  // the switch as the corner shows it
+    static void set(eng::Engine& e, const char* key, bool on);  // saved at once, and in effect at once
+    static void install(eng::Engine& e);
+};
 
-}  // namespace shell::settings
+}  // namespace shell

@@ -1,6 +1,8 @@
 #include "shell/InformationProvider.h"
 #include "shell/ParentalGate.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(InformationProvider);
 
 std::shared_ptr<AppInfo> InformationProvider::selectedAppInfo;
@@ -15,10 +17,9 @@ void readInfo(const eng::Settings& s, AppInfo& info) {
     info.moreFunLink = s.getString("moreFunLink", "");
     info.privacyPolicyLink = s.getString("privacyPolicyLink", "");
 }
-void open(const std::string AppInfo::*link) {
-    auto* e = eng::Engine::currentOrNull();
-    if (!InformationProvider::selectedAppInfo || !e) return;
-    shell::openOutside(*e, (*InformationProvider::selectedAppInfo).*link);
+void open(eng::Engine& e, const std::string AppInfo::*link) {
+    if (!InformationProvider::selectedAppInfo) return;
+    shell::openOutside(e, (*InformationProvider::selectedAppInfo).*link);
 }
 }  // namespace
 
@@ -42,6 +43,8 @@ const eng::MessageTable& InformationProvider::messages() const {
     return t;
 }
 
-void InformationProvider::OpenRateUs() { open(&AppInfo::rateUsLink); }
-void InformationProvider::OpenMoreFun() { open(&AppInfo::moreFunLink); }
-void InformationProvider::OpenPrivacyPolicy() { open(&AppInfo::privacyPolicyLink); }
+void InformationProvider::OpenRateUs(eng::Engine& e) { open(e, &AppInfo::rateUsLink); }
+void InformationProvider::OpenMoreFun(eng::Engine& e) { open(e, &AppInfo::moreFunLink); }
+void InformationProvider::OpenPrivacyPolicy(eng::Engine& e) { open(e, &AppInfo::privacyPolicyLink); }
+
+}  // namespace shell

@@ -15,6 +15,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace shell {
+
 struct AppInfo {
     std::string companyName;
     std::string appName;
@@ -35,16 +37,19 @@ public:
     // Shared with the provider that set it, so it stays valid after that provider's scene is left.
     static std::shared_ptr<AppInfo> selectedAppInfo;
 
-    static void OpenRateUs();
-    static void OpenMoreFun();
-    static void OpenPrivacyPolicy();
+    // Each opens through the engine asking (its parental gate, its outside links).
+    static void OpenRateUs(eng::Engine& engine);
+    static void OpenMoreFun(eng::Engine& engine);
+    static void OpenPrivacyPolicy(eng::Engine& engine);
 
     void configure(const eng::Settings& s) override;
     void awake() override;
     const eng::MessageTable& messages() const override;
 
 private:
-    void rateUs() { OpenRateUs(); }
-    void moreFun() { OpenMoreFun(); }
-    void privacyPolicy() { OpenPrivacyPolicy(); }
+    void rateUs() { OpenRateUs(engine()); }
+    void moreFun() { OpenMoreFun(engine()); }
+    void privacyPolicy() { OpenPrivacyPolicy(engine()); }
 };
+
+}  // namespace shell

@@ -11,7 +11,7 @@ void playClick() {
 
 eng::Sequence leaveScene(eng::Behaviour& self, std::string scene, std::optional<int> levelValue) {
     playClick();
-    if (levelValue) GameManager::Instance().LevelValue = *levelValue;
+    if (levelValue) state::GameManager::of(self.engine()).LevelValue = *levelValue;
     self.engine().prepareScene(scene);  // its art gets ready during the wait
     co_await eng::seconds(kLeaveWait);
     self.engine().loadScene(scene);
@@ -19,7 +19,7 @@ eng::Sequence leaveScene(eng::Behaviour& self, std::string scene, std::optional<
 
 eng::Sequence leaveToBuildIndex(eng::Behaviour& self, int buildIndex, std::optional<int> levelValue) {
     playClick();
-    if (levelValue) GameManager::Instance().LevelValue = *levelValue;
+    if (levelValue) state::GameManager::of(self.engine()).LevelValue = *levelValue;
     co_await eng::seconds(kLeaveWait);
     self.engine().loadScene(buildIndex);
 }

@@ -6,6 +6,8 @@
 #include "shell/BackKey.h"
 #include "state/GameManager.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(Loading);
 
 namespace {
@@ -31,14 +33,16 @@ void Loading::start() {
 eng::Sequence Loading::Loading11() { co_await eng::seconds(0.2); }
 
 void Loading::LeveLLOader() {
-    int v = GameManager::Instance().LevelValue;
+    int v = state::GameManager::of(engine()).LevelValue;
     if (inLoadingNumbering(v)) engine().loadScene("Scene" + std::to_string(v));
 }
 
 void Loading::update() {
     if (!shell::backKeyHeld(engine())) return;
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     gm.LevelValue -= 1;
     if (gm.LevelValue >= 0) engine().loadScene(0);
     if (inLoadingNumbering(gm.LevelValue)) engine().loadScene("Scene" + std::to_string(gm.LevelValue));
 }
+
+}  // namespace shell

@@ -6,6 +6,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace shell {
+
 class Loading : public eng::Behaviour {
     DC_BEHAVIOUR(Loading)
 public:
@@ -15,3 +17,5 @@ public:
     void LeveLLOader();
     const eng::MessageTable& messages() const override;
 };
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 #include "shell/AdCalls.h"
 #include "state/GameManager.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(LoadingScreen);
 DC_REGISTER_BEHAVIOUR(LoadingScreen0);
 
@@ -21,12 +23,10 @@ eng::Sequence babyFacePulse(eng::Behaviour& self) {
 }
 }  // namespace
 
-namespace shell {
 void startLoadingLook(eng::Behaviour& self) {
     if (auto* hey = self.find("hey")) eng::fadeAlpha(hey, 1, 1.0);
     if (auto* text = self.find("loading_text")) eng::fadeAlpha(text, 1, 2.0).setDelay(0);
 }
-}  // namespace shell
 
 // ---- LoadingScreen ----
 
@@ -55,14 +55,14 @@ const char* nextSceneOf(int level) {
 }  // namespace
 
 eng::Sequence LoadingScreen::waitToLoad() {
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     eng::log("GameManager value  " + std::to_string(gm.LevelValue));
     engine().prepareScene(nextSceneOf(gm.LevelValue));
 
     auto& prefs = engine().prefs();
     int ads = prefs.getInt("ads", 0);
     if (ads == 0) {
-        shell::ads::ShowInterstitial();
+        shell::showInterstitial(engine());
         prefs.setInt("ads", 1);
     } else if (ads == 1) {
         prefs.setInt("ads", 0);
@@ -114,3 +114,5 @@ eng::Sequence LoadingScreen0::waitToLoad() {
     co_await eng::seconds(3.3);
     engine().loadScene("MainMenu");
 }
+
+}  // namespace shell

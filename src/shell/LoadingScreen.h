@@ -9,9 +9,9 @@
 #include "platform/engine/engine.h"
 
 namespace shell {
+
 // The fades and the pulse shared by both loading screens (their first three steps).
 void startLoadingLook(eng::Behaviour& self);
-}
 
 class LoadingScreen : public eng::Behaviour {
     DC_BEHAVIOUR(LoadingScreen)
@@ -30,3 +30,5 @@ public:
     eng::Sequence waitToLoad();
     const eng::MessageTable& messages() const override;
 };
+
+}  // namespace shell

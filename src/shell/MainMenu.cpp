@@ -8,6 +8,8 @@
 #include "state/GameManager.h"
 #include "shell/Leaving.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(MainMenu);
 DC_REGISTER_BEHAVIOUR(BgSoundScript);
 
@@ -23,8 +25,8 @@ const eng::MessageTable& MainMenu::messages() const {
 }
 
 void MainMenu::start() {
-    shell::ads::ShowBanner(shell::ads::Size::SMARTBANNER, shell::ads::Anchor::BOTTOM_CENTER);
-    GameManager::Instance().LevelValue = 0;
+    shell::showBanner(engine(), shell::BannerSize::SMARTBANNER, shell::BannerAnchor::BOTTOM_CENTER);
+    state::GameManager::of(engine()).LevelValue = 0;
 
     auto* one = find("Bg_Sound1");
     auto* two = find("Bg_Sound2");
@@ -46,7 +48,7 @@ void MainMenu::start() {
 
 eng::Sequence MainMenu::Play_Btn() { return shell::leaveScene(*this, "loadingScreen", 2); }
 
-void MainMenu::policy() { shell::openOutside(engine(), shell::AppLinks::privacyPage()); }
+void MainMenu::policy() { shell::openOutside(engine(), shell::AppLinks::privacyPage(engine())); }
 
 // One tap on a big bright door must not end a small child's game: it asks first, and only the dialog's own
 // door quits.
@@ -63,3 +65,5 @@ void MainMenu::GrownUps_Btn() {
 }
 
 void BgSoundScript::awake() { object().keepAcrossLoads(); }
+
+}  // namespace shell

@@ -9,6 +9,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace shell {
+
 class MainMenu : public eng::Behaviour {
     DC_BEHAVIOUR(MainMenu)
 public:
@@ -26,3 +28,5 @@ class BgSoundScript : public eng::Behaviour {
 public:
     void awake() override;
 };
+
+}  // namespace shell

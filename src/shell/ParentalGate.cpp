@@ -8,9 +8,9 @@
 #include "behaviours/SceneButton.h"
 #include "shell/Words.h"
 
-DC_REGISTER_BEHAVIOUR(shell::ParentalGate);
-
 namespace shell {
+
+DC_REGISTER_BEHAVIOUR(shell::ParentalGate);
 
 namespace {
 
@@ -53,8 +53,8 @@ eng::Object& label(eng::Engine& e, const std::string& name, eng::Object& parent,
     return o;
 }
 
-SceneButton& button(eng::Object& o, eng::Object& gate) {
-    auto& b = o.add<SceneButton>();
+behaviours::SceneButton& button(eng::Object& o, eng::Object& gate) {
+    auto& b = o.add<behaviours::SceneButton>();
     b.targetObject = &gate;
     b.buttonDownSprite = b.buttonUpSprite = b.buttonPressedSprite = "";
     return b;
@@ -65,7 +65,7 @@ void build(eng::Engine& e, const std::string& address, std::function<void(eng::E
     eng::Object& root = e.create("ParentalGate");
     root.setLocalPosition({0, 0, kGateZ});
     auto& gate = root.add<ParentalGate>();
-    gate.noBanner_.hold();
+    gate.noBanner_.hold(gate.engine());
     gate.address = address;
     gate.onPass = std::move(onPass);
     std::array<int, 10> digits{};

@@ -40,7 +40,7 @@ public:
     const eng::MessageTable& messages() const override;
     const eng::FieldTable& fields() const override;
 
-    shell::ads::BannerHold noBanner_;  // while the gate is up no banner lies beside its card to be tapped
+    shell::BannerHold noBanner_;  // while the gate is up no banner lies beside its card to be tapped
 };
 
 }  // namespace shell

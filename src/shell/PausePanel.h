@@ -7,7 +7,7 @@
 //
 //   void SceneFive::Paused_Fun() { shell::pauseWithPanel(Panel.get()); }
 //   void SceneFive::Resume_Fun() { shell::resumeWithPanel(Panel.get(), true); }
-//   void SceneThree::Resume_Fun() { shell::resumeWithPanel(Panel.get(), GameManager::Instance().PanelOn); }
+//   void SceneThree::Resume_Fun() { shell::resumeWithPanel(Panel.get(), state::GameManager::of(engine()).PanelOn); }
 //
 // pauseWithPanel(panel): logs "Paused Fun Activate", scales "P_Bg" to (1, 1, 1) in 0.5 s (easeOutBack), switches
 //   the "Paused_Menu" button off and "P_Resume_X" on, hides `panel` (may be null).

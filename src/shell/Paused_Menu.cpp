@@ -7,6 +7,8 @@
 #include "shell/PausePanel.h"
 #include "state/GameManager.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(Paused_Menu);
 
 const eng::MessageTable& Paused_Menu::messages() const {
@@ -57,7 +59,7 @@ eng::Sequence Paused_Menu::Back_Fun() {
     eng::log("Go to the Previous Page ");
     co_await eng::seconds(1);
     // LevelValue counts in build positions (step K is at K + 1), so one less is the previous step.
-    auto& gm = GameManager::Instance();
+    auto& gm = state::GameManager::of(engine());
     gm.LevelValue -= 1;
     engine().loadScene(gm.LevelValue);
 }
@@ -107,3 +109,5 @@ eng::Sequence Paused_Menu::More_Page() {
     if (auto* o = atRest(3)) eng::shakeRotation(o, {0, 0, 20}, {.time = 0.5, .ease = eng::Ease::easeOutQuad});
     co_await eng::seconds(0.5);
 }
+
+}  // namespace shell

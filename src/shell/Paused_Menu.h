@@ -9,6 +9,8 @@
 
 #include "platform/engine/engine.h"
 
+namespace shell {
+
 class Paused_Menu : public eng::Behaviour {
     DC_BEHAVIOUR(Paused_Menu)
 public:
@@ -32,3 +34,5 @@ private:
     eng::Object* atRest(int button);  // the button, put back where its show begins
     std::array<Rest, 3> rest_{};
 };
+
+}  // namespace shell

@@ -2,6 +2,8 @@
 
 #include "platform/scene/tween.h"
 
+namespace shell {
+
 DC_REGISTER_BEHAVIOUR(loadZero);
 
 void loadZero::start() {
@@ -14,3 +16,5 @@ eng::Sequence loadZero::Loading11() {
     co_await eng::seconds(4);
     engine().loadSceneAsync("MainMenu");
 }
+
+}  // namespace shell

@@ -4,9 +4,13 @@
 
 #include "platform/engine/engine.h"
 
+namespace shell {
+
 class loadZero : public eng::Behaviour {
     DC_BEHAVIOUR(loadZero)
 public:
     void start() override;
     eng::Sequence Loading11();
 };
+
+}  // namespace shell

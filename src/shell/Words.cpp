@@ -8,7 +8,7 @@
 
 namespace shell {
 
-namespace wt = wordtable;
+using wt = WordTable;
 
 namespace {
 

@@ -4,12 +4,14 @@
 
 #include <cstddef>
 
-namespace shell::wordtable {
+namespace shell {
 
-extern const std::size_t kLanguageCount;
-extern const char* const kLanguages[];  // "en" first: the words as the game is written
-extern const std::size_t kEntryCount;
-extern const char* const kIds[];
-extern const char* const kTexts[];  // [entry * kLanguageCount + language]; "" where a language lacks it
+struct WordTable {
+    static const std::size_t kLanguageCount;
+    static const char* const kLanguages[];  // "en" first: the words as the game is written
+    static const std::size_t kEntryCount;
+    static const char* const kIds[];
+    static const char* const kTexts[];  // [entry * kLanguageCount + language]; "" where a language lacks it
+};
 
-}  // namespace shell::wordtable
+}  // namespace shell

@@ -1,16 +1,20 @@
+// The run's game state, and reading and writing it by field name.
 #include "state/GameManager.h"
 
 #include <charconv>
+#include <memory>
 #include <sstream>
 
-GameManager* GameManager::instance = nullptr;
+#include "platform/engine/engine.h"
 
-GameManager& GameManager::Instance() {
-    if (!instance) instance = new GameManager();  // lives as long as the app
-    return *instance;
+namespace state {
+
+GameManager& GameManager::of(eng::Engine& engine) {
+    if (auto* gm = engine.kept<GameManager>()) return *gm;
+    return startOn(engine);
 }
 
-void GameManager::resetForNewRun() { Instance() = GameManager(); }
+GameManager& GameManager::startOn(eng::Engine& engine) { return engine.keep(std::make_unique<GameManager>()); }
 
 namespace {
 bool parseInt(std::string_view s, int& out) {
@@ -56,3 +60,5 @@ bool GameManager::set(std::string_view f, std::string_view v) {
     }
     return false;
 }
+
+}  // namespace state

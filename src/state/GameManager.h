@@ -1,6 +1,6 @@
-// The one game state that outlives every scene and carries the player's choices and the number of the scene to
-// go to next. Created on the first read of Instance(); never stored. A new run (the game's set-up, a session, a
-// test) starts it afresh in one place, resetForNewRun(). Below the shell and the behaviours: every floor reads it.
+// The game state of one run: the player's choices and the number of the scene to go to next, outliving every
+// scene. Each engine holds its own (Engine::keep); game::install gives it a fresh one, so a new run (the game,
+// a session, a test) starts from the initial values. Below the shell and the behaviours: every floor reads it.
 #pragma once
 
 #include <optional>
@@ -10,9 +10,18 @@
 
 #include "platform/base/core.h"
 
+namespace eng {
+class Engine;
+}
+
+namespace state {
+
 class GameManager {
 public:
-    static GameManager& Instance();
+    // The run's state on this engine; an engine the game was not installed on gets one on first use.
+    static GameManager& of(eng::Engine& engine);
+    // A fresh state for a new run on this engine (game::install).
+    static GameManager& startOn(eng::Engine& engine);
 
     eng::Vec3 Position{0, 0, 0};
     int i_isObj = 1;
@@ -31,11 +40,6 @@ public:
     // Read and write by field name (sessions: `game FIELD VALUE`, `expect game FIELD VALUE`).
     std::optional<std::string> get(std::string_view field) const;
     bool set(std::string_view field, std::string_view value);
-
-    // Back to the initial values: for tests and for a session, which starts like a fresh launch.
-    static void resetForNewRun();
-
-private:
-    GameManager() = default;
-    static GameManager* instance;
 };
+
+}  // namespace state

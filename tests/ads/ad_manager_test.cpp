@@ -4,9 +4,9 @@
 namespace {
 
 using namespace adstest;
-using Brightmoor::AdManager;
-using Brightmoor::BannerAdPosition;
-using Brightmoor::BannerAdType;
+using ads::AdManager;
+using ads::BannerAdPosition;
+using ads::BannerAdType;
 using eng::ads::AdPosition;
 using eng::ads::AdSize;
 
@@ -196,7 +196,7 @@ TEST_F(AdsTest, AnchorTableAndCustomPositionAsTopCentre) {
 }
 
 TEST_F(AdsTest, SizeTableIncludingValuesOutsideTheEnumeration) {
-    using B = Brightmoor::BannerObject;
+    using B = ads::BannerObject;
     EXPECT_EQ(B::sizeFor(BannerAdType::BANNER), AdSize::Banner());
     EXPECT_EQ(B::sizeFor(BannerAdType::SMARTBANNER), AdSize::SmartBanner());
     EXPECT_EQ(B::sizeFor(BannerAdType::ADOPTIVEBANNER), AdSize::AnchoredAdaptiveCurrentOrientationFullWidth());
@@ -267,9 +267,10 @@ TEST_F(AdsTest, FallbackFamilies) {
         for (std::size_t i = 0; i < c.config.size(); ++i) {
             bool target = int(i) == c.expectedEntry;
             auto type = AdManager::arrayOfBannerID->at(i).bannerAdType;
-            EXPECT_EQ(type, target ? c.requested : *Brightmoor::bannerAdTypeNamed(c.config[i].first)) << i;
+            EXPECT_EQ(type, target ? c.requested : *ads::bannerAdTypeNamed(c.config[i].first)) << i;
             EXPECT_EQ(sdk.bannersCreated(prefix + c.config[i].second), target ? 2 : 1) << i;
-            if (target) EXPECT_EQ(sdk.banner(prefix + c.config[i].second)->size, Brightmoor::BannerObject::sizeFor(c.requested));
+            if (target)
+                EXPECT_EQ(sdk.banner(prefix + c.config[i].second)->size, ads::BannerObject::sizeFor(c.requested));
         }
         EXPECT_EQ(sdk.banners.size(), created + (c.expectedEntry >= 0 ? 1 : 0));
         for (auto& b : sdk.banners) EXPECT_FALSE(b->visible);

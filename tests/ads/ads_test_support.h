@@ -50,7 +50,7 @@ protected:
     std::filesystem::path dir;
 
     void SetUp() override {
-        Brightmoor::AdManager::resetClassState();
+        ads::AdManager::resetClassState();
         eng::ads::setSdk(&sdk);
         eng::Log::setQuiet(true);
         eng::Log::clear();
@@ -59,7 +59,7 @@ protected:
     }
     void TearDown() override {
         engine.reset();
-        Brightmoor::AdManager::resetClassState();
+        ads::AdManager::resetClassState();
         eng::ads::setSdk(nullptr);
         temp.reset();
     }
@@ -100,7 +100,7 @@ protected:
         step();
         sdk.completeInitialization();
         step();
-        ASSERT_TRUE(Brightmoor::AdManager::isAdInit);
+        ASSERT_TRUE(ads::AdManager::isAdInit);
     }
 
     // Answers the newest view/ad of each unit of the default configuration as loaded, and lets it take effect.

@@ -6,9 +6,9 @@
 namespace {
 
 using namespace adstest;
-using Brightmoor::AdManager;
-using Brightmoor::BannerAdPosition;
-using Brightmoor::CustomBannerScript;
+using ads::AdManager;
+using ads::BannerAdPosition;
+using ads::CustomBannerScript;
 using P = BannerAdPosition;
 
 TEST(BannerPlaceholder, PositionTable) {
@@ -138,7 +138,7 @@ TEST_F(AdsTest, PlaceholderDisabledBeforeItsBannerIsHarmless) {
     sdk.banner("banner-rect")->answerLoaded();
     step();
     EXPECT_FALSE(sdk.banner("banner-rect")->visible);
-    EXPECT_TRUE(AdManager::IsBannerAvailable(Brightmoor::BannerAdType::MEDIUM_RECTANGLE));
+    EXPECT_TRUE(AdManager::IsBannerAvailable(ads::BannerAdType::MEDIUM_RECTANGLE));
 }
 
 }  // namespace

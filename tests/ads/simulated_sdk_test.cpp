@@ -10,9 +10,9 @@
 namespace {
 
 using namespace adstest;
-using Brightmoor::AdManager;
-using Brightmoor::BannerAdPosition;
-using Brightmoor::BannerAdType;
+using ads::AdManager;
+using ads::BannerAdPosition;
+using ads::BannerAdType;
 using eng::ads::SimulatedAdsSdk;
 
 struct RecordingCanvas : eng::Canvas {

@@ -7,9 +7,9 @@
 namespace {
 
 using namespace adstest;
-using Brightmoor::AdManager;
-using Brightmoor::BannerAdPosition;
-using Brightmoor::BannerAdType;
+using ads::AdManager;
+using ads::BannerAdPosition;
+using ads::BannerAdType;
 using Extras = std::vector<std::pair<std::string, std::string>>;
 
 const Extras kNoConsent{{"npa", "1"}, {"rdp", "1"}};

@@ -70,7 +70,7 @@ TEST_F(Decorations, RepeatAnimationPlaysBackwardsOnTheNamedObject) {
     testsupport::TestEngine t(dir.path());
     ASSERT_TRUE(t.open("Main"));
     t.step();
-    t->findAny("Eye")->get<BlinkAnimation>()->repeatAnimation("Other");
+    t->findAny("Eye")->get<behaviours::BlinkAnimation>()->repeatAnimation("Other");
     t.seconds(0.55);
     EXPECT_EQ(frameOf(t, "Other"), "yes");
     t.seconds(0.5);

@@ -57,7 +57,7 @@ class DragTest : public ::testing::Test {
 protected:
     testsupport::TestEngine t{fixtures()};
     void open(const char* scene) {
-        GameManager::resetForNewRun();
+        state::GameManager::startOn(t.e());
         eng::Log::clear();
         g_calls.clear();
         ASSERT_TRUE(t.open(scene));
@@ -67,19 +67,19 @@ protected:
     // The fixtures attach Drag in scene data; hand each one what its scene's controller would.
     void handOver() {
         for (auto* o : t->allObjects()) {
-            auto* d = o->get<Drag>();
+            auto* d = o->get<behaviours::Drag>();
             if (!d) continue;
-            const pouring::Table* table = o->tag == "Scene1_Item"   ? &pouring::sceneOne()
-                                          : o->tag == "Scene3_Item" ? &pouring::sceneThree()
+            const scenes::Table* table = o->tag == "Scene1_Item"   ? &scenes::sceneOnePours()
+                                          : o->tag == "Scene3_Item" ? &scenes::sceneThreePours()
                                                                     : nullptr;
-            const pouring::Ingredient* row = table ? table->byName(o->name()) : nullptr;
+            const scenes::Ingredient* row = table ? table->byName(o->name()) : nullptr;
             eng::Object* controller = o->tag == "Scene1_Item"   ? t->find("Scene_1")
                                       : o->tag == "Scene2_Item" ? t->find("Scene_2")
                                       : o->tag == "Scene3_Item" ? t->find("Scene_3")
                                                                 : nullptr;
             d->handOver({.controller = controller,
                          .ingredient = row ? &row->drag : nullptr,
-                         .bowl = table ? table->bowl : DragZone{},
+                         .bowl = table ? table->bowl : behaviours::DragZone{},
                          .layers = table ? std::span<const std::string_view>(table->layers)
                                          : std::span<const std::string_view>{}});
         }
@@ -87,7 +87,7 @@ protected:
     eng::Object* obj(const char* name) { return t->find(name); }
     eng::Vec3 pos(const char* name) { return obj(name)->position(); }
     float alpha(const char* name) { return obj(name)->sprite()->color.a; }
-    bool draggable(const char* name) { return obj(name) && obj(name)->get<Drag>() != nullptr; }
+    bool draggable(const char* name) { return obj(name) && obj(name)->get<behaviours::Drag>() != nullptr; }
     // Press on the object's centre and carry it so that its centre ends at (x, y), one step per call.
     void grab(const char* name) {
         auto p = pos(name);
@@ -106,9 +106,9 @@ protected:
 // ---- zones --------------------------------------------------------------------------------------------------
 
 TEST(DragZones, BoundsAreStrict) {
-    using namespace dragzones;
-    for (const DragZone& z : {pouring::sceneOne().bowl, kScene1Mixer, kScene1Spoon, kScene2Bowl, kScene2MoldBack,
-                              pouring::sceneThree().bowl, kScene3Mixer, kScene4CreamBowl, kScene4Cake}) {
+    using namespace behaviours;
+    for (const DragZone& z : {scenes::sceneOnePours().bowl, kScene1Mixer, kScene1Spoon, kScene2Bowl, kScene2MoldBack,
+                              scenes::sceneThreePours().bowl, kScene3Mixer, kScene4CreamBowl, kScene4Cake}) {
         const float cx = (z.xMin + z.xMax) / 2, cy = (z.yMin + z.yMax) / 2;
         EXPECT_TRUE(z.contains({cx, cy, 0}));
         EXPECT_FALSE(z.contains({z.xMin, cy, 0}));
@@ -126,7 +126,7 @@ TEST(DragZones, BoundsAreStrict) {
 
 TEST_F(DragTest, Drag1FollowsWithItsGrabOffsetRaisesEventsAndNeverReturns) {
     open("DragOne");
-    auto* d1 = obj("Loose")->get<Drag1>();
+    auto* d1 = obj("Loose")->get<behaviours::Drag1>();
     ASSERT_NE(d1, nullptr);
     int down = 0, moved = 0, up = 0;
     d1->ActionDownEvent.add([&] { ++down; });
@@ -150,7 +150,7 @@ TEST_F(DragTest, ReleasedOutsideItGoesBackAndWobblesAgain) {
     open("DragOne");
     grab("Flour");
     EXPECT_EQ(obj("Flour")->sprite()->frame, "flour-with-shadow");
-    EXPECT_EQ(GameManager::Instance().Position, (eng::Vec3{4, -2.5f, 0}));
+    EXPECT_EQ(state::GameManager::of(t.e()).Position, (eng::Vec3{4, -2.5f, 0}));
     t.moveTo(2, -2);  // outside the pouring zone (y < -0.83)
     EXPECT_AT(obj("Flour"), 2, -2);
     t.release();
@@ -203,11 +203,12 @@ TEST_F(DragTest, AnIngredientPlaysTheRowItsControllerHandedWhateverTheController
     open("DragOne");
     eng::Object* kitchen = obj("Scene_1");
     kitchen->setName("Kitchen");  // the handler knows its controller from the orders, not by name
-    const IngredientRules row{.press = {.frame = "flour"},
+    const behaviours::IngredientRules row{.press = {.frame = "flour"},
                               .drop = {.x = 1.5f, .y = 2.5f},
                               .release = {.wobble = 7, .frame = "flour-with-shadow"},
                               .message = "Rotate_salt"};
-    obj("Flour")->get<Drag>()->handOver({.controller = kitchen, .ingredient = &row, .bowl = {-1, 1, -1, 1}});
+    obj("Flour")->get<behaviours::Drag>()->handOver(
+        {.controller = kitchen, .ingredient = &row, .bowl = {-1, 1, -1, 1}});
     grab("Flour");
     EXPECT_EQ(obj("Flour")->sprite()->frame, "flour");
     t.moveTo(2, -2);  // outside the handed bowl
@@ -225,7 +226,7 @@ TEST_F(DragTest, AnIngredientPlaysTheRowItsControllerHandedWhateverTheController
 
 TEST_F(DragTest, SceneOneEggDropsInAFifthOfASecondAndKeepsItsWobbleUntilThePress) {
     open("DragOne");
-    Drag::wobble(obj("Egg2"), 5);
+    behaviours::Drag::wobble(obj("Egg2"), 5);
     grab("Egg2");
     EXPECT_FALSE(eng::hasTween(obj("Egg2"), eng::TweenKind::shake));  // the press stopped it
     t.moveTo(-1, 0);
@@ -297,7 +298,7 @@ TEST_F(DragTest, SceneTwoMoldFirstIntoTheOvenThenBack) {
     t.moveTo(1.0f, 1.0f);
     EXPECT_TRUE(testsupport::logged("Infalse_condition"));
     EXPECT_EQ(obj("indicator1"), nullptr);
-    EXPECT_TRUE(GameManager::Instance().CheckIn);
+    EXPECT_TRUE(state::GameManager::of(t.e()).CheckIn);
     EXPECT_EQ(obj("mold")->localScale(), (eng::Vec3{0.85f, 0.7f, 0}));
     EXPECT_EQ(calls("Move_Back"), 1);
     EXPECT_FALSE(draggable("mold"));
@@ -305,7 +306,8 @@ TEST_F(DragTest, SceneTwoMoldFirstIntoTheOvenThenBack) {
     t.seconds(0.5);
     EXPECT_AT(obj("mold"), 0.8f, 0.19f);
 
-    Drag::attach(obj("mold"), {.controller = obj("Scene_2")});  // the controller gives it back when the oven opens
+    // the controller gives it back when the oven opens
+    behaviours::Drag::attach(obj("mold"), {.controller = obj("Scene_2")});
     grab("mold");
     EXPECT_TRUE(testsupport::logged("Inture_condition") == false);
     t.moveTo(0.8f, 0.95f);  // not on the way back yet
@@ -341,7 +343,7 @@ TEST_F(DragTest, SceneThreeIngredientsGoToTheirSpotsAndCallTheirMethods) {
     open("DragThree");
     for (const auto& d : drops) {
         SCOPED_TRACE(d.item);
-        Drag::wobble(obj(d.item), 5);
+        behaviours::Drag::wobble(obj(d.item), 5);
         grab(d.item);
         t.moveTo(-1.0f, 1.2f);  // just above the pouring zone
         EXPECT_TRUE(draggable(d.item));
@@ -362,7 +364,7 @@ TEST_F(DragTest, SceneThreeWaterBottleKeepsItsWobbleWhenDroppedOthersStopIt) {
     for (const char* item : {"Water_Bottle", "salt"}) {
         SCOPED_TRACE(item);
         grab(item);
-        Drag::wobble(obj(item), 4);  // a wobble started while it is held
+        behaviours::Drag::wobble(obj(item), 4);  // a wobble started while it is held
         t.moveTo(-1.0f, -0.5f);
         EXPECT_EQ(eng::hasTween(obj(item), eng::TweenKind::shake), std::string(item) == "Water_Bottle");
         t.release();
@@ -370,9 +372,8 @@ TEST_F(DragTest, SceneThreeWaterBottleKeepsItsWobbleWhenDroppedOthersStopIt) {
 }
 
 TEST_F(DragTest, SceneThreeMixerFadesTheCreamAndBringsInTheFruit) {
-    GameManager::Instance();
     open("DragThree");
-    GameManager::Instance().i_isObj = 3;
+    state::GameManager::of(t.e()).i_isObj = 3;
     grab("mixer");
     t.moveTo(-1.0f, 0.0f);
     EXPECT_EQ(obj("mixer")->sprite()->frame, "mixer1");
@@ -401,12 +402,12 @@ TEST_F(DragTest, SceneThreeMixerFadesTheCreamAndBringsInTheFruit) {
 
 TEST_F(DragTest, SceneFourSpoonTakesCreamFirstThenColoursTheCakeToTheEnd) {
     open("DragFour");
-    GameManager::Instance().i_isObj = 2;
+    state::GameManager::of(t.e()).i_isObj = 2;
     grab("Spoon");
     t.moveTo(2.0f, 0.0f);  // over the cake before any cream: nothing
     EXPECT_EQ(obj("indicator"), nullptr);
     EXPECT_NEAR(alpha("cake_color"), 0.98f, 1e-5);
-    auto* d = obj("Spoon")->get<Drag>();
+    auto* d = obj("Spoon")->get<behaviours::Drag>();
     EXPECT_FALSE(d->InColor);
 
     t.moveTo(-1.4f, 0.0f);  // just right of the cream bowl

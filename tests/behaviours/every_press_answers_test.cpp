@@ -23,7 +23,7 @@ public:
 std::vector<std::string> buttonsOf(eng::Engine& e) {
     std::vector<std::string> names;
     for (eng::Object* o : e.allObjects())
-        if (o->get<SceneButton>()) names.push_back(o->name());
+        if (o->get<behaviours::SceneButton>()) names.push_back(o->name());
     return names;
 }
 
@@ -51,7 +51,7 @@ TEST(EveryPressAnswers, EveryButtonOfEveryScenePlaysASound) {
                 p->setLocalScale({1, 1, 1});
             }
             o->setPosition({0, 0, -9});
-            o->get<SceneButton>()->setEnabled(true);
+            o->get<behaviours::SceneButton>()->setEnabled(true);
             t.step();
             audio.started = 0;
             t.press(0, 0);

@@ -62,7 +62,7 @@ struct ButtonTest : ::testing::Test {
         t.step();
     }
     eng::Object& btn() { return *t->findAny("Btn"); }
-    SceneButton& button() { return *btn().get<SceneButton>(); }
+    behaviours::SceneButton& button() { return *btn().get<behaviours::SceneButton>(); }
     ButtonProbe& probe() { return *t->findAny("Target")->get<ButtonProbe>(); }
     std::string frame() { return btn().sprite()->frame; }
 };
@@ -127,7 +127,7 @@ TEST_F(ButtonTest, CoveredButtonIgnoresTheFinger) {
     t.release();
     t.step(5);
     EXPECT_TRUE(probe().got.empty());
-    EXPECT_FALSE(t->findAny("Under")->get<SceneButton>()->buttonDown);
+    EXPECT_FALSE(t->findAny("Under")->get<behaviours::SceneButton>()->buttonDown);
 }
 
 TEST_F(ButtonTest, SwitchedOffIgnoresPressesUntilSwitchedOn) {
@@ -261,7 +261,7 @@ TEST(SceneButtonSetup, AddsAColliderSizedToTheSpriteAndAnAudioSourceForSounds) {
     ASSERT_NE(play->audio(), nullptr);
     EXPECT_FALSE(play->audio()->isPlaying());
     // Default frame names the collection lacks resolve to no frame.
-    EXPECT_EQ(play->get<SceneButton>()->downFrame(), "");
+    EXPECT_EQ(play->get<behaviours::SceneButton>()->downFrame(), "");
     EXPECT_EQ(t->findAny("Bare")->audio(), nullptr);
 }
 

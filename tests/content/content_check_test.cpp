@@ -54,10 +54,10 @@ const std::map<std::string, std::vector<Expected>>& lookups() {
 
         add("Scene1", {"Scene_1"}, any);
         // The ingredients come from the scenes' tables: a new row is checked without a line here.
-        auto addRows = [&](const std::string& scene, const pouring::Table& table) {
+        auto addRows = [&](const std::string& scene, const scenes::Table& table) {
             for (const auto& row : table.rows) m[scene].push_back({std::string(row.name), sprite | collider});
         };
-        addRows("Scene1", pouring::sceneOne());
+        addRows("Scene1", scenes::sceneOnePours());
         add("Scene1", {"mixer", "Spoon"}, sprite | collider);
         add("Scene1", {"Water_Bottle", "cream_B", "Bowl"}, sprite | animator);
         add("Scene1", {"milk_Cap", "butter3", "butter2", "B_Water", "B_milk", "B_Vanilla", "B_flour", "B_cream",
@@ -78,7 +78,7 @@ const std::map<std::string, std::vector<Expected>>& lookups() {
         add("Scene2", pause, any);
 
         add("Scene3", {"Scene_3", "Fruit", "cream"}, any);
-        addRows("Scene3", pouring::sceneThree());
+        addRows("Scene3", scenes::sceneThreePours());
         add("Scene3", {"mixer"}, sprite | collider);
         add("Scene3", {"Water_Bottle", "Vanilla", "cream_B", "final_layer"}, sprite | animator);
         add("Scene3", {"milk_Cap", "butter3", "butter2", "Bowl", "B_Water", "B_milk", "B_Vanilla", "B_cream", "B_fruit"},
@@ -169,7 +169,7 @@ TEST(Content, TheLoadingScreensHiddenOverlayNamesNoBackgroundUntilItOpens) {
     ASSERT_FALSE(bg->activeInHierarchy());
     for (const auto& [collection, frame] : eng::sdl::FrameRenderer::sceneFrames(t.e()))
         EXPECT_NE(collection, bg->sprite()->collection) << frame << " made for the hidden overlay";
-    FakeLoadingScript::LoadScene("");
+    shell::FakeLoadingScript::LoadScene("");
     t.step();
     EXPECT_TRUE(bg->activeInHierarchy());
     EXPECT_TRUE(t->assets().hasFrame(bg->sprite()->collection, bg->sprite()->frame)) << "\"" << bg->sprite()->frame << "\"";
@@ -282,7 +282,7 @@ TEST(Content, NoTwoButtonsShareASpot) {
             t.seconds(5);
             check(t, where + " 5 s on");
             if (scene == "Scene7") {
-                GameManager::Instance().EatCount = SceneSeven::kBitesForFinale;
+                state::GameManager::of(t.e()).EatCount = scenes::SceneSeven::kBitesForFinale;
                 t.seconds(3);
                 check(t, where + " with the end buttons in");
             }

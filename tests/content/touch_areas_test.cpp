@@ -15,7 +15,8 @@
 namespace {
 
 bool isTarget(const eng::Object& o) {
-    return o.get<SceneButton>() || o.tag.starts_with("Scene") || o.getByType("Drag") || o.getByType("Drag1");
+    return o.get<behaviours::SceneButton>() || o.tag.starts_with("Scene") || o.getByType("Drag") ||
+           o.getByType("Drag1");
 }
 
 TEST(TouchAreas, EveryTargetIsAtLeastOneUnitSquare) {
@@ -46,8 +47,8 @@ TEST(TouchAreas, EveryTargetIsAtLeastOneUnitSquare) {
 }
 
 TEST(TouchAreas, WhereAreasOverlapTheEarlierTurnWins) {
-    const std::pair<const char*, const pouring::Table*> scenes[] = {{"Scene1", &pouring::sceneOne()},
-                                                                     {"Scene3", &pouring::sceneThree()}};
+    const std::pair<const char*, const scenes::Table*> scenes[] = {{"Scene1", &scenes::sceneOnePours()},
+                                                                     {"Scene3", &scenes::sceneThreePours()}};
     for (const auto& [scene, table] : scenes) {
         testsupport::TestEngine t;
         ASSERT_TRUE(t.open(scene)) << scene;

@@ -50,22 +50,21 @@ void show(const std::vector<eng::Object*>& layers, bool on) {
 }
 
 TEST(SceneOneBatterPicture, AnEarlyLiftLeavesTheIngredientsOnBatter) {
-    GameManager::resetForNewRun();
     TestEngine t;
     ASSERT_TRUE(t.open("Scene1"));
     for (const char* item : {"Water_Bottle", "milk_Bottle", "Vanilla", "Flour", "cream_B", "plate", "Egg2", "Egg1",
                              "Baking_pow", "sugar", "salt"}) {
         SCOPED_TRACE(item);
-        ASSERT_TRUE(until(t, [&] { return t->find(item) && t->find(item)->get<Drag>(); }, 8));
+        ASSERT_TRUE(until(t, [&] { return t->find(item) && t->find(item)->get<behaviours::Drag>(); }, 8));
         auto at = t->find(item)->position();
         t.press(at.x, at.y);
         t.moveTo(-1.0f, 0.3f);
         t.release();
     }
-    ASSERT_TRUE(until(t, [&] { return t->find("mixer") && t->find("mixer")->get<Drag>(); }, 8));
+    ASSERT_TRUE(until(t, [&] { return t->find("mixer") && t->find("mixer")->get<behaviours::Drag>(); }, 8));
     t.seconds(1.5);
     std::vector<eng::Object*> layers;  // what the mixer fades
-    for (auto name : pouring::sceneOne().layers)
+    for (auto name : scenes::sceneOnePours().layers)
         if (auto* o = t->find(name)) layers.push_back(o);
     ASSERT_GE(layers.size(), 8u);
 

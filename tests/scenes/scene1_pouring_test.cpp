@@ -32,7 +32,7 @@ struct Runner {
     }
     bool draggable(const char* name) {
         auto* o = t->find(name);
-        return o && o->get<Drag>();
+        return o && o->get<behaviours::Drag>();
     }
 };
 
@@ -54,11 +54,10 @@ constexpr Pour kSceneOnePours[] = {
 };
 
 TEST(SceneOnePouring, EachIngredientTakesItsTiltAndWaitsAndRaisesTheCounters) {
-    GameManager::resetForNewRun();
     TestEngine t;
     ASSERT_TRUE(t.open("Scene1"));
     Runner r{t};
-    auto* scene = t->find("Scene_1")->get<SceneOne>();
+    auto* scene = t->find("Scene_1")->get<scenes::SceneOne>();
     ASSERT_NE(scene, nullptr);
     ASSERT_GE(r.until([&] { return r.draggable("Water_Bottle"); }, 4.3), 0);
 
@@ -103,11 +102,10 @@ TEST(SceneOnePouring, EachIngredientLandsAndPoursWhereItBelongs) {
         {"sugar", 4.3142f, 0.67185f, -0.742f, 1.2687f, std::pair{-0.742f, 1.41f}},
         {"salt", 3.758f, 0.6555f, -0.742f, 1.2687f, std::pair{-0.742f, 1.41f}},
     };
-    GameManager::resetForNewRun();
     TestEngine t;
     ASSERT_TRUE(t.open("Scene1"));
     Runner r{t};
-    auto* scene = t->find("Scene_1")->get<SceneOne>();
+    auto* scene = t->find("Scene_1")->get<scenes::SceneOne>();
     t.seconds(4.3);  // every one has slid onto the table
     for (const Place& p : places) {
         auto* o = t->find(p.item);
@@ -142,10 +140,9 @@ TEST(SceneOnePouring, EachIngredientLandsAndPoursWhereItBelongs) {
 }
 
 TEST(SceneOnePouring, ShakersKeepShakingOverTheBowlUntilTheyAreGone) {
-    GameManager::resetForNewRun();
     TestEngine t;
     ASSERT_TRUE(t.open("Scene1"));
-    auto* scene = t->find("Scene_1")->get<SceneOne>();
+    auto* scene = t->find("Scene_1")->get<scenes::SceneOne>();
     t.seconds(4.3);
     // Straight to the baking powder's turn, the way its egg would hand it over.
     auto* tin = t->find("Baking_pow");
@@ -166,7 +163,7 @@ public:
     int count = 0;
     bool CreamIn = false;
     eng::Sequence pour(const char* item) {
-        return pouring::pour(*this, pouring::sceneThree(), item, {.count = &count, .creamIn = &CreamIn});
+        return scenes::pour(*this, scenes::sceneThreePours(), item, {.count = &count, .creamIn = &CreamIn});
     }
     eng::Sequence Move_Water_Bottle() { return pour("Water_Bottle"); }
     eng::Sequence Move_milk_Bottle() { return pour("milk_Bottle"); }
@@ -198,7 +195,6 @@ constexpr Pour kSceneThreePours[] = {
 };
 
 TEST(SceneThreePouring, TheTableGivesEachMemberItsTimingCountersAndHandOver) {
-    GameManager::resetForNewRun();
     TestEngine t(std::filesystem::path(DOLLCAKE_TESTS_DIR) / "fixtures" / "drag");
     ASSERT_TRUE(t.open("PourThree"));
     t.step();
@@ -208,7 +204,7 @@ TEST(SceneThreePouring, TheTableGivesEachMemberItsTimingCountersAndHandOver) {
 
     for (const Pour& p : kSceneThreePours) {
         SCOPED_TRACE(p.item);
-        pouring::tilt(*ctl, pouring::sceneThree(), p.item);
+        scenes::tilt(*ctl, scenes::sceneThreePours(), p.item);
         t.step();
         if (std::string(p.item) == "milk_Bottle") {
             EXPECT_EQ(t->find("milk_Cap"), nullptr);
@@ -249,13 +245,12 @@ TEST(SceneThreePouring, TheTableGivesEachMemberItsTimingCountersAndHandOver) {
 }
 
 TEST(PouringFamily, AnItemOutsideTheFamilyDoesNothing) {
-    GameManager::resetForNewRun();
     TestEngine t(std::filesystem::path(DOLLCAKE_TESTS_DIR) / "fixtures" / "drag");
     ASSERT_TRUE(t.open("PourThree"));
     t.step();
     auto* ctl = t->find("Scene_3")->get<PourThreeProbe>();
     eng::Log::clear();
-    pouring::tilt(*ctl, pouring::sceneThree(), "Flour");  // Scene One only
+    scenes::tilt(*ctl, scenes::sceneThreePours(), "Flour");  // Scene One only
     ctl->pour("Egg1");
     t.seconds(5);
     EXPECT_EQ(ctl->count, 0);
@@ -267,7 +262,6 @@ TEST(PouringFamily, AnItemOutsideTheFamilyDoesNothing) {
 TEST(SceneOneMixing, FinishingSwitchesTheBlenderOffAndItsLoopEnds) {
     // The mixer's loop plays while it mixes; the finishing steps switch "Mixing" and "Blender_S" off, and a
     // sound on an object no longer in the scene stops with it.
-    GameManager::resetForNewRun();
     TestEngine t;
     ASSERT_TRUE(t.open("Scene1"));
     t.step();

@@ -54,7 +54,7 @@ struct OvenPlay {
     }
     void open() {
         tap("open_btn");
-        ASSERT_TRUE(until([](OvenPlay& s) { return s.obj("mold")->get<Drag>() != nullptr; }, 1.5));
+        ASSERT_TRUE(until([](OvenPlay& s) { return s.obj("mold")->get<behaviours::Drag>() != nullptr; }, 1.5));
     }
 };
 
@@ -87,10 +87,10 @@ TEST(SceneTwoOvenPicture, EverySpotTheMoldTakesIsInsideTheOpening) {
     ASSERT_TRUE(open);
     expectInside(open, s.t, {{0.8f, 0.19f}, 1.0f, 1.0f, 0.5f, 0.42f}, "where the mold lands");
     // Where the drop counts from, where the mold lands and where both pointing hands carry it: in the opening.
-    const auto zone = dragzones::kScene2Bowl;
+    const auto zone = behaviours::kScene2Bowl;
     const eng::Vec2 landing{0.8f, 0.19f}, partHand{1.1916f, 0.8796f}, zoneCorner{zone.xMin + 0.1f, zone.yMin + 0.1f};
     eng::Vec2 sharedHand{-100, -100};
-    for (const auto& g : s.obj("Hint")->get<IdleHint>()->gestures)
+    for (const auto& g : s.obj("Hint")->get<behaviours::IdleHint>()->gestures)
         if (g.item == "mold" && g.whenIs == "false") sharedHand = g.to;
     for (eng::Vec2 p : {landing, partHand, sharedHand, zoneCorner}) {
         EXPECT_TRUE(zone.contains({p.x, p.y, 0})) << p.x << ", " << p.y;
@@ -107,7 +107,7 @@ TEST(SceneTwoOvenPicture, EverySpotTheMoldTakesIsInsideTheOpening) {
     s.t.release();
     ASSERT_TRUE(s.until([](OvenPlay& p) { return p.obj("open_btn")->localScale().x > 1.35f; }, 9));
     s.tap("open_btn");
-    ASSERT_TRUE(s.until([](OvenPlay& p) { return p.obj("mold")->get<Drag>() != nullptr; }, 1.5));
+    ASSERT_TRUE(s.until([](OvenPlay& p) { return p.obj("mold")->get<behaviours::Drag>() != nullptr; }, 1.5));
     s.obj("mold")->setActive(false);
     s.obj("indicator2")->setActive(false);
     Picture again = shot(s.t);
@@ -168,7 +168,7 @@ TEST(SceneTwoOvenPicture, TheDoorOpensAndShutsInPlace) {
     // Baked: the door opens again, and when the cake is out it shuts.
     ASSERT_TRUE(s.until([](OvenPlay& p) { return p.obj("open_btn")->localScale().x > 1.35f; }, 8));
     s.tap("open_btn");
-    ASSERT_TRUE(s.until([](OvenPlay& p) { return p.obj("mold")->get<Drag>() != nullptr; }, 1.5));
+    ASSERT_TRUE(s.until([](OvenPlay& p) { return p.obj("mold")->get<behaviours::Drag>() != nullptr; }, 1.5));
     s.t.seconds(0.6);
     Picture again = shot(s.t);
     m = s.obj("mold")->position();

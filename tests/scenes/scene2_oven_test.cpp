@@ -31,7 +31,6 @@ double normalised(double deg) {
 class SceneTwoPlay {
 public:
     explicit SceneTwoPlay(double fps) : t({}, fps) {
-        GameManager::resetForNewRun();
         eng::Log::clear();
         ok = t.open("Scene2");
         t.step(2);
@@ -67,7 +66,7 @@ public:
         t.moveTo(1.6f, 0.5f);
         t.release();
     }
-    bool buttonEnabled() { return obj("open_btn")->get<SceneButton>()->enabled(); }
+    bool buttonEnabled() { return obj("open_btn")->get<behaviours::SceneButton>()->enabled(); }
 
     TestEngine t;
     bool ok = false;

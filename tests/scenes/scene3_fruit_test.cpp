@@ -15,13 +15,12 @@ namespace {
 class SceneThreeFruit : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameManager::resetForNewRun();
         eng::Log::clear();
         ASSERT_TRUE(t.open("Scene3"));
         t.step(2);
         auto* obj = t->find("Scene_3");
         ASSERT_NE(obj, nullptr);
-        s = obj->get<SceneThree>();
+        s = obj->get<scenes::SceneThree>();
         ASSERT_NE(s, nullptr);
     }
     // The cream is in and the panel is up, as one frame after the cream's pour.
@@ -35,17 +34,17 @@ protected:
     int pieces() { return int(t->find("Fruit")->children().size()); }
 
     testsupport::TestEngine t;
-    SceneThree* s = nullptr;
+    scenes::SceneThree* s = nullptr;
 };
 
 TEST_F(SceneThreeFruit, ButtonNumbersWithoutAPieceAreIgnored) {
     creamIn(4);
-    GameManager::Instance().i_isObj = 2;
+    state::GameManager::of(t.e()).i_isObj = 2;
     for (int n : {0, -1, 6, 100}) {
         SCOPED_TRACE(n);
         t->send("Scene_3", "Creat_Objs", n);
         t.step(1);
-        EXPECT_EQ(GameManager::Instance().i_isObj, 2);
+        EXPECT_EQ(state::GameManager::of(t.e()).i_isObj, 2);
         EXPECT_EQ(s->btnpressed, 0);
         EXPECT_EQ(s->countFruit, 0);
         EXPECT_FALSE(s->Obj_2);
@@ -58,7 +57,7 @@ TEST_F(SceneThreeFruit, ButtonNumbersWithoutAPieceAreIgnored) {
 
     // The panel's own numbers still work afterwards.
     t->send("Scene_3", "Creat_Objs", 5);
-    EXPECT_EQ(GameManager::Instance().i_isObj, 5);
+    EXPECT_EQ(state::GameManager::of(t.e()).i_isObj, 5);
     EXPECT_EQ(s->countFruit, 1);
 }
 
@@ -70,20 +69,20 @@ TEST_F(SceneThreeFruit, SecondPressOfTheSameFruitKeepsThePanelAndTheMixerWaits) 
     t.seconds(1);
     EXPECT_TRUE(s->Panel->activeSelf());
     EXPECT_EQ(s->count, 7);
-    EXPECT_EQ(t->find("mixer")->get<Drag>(), nullptr);
+    EXPECT_EQ(t->find("mixer")->get<behaviours::Drag>(), nullptr);
     EXPECT_EQ(pieces(), 2);
 
     // Another fruit starts the count again: the earlier pieces go, the panel goes, the mixer comes.
     t->send("Scene_3", "Creat_Objs", 4);
     EXPECT_EQ(s->countFruit, 1);
-    EXPECT_EQ(GameManager::Instance().i_isObj, 4);
+    EXPECT_EQ(state::GameManager::of(t.e()).i_isObj, 4);
     EXPECT_EQ(s->btnpressed, 1);
     t.step(1);
     EXPECT_EQ(pieces(), 1);
     EXPECT_EQ(t->find("Fruit")->children().front(), s->Obj_2.get());
     EXPECT_FALSE(s->Panel->activeSelf());
     EXPECT_EQ(s->count, 8);
-    EXPECT_NE(t->find("mixer")->get<Drag>(), nullptr);
+    EXPECT_NE(t->find("mixer")->get<behaviours::Drag>(), nullptr);
     t.step(1);
     EXPECT_EQ(s->count, 8);
 }
@@ -93,7 +92,7 @@ TEST_F(SceneThreeFruit, EachFruitMixesWithItsOwnClip) {
     ASSERT_NE(layer, nullptr);
     for (int n = 1; n <= 5; ++n) {
         SCOPED_TRACE(n);
-        GameManager::Instance().i_isObj = n;
+        state::GameManager::of(t.e()).i_isObj = n;
         layer->animator()->stop();
         t->send("Scene_3", "Mixing");
         EXPECT_EQ(layer->animator()->currentClip(), "F" + std::to_string(n));

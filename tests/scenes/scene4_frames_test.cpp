@@ -19,7 +19,7 @@ TEST(SceneFourFrames, FollowTheChosenFruit) {
     for (int n = 1; n <= 5; ++n) {
         SCOPED_TRACE(n);
         testsupport::TestEngine t;  // a fresh game state, as at launch
-        GameManager::Instance().i_isObj = n;
+        state::GameManager::of(t.e()).i_isObj = n;
         ASSERT_TRUE(t.open("Scene4"));
         t.step(1);
         const std::string k = std::to_string(n);

@@ -29,7 +29,7 @@ TEST(DollScenes, StartShowsTheEarlierChoicesForEveryFruit) {
     for (int fruit = 1; fruit <= 5; ++fruit) {
         SCOPED_TRACE("fruit " + std::to_string(fruit));
         TestEngine t;
-        auto& gm = GameManager::Instance();
+        auto& gm = state::GameManager::of(t.e());
         gm.i_isObj = fruit;
         gm.i_Doll = 7 - fruit;  // any doll, a different one each time
         ASSERT_TRUE(t.open("Scene5"));
@@ -52,7 +52,7 @@ TEST(DollScenes, EachDollButtonPicksItsOwnDoll) {
         std::string button = "Doll_Change" + std::to_string(n);
         SCOPED_TRACE(button);
         tapObject(t, button.c_str());
-        EXPECT_EQ(GameManager::Instance().i_Doll, n);
+        EXPECT_EQ(state::GameManager::of(t.e()).i_Doll, n);
         EXPECT_EQ(frameOf(t, "Doll"), "d" + std::to_string(n));
         EXPECT_TRUE(t->findAny("Particle_Star")->particles()->isPlaying());
     }
@@ -60,7 +60,7 @@ TEST(DollScenes, EachDollButtonPicksItsOwnDoll) {
 
 TEST(DollScenes, EachSkirtButtonPicksItsOwnSkirtAndTheCakeStaysEmpty) {
     TestEngine t;
-    GameManager::Instance().i_isObj = 2;
+    state::GameManager::of(t.e()).i_isObj = 2;
     ASSERT_TRUE(t.open("Scene6"));
     t.step(2);
     EXPECT_EQ(frameOf(t, "Cake"), "cake2");
@@ -68,7 +68,7 @@ TEST(DollScenes, EachSkirtButtonPicksItsOwnSkirtAndTheCakeStaysEmpty) {
         std::string button = "Skirt_Change" + std::to_string(n);
         SCOPED_TRACE(button);
         tapObject(t, button.c_str());
-        EXPECT_EQ(GameManager::Instance().i_Skirt, n);
+        EXPECT_EQ(state::GameManager::of(t.e()).i_Skirt, n);
         EXPECT_EQ(frameOf(t, "Skirt"), "c" + std::to_string(n));
         EXPECT_EQ(frameOf(t, "Cake"), "Empty_Obj");
     }
@@ -82,7 +82,7 @@ TEST(DollScenes, ANumberWithoutArtIsStoredAndTheFrameStays) {
     t.step(1);
     t->send("Scene_5", "Doll_Change", 9);
     t.step(1);
-    EXPECT_EQ(GameManager::Instance().i_Doll, 9);
+    EXPECT_EQ(state::GameManager::of(t.e()).i_Doll, 9);
     EXPECT_EQ(frameOf(t, "Doll"), "d2");
     EXPECT_EQ(t->findAny("Next_Btn")->localScale(), (eng::Vec3{1, 1, 0}));
 }

@@ -21,7 +21,7 @@ TEST(CakeRectangle, BoundsAreStrict) {
         {-5, 0, false}, {0, 5, false}, {3, -3.5f, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FinalScene::onCake(c.x, c.y), c.on) << c.x << ", " << c.y;
+        EXPECT_EQ(scenes::FinalScene::onCake(c.x, c.y), c.on) << c.x << ", " << c.y;
 }
 
 class EatingScene : public ::testing::Test {
@@ -58,7 +58,7 @@ TEST_F(EatingScene, ABiteIsAMaskCopyWhereThePressWas) {
     // the cake (the skirt) is what the bites hide, never the doll
     EXPECT_EQ(t->find("Doll")->sprite()->group, "");
     EXPECT_EQ(t->find("Skirt")->sprite()->group, "cake");
-    EXPECT_EQ(GameManager::Instance().EatCount, 1);
+    EXPECT_EQ(state::GameManager::of(t.e()).EatCount, 1);
 }
 
 TEST_F(EatingScene, TappingTheLabelTwiceStillBitesOncePerPress) {
@@ -67,9 +67,9 @@ TEST_F(EatingScene, TappingTheLabelTwiceStillBitesOncePerPress) {
     t.seconds(0.2);
     press(p.x, p.y, true);
     t.seconds(0.8);
-    EXPECT_EQ(t->find("Bg")->getAll<EatScript>().size(), 1u);
+    EXPECT_EQ(t->find("Bg")->getAll<scenes::EatScript>().size(), 1u);
     press(0, 0, true);
-    EXPECT_EQ(GameManager::Instance().EatCount, 1);
+    EXPECT_EQ(state::GameManager::of(t.e()).EatCount, 1);
 }
 
 TEST_F(EatingScene, OnlyATouchHidesThePointer) {
@@ -83,19 +83,19 @@ TEST_F(EatingScene, OnlyATouchHidesThePointer) {
     EXPECT_TRUE(t->input().cursorVisible());
     press(-5.5f, -3.0f, false);  // off the cake, still on the background
     EXPECT_TRUE(t->input().cursorVisible());
-    EXPECT_EQ(GameManager::Instance().EatCount, 3);
+    EXPECT_EQ(state::GameManager::of(t.e()).EatCount, 3);
 }
 
 TEST_F(EatingScene, EatCountStartsAtZeroOnEveryEntry) {
     tapToEat();
     press(0, 0, true);
     press(0, 0, true);
-    ASSERT_EQ(GameManager::Instance().EatCount, 2);
+    ASSERT_EQ(state::GameManager::of(t.e()).EatCount, 2);
     ASSERT_TRUE(t.open("Scene7"));
     t.step(1);
-    EXPECT_EQ(GameManager::Instance().EatCount, 0);
+    EXPECT_EQ(state::GameManager::of(t.e()).EatCount, 0);
     EXPECT_EQ(t->find("Mask")->children().size(), 0u);
-    EXPECT_EQ(t->find("Bg")->get<EatScript>(), nullptr);
+    EXPECT_EQ(t->find("Bg")->get<scenes::EatScript>(), nullptr);
 }
 
 }  // namespace

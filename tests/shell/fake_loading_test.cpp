@@ -28,17 +28,16 @@ std::string overlayScene(bool withPlaceholder, const std::string& backgrounds) {
          {"name": "Bar", "ui": {"slider": 0}}]}]})";
 }
 
-int count(const std::string& call) {
-    const auto& r = shell::ads::record();
+int count(eng::Engine& e, const std::string& call) {
+    const auto& r = shell::adCallRecord(e);
     return int(std::count(r.begin(), r.end(), call));
 }
 
 struct FakeLoading : ::testing::Test {
     void SetUp() override {
-        FakeLoadingScript::adCount = 0;
-        FakeLoadingScript::sceneNameToLoad.clear();
+        shell::FakeLoadingScript::adCount = 0;
+        shell::FakeLoadingScript::sceneNameToLoad.clear();
     }
-    void TearDown() override { shell::ads::clearRecord(); }
 };
 
 TEST_F(FakeLoading, HiddenUntilLoadSceneThenLoadsTheSceneAtTheEnd) {
@@ -48,13 +47,13 @@ TEST_F(FakeLoading, HiddenUntilLoadSceneThenLoadsTheSceneAtTheEnd) {
     t.step();
     auto* fake = t->findAny("Fake");
     EXPECT_FALSE(fake->activeSelf());
-    ASSERT_EQ(FakeLoadingScript::instance, fake->get<FakeLoadingScript>());
-    shell::ads::clearRecord();
+    ASSERT_EQ(shell::FakeLoadingScript::instance, fake->get<shell::FakeLoadingScript>());
+    shell::clearAdCallRecord(t.e());
 
-    FakeLoadingScript::LoadScene("Next");
+    shell::FakeLoadingScript::LoadScene("Next");
     EXPECT_TRUE(fake->activeSelf());
-    EXPECT_EQ(count("ShowBanner MEDIUM_RECTANGLE BOTTOM_LEFT"), 1);
-    auto* script = fake->get<FakeLoadingScript>();
+    EXPECT_EQ(count(t.e(), "ShowBanner MEDIUM_RECTANGLE BOTTOM_LEFT"), 1);
+    auto* script = fake->get<shell::FakeLoadingScript>();
     EXPECT_FLOAT_EQ(script->remainingTime, 2);
     t.seconds(1);
     EXPECT_NEAR(*t->findAny("Bar")->ui()->slider, 0.5f, 0.02f);
@@ -70,15 +69,15 @@ TEST_F(FakeLoading, EmptyNameRunsAFullLoadThenJustCloses) {
     testsupport::TestEngine t(dir.path());
     ASSERT_TRUE(t.open("Main"));
     t.step();
-    shell::ads::clearRecord();
-    FakeLoadingScript::LoadScene("");
+    shell::clearAdCallRecord(t.e());
+    shell::FakeLoadingScript::LoadScene("");
     t.seconds(1.9);
     EXPECT_TRUE(t->findAny("Fake")->activeSelf());
     t.seconds(0.2);
     EXPECT_FALSE(t->findAny("Fake")->activeSelf());
     EXPECT_EQ(t->currentSceneName(), "Main");
-    EXPECT_EQ(count("HideBanner MEDIUM_RECTANGLE"), 1) << "closing hides the real banner";
-    EXPECT_EQ(FakeLoadingScript::sceneNameToLoad, "");
+    EXPECT_EQ(count(t.e(), "HideBanner MEDIUM_RECTANGLE"), 1) << "closing hides the real banner";
+    EXPECT_EQ(shell::FakeLoadingScript::sceneNameToLoad, "");
 }
 
 TEST_F(FakeLoading, EverySecondLoadAsksForAnInterstitialAtThreeQuarters) {
@@ -86,22 +85,22 @@ TEST_F(FakeLoading, EverySecondLoadAsksForAnInterstitialAtThreeQuarters) {
     testsupport::TestEngine t(dir.path());
     ASSERT_TRUE(t.open("Main"));
     t.step();
-    shell::ads::clearRecord();
+    shell::clearAdCallRecord(t.e());
 
-    FakeLoadingScript::LoadScene("");
+    shell::FakeLoadingScript::LoadScene("");
     t.seconds(1.45);  // 72 %
-    EXPECT_EQ(FakeLoadingScript::adCount, 0);
+    EXPECT_EQ(shell::FakeLoadingScript::adCount, 0);
     t.seconds(0.1);
-    EXPECT_EQ(FakeLoadingScript::adCount, 1);
-    EXPECT_EQ(count("isInterstitialAvailable"), 0) << "odd loads ask for nothing";
+    EXPECT_EQ(shell::FakeLoadingScript::adCount, 1);
+    EXPECT_EQ(count(t.e(), "isInterstitialAvailable"), 0) << "odd loads ask for nothing";
     t.seconds(1);
 
-    FakeLoadingScript::LoadScene("");
+    shell::FakeLoadingScript::LoadScene("");
     t.seconds(1.55);
-    EXPECT_EQ(FakeLoadingScript::adCount, 2);
-    EXPECT_EQ(count("isInterstitialAvailable"), 1);
+    EXPECT_EQ(shell::FakeLoadingScript::adCount, 2);
+    EXPECT_EQ(count(t.e(), "isInterstitialAvailable"), 1);
     t.seconds(1);
-    EXPECT_EQ(FakeLoadingScript::adCount, 2) << "one count per load";
+    EXPECT_EQ(shell::FakeLoadingScript::adCount, 2) << "one count per load";
 }
 
 TEST_F(FakeLoading, PlaceholderBannerShownThenHiddenFromNinetyPercent) {
@@ -109,20 +108,20 @@ TEST_F(FakeLoading, PlaceholderBannerShownThenHiddenFromNinetyPercent) {
     testsupport::TestEngine t(dir.path());
     ASSERT_TRUE(t.open("Main"));
     t.step();
-    shell::ads::clearRecord();
+    shell::clearAdCallRecord(t.e());
     auto* box = t->findAny("BannerBox");
 
-    FakeLoadingScript::LoadScene("");
+    shell::FakeLoadingScript::LoadScene("");
     EXPECT_TRUE(box->activeSelf());
-    EXPECT_EQ(count("ShowBanner MEDIUM_RECTANGLE BOTTOM_LEFT"), 0);
+    EXPECT_EQ(count(t.e(), "ShowBanner MEDIUM_RECTANGLE BOTTOM_LEFT"), 0);
     t.seconds(1.75);  // 87.5 %
     EXPECT_TRUE(box->activeSelf());
     t.seconds(0.1);
     EXPECT_FALSE(box->activeSelf());
     // Once the box is hidden, every later frame of the load asks the real banner to hide.
-    int before = count("HideBanner MEDIUM_RECTANGLE");
+    int before = count(t.e(), "HideBanner MEDIUM_RECTANGLE");
     t.step(3);
-    EXPECT_EQ(count("HideBanner MEDIUM_RECTANGLE"), before + 3);
+    EXPECT_EQ(count(t.e(), "HideBanner MEDIUM_RECTANGLE"), before + 3);
 }
 
 TEST_F(FakeLoading, BackgroundIsPickedFromTheListOrLeftAlone) {
@@ -131,7 +130,7 @@ TEST_F(FakeLoading, BackgroundIsPickedFromTheListOrLeftAlone) {
         testsupport::TestEngine t(dir.path());
         ASSERT_TRUE(t.open("Main"));
         t.step();
-        FakeLoadingScript::LoadScene("");
+        shell::FakeLoadingScript::LoadScene("");
         EXPECT_EQ(t->findAny("Bg")->sprite()->frame, "kitchen-plain");
     }
     testsupport::SceneFolder dir(Scenes{{"Main", overlayScene(false, R"(["kitchen-window", "kitchen-shelf"])")}});
@@ -140,7 +139,7 @@ TEST_F(FakeLoading, BackgroundIsPickedFromTheListOrLeftAlone) {
     t.step();
     bool seen[2] = {false, false};
     for (int i = 0; i < 40; ++i) {
-        FakeLoadingScript::LoadScene("");
+        shell::FakeLoadingScript::LoadScene("");
         const std::string& f = t->findAny("Bg")->sprite()->frame;
         ASSERT_TRUE(f == "kitchen-window" || f == "kitchen-shelf") << f;
         seen[f == "kitchen-shelf"] = true;

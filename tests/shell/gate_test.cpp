@@ -89,7 +89,7 @@ TEST_F(GateTest, NothingUnderTheGateTakesAPressAndTheSettingSwitchesItOff) {
     ASSERT_TRUE(play);
     t.press(play->position().x, play->position().y);
     t.step(3);
-    EXPECT_FALSE(play->get<SceneButton>()->buttonDown);
+    EXPECT_FALSE(play->get<behaviours::SceneButton>()->buttonDown);
     t.release();
     t.seconds(0.5);
     EXPECT_EQ(t->currentSceneName(), "MainMenu");

@@ -20,34 +20,34 @@ std::string provider(const std::string& more) {
 }
 
 TEST(InformationProvider, OpensNothingBeforeAnyProvider) {
-    InformationProvider::selectedAppInfo.reset();
+    shell::InformationProvider::selectedAppInfo.reset();
     testsupport::SceneFolder dir(Scenes{{"Main", R"({"objects": []})"}});
     testsupport::TestEngine t(dir.path());
     ASSERT_TRUE(t.open("Main"));
-    InformationProvider::OpenRateUs();
-    InformationProvider::OpenMoreFun();
-    InformationProvider::OpenPrivacyPolicy();
+    shell::InformationProvider::OpenRateUs(t.e());
+    shell::InformationProvider::OpenMoreFun(t.e());
+    shell::InformationProvider::OpenPrivacyPolicy(t.e());
     EXPECT_TRUE(t->urls().opened().empty());
 }
 
 TEST(InformationProvider, RateLinkIsTheStoreEntryOfTheRunningAppAndTheLaterProviderWins) {
-    InformationProvider::selectedAppInfo.reset();
+    shell::InformationProvider::selectedAppInfo.reset();
     testsupport::SceneFolder dir(Scenes{{"A", provider("https://more.example/a")}, {"B", provider("https://more.example/b")}});
     testsupport::TestEngine t(dir.path());
     ASSERT_TRUE(t.open("A"));
     t->prefs().setInt("parentalGate", 0);  // the gate has tests of its own
     t.step();
-    InformationProvider::OpenRateUs();
-    InformationProvider::OpenMoreFun();
+    shell::InformationProvider::OpenRateUs(t.e());
+    shell::InformationProvider::OpenMoreFun(t.e());
     ASSERT_EQ(t->urls().opened().size(), 2u);
     EXPECT_EQ(t->urls().opened()[0], "market://details?id=" + t->appIdentifier());
     EXPECT_EQ(t->urls().opened()[1], "https://more.example/a");
 
     ASSERT_TRUE(t.open("B"));  // the first provider's scene is gone; the record lives on in the second
     t.step();
-    InformationProvider::OpenMoreFun();
-    InformationProvider::OpenRateUs();
-    InformationProvider::OpenPrivacyPolicy();
+    shell::InformationProvider::OpenMoreFun(t.e());
+    shell::InformationProvider::OpenRateUs(t.e());
+    shell::InformationProvider::OpenPrivacyPolicy(t.e());
     EXPECT_EQ(t->urls().opened()[2], "https://more.example/b");
     EXPECT_EQ(t->urls().opened()[3], "market://details?id=" + t->appIdentifier());
     EXPECT_EQ(t->urls().opened()[4], "https://p.example/privacy");
@@ -65,14 +65,14 @@ TEST(InformationProvider, OnlyWebPagesAndTheStoreOpenWhateverTheDataSays) {
         {"https://a.example/\\n--x", false}, {"intent://x", false},       {"-https://a.example", false},
     };
     for (const auto& c : cases) {
-        InformationProvider::selectedAppInfo.reset();
+        shell::InformationProvider::selectedAppInfo.reset();
         testsupport::SceneFolder dir(Scenes{{"Main", provider(c.address)}});
         testsupport::TestEngine t(dir.path());
         std::vector<std::string> handed;
         t->urls().setHandler([&handed](const std::string& a) { handed.push_back(a); });
         ASSERT_TRUE(t.open("Main"));
         t->prefs().setInt("parentalGate", 0);  // the gate has tests of its own
-        InformationProvider::OpenMoreFun();
+        shell::InformationProvider::OpenMoreFun(t.e());
         EXPECT_EQ(handed.size(), c.opens ? 1u : 0u) << c.address;
         EXPECT_EQ(t->urls().opened().size(), c.opens ? 1u : 0u) << c.address;
         EXPECT_EQ(testsupport::loggedCount("address refused: "), c.opens ? 0 : 1) << c.address;

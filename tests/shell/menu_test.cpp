@@ -12,16 +12,14 @@ namespace {
 
 TEST(MainMenu, BannerOnEveryVisitAndLevelValueZero) {
     testsupport::TestEngine t(DOLLCAKE_TESTS_DIR "/fixtures/shell");
-    shell::ads::clearRecord();
     for (int visit = 1; visit <= 2; ++visit) {
-        GameManager::Instance().LevelValue = 8;
+        state::GameManager::of(t.e()).LevelValue = 8;
         ASSERT_TRUE(t.open("MainMenu"));
         t.step(2);
-        EXPECT_EQ(GameManager::Instance().LevelValue, 0);
-        const auto& r = shell::ads::record();
+        EXPECT_EQ(state::GameManager::of(t.e()).LevelValue, 0);
+        const auto& r = shell::adCallRecord(t.e());
         EXPECT_EQ(std::count(r.begin(), r.end(), "ShowBanner SMARTBANNER BOTTOM_CENTER"), visit);
     }
-    shell::ads::clearRecord();
 }
 
 }  // namespace

@@ -10,7 +10,6 @@ TEST(PauseCard, OpenCardLetsPressesThroughInEveryMakingScene) {
     for (int n = 1; n <= 6; ++n) {
         const std::string scene = "Scene" + std::to_string(n);
         SCOPED_TRACE(scene);
-        GameManager::resetForNewRun();
         testsupport::TestEngine t;
         ASSERT_TRUE(t.open(scene));
         t.step();

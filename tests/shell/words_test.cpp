@@ -28,7 +28,7 @@
 #include "shell/WordsTable.h"
 
 namespace fs = std::filesystem;
-namespace wt = shell::wordtable;
+using wt = shell::WordTable;
 
 namespace {
 

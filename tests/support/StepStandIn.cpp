@@ -44,7 +44,7 @@ eng::Sequence StepStandIn::Next_Btn() { return shell::leaveScene(*this, "Loading
 eng::Sequence StepStandIn::Home_Btn() { return shell::leaveScene(*this, "MainMenu"); }
 eng::Sequence StepStandIn::Replay_Btn() { return shell::leaveScene(*this, "Scene1", 2); }
 eng::Sequence StepStandIn::RateUs_Btn() {
-    return shell::clickThen(*this, [this] { shell::openOutside(engine(), shell::AppLinks::storePage()); });
+    return shell::clickThen(*this, [this] { shell::openOutside(engine(), shell::AppLinks::storePage(engine())); });
 }
 eng::Sequence StepStandIn::EatAgain_Btn() {
     return shell::clickThen(*this, [this] { ++eatAgainCount; });
@@ -53,6 +53,6 @@ eng::Sequence StepStandIn::EatAgain_Btn() {
 void StepStandIn::Paused_Fun() { shell::pauseWithPanel(Panel.get()); }
 
 void StepStandIn::Resume_Fun() {
-    bool show = resumePanel == "always" || (resumePanel == "panelOn" && GameManager::Instance().PanelOn);
+    bool show = resumePanel == "always" || (resumePanel == "panelOn" && state::GameManager::of(engine()).PanelOn);
     shell::resumeWithPanel(Panel.get(), show);
 }

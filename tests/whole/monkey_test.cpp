@@ -72,7 +72,7 @@ private:
         ++lives_;
         // The game state as the path into this scene leaves it: Play and each Next set LevelValue to the build
         // position of the scene that follows; the choices are whatever the child picked before.
-        auto& gm = GameManager::Instance();
+        auto& gm = state::GameManager::of(*engine_);
         int index = engine_->buildIndexOf(start_);
         gm.LevelValue = start_.rfind("Scene", 0) == 0 ? index : start_.rfind("Loading", 0) == 0 ? uniform(2, 8) : 0;
         gm.i_isObj = uniform(1, 5);
@@ -135,17 +135,17 @@ private:
         if (!e.lastLoadError() && e.currentSceneName().empty()) fail("no scene is open");
         if (!eng::Log::errors().empty()) fail("an error was logged: " + eng::Log::errors().front());
         if (auto* o = e.findAny("Scene_1"))
-            if (auto* s = o->get<SceneOne>()) {
+            if (auto* s = o->get<scenes::SceneOne>()) {
                 maxCount1_ = std::max(maxCount1_, s->count);
                 if (s->count > 12) fail("SceneOne count " + std::to_string(s->count) + " > 12");
                 if (s->sorting_order > 13) fail("SceneOne sorting_order " + std::to_string(s->sorting_order) + " > 13");
             }
         if (auto* o = e.findAny("Scene_3"))
-            if (auto* s = o->get<SceneThree>()) {
+            if (auto* s = o->get<scenes::SceneThree>()) {
                 maxCount3_ = std::max(maxCount3_, s->count);
                 if (s->count > 8) fail("SceneThree count " + std::to_string(s->count) + " > 8");
             }
-        if (GameManager::Instance().EatCount < 0) fail("EatCount below 0");
+        if (state::GameManager::of(e).EatCount < 0) fail("EatCount below 0");
         // The debug log is for this check only; keep it from growing over a long run.
         if (eng::Log::lines().size() > 4096) eng::Log::clear();
     }

@@ -342,7 +342,7 @@ SimulatedAdsSdk::~SimulatedAdsSdk() {
         core_->cv.notify_all();
     }
     if (core_->worker.joinable()) core_->worker.join();
-    if (Engine::currentOrNull() == engine_) engine_->removeOverlay(this);
+    engine_->removeOverlay(this);
 }
 
 void SimulatedAdsSdk::setFill(bool fill) {

@@ -26,6 +26,7 @@ public:
     static constexpr double kRewardCountdown = 5.0;
 
     // Draws and takes presses through the engine's overlays; reads its network reachability for each load.
+    // Ends before that engine does (the game keeps it with the engine, tests drop it first).
     explicit SimulatedAdsSdk(Engine& engine);
     ~SimulatedAdsSdk() override;
 

@@ -3,8 +3,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/loader_internal.h"
+#include "platform/scene/object.h"
+#include "platform/scene/scene_build.h"
+#include "platform/scene/world.h"
 
 namespace eng {
 
@@ -13,8 +14,8 @@ namespace eng {
 ObjectRef::ObjectRef(Object* o) : id_(o ? o->id() : ObjectId{}) {}
 
 Object* ObjectRef::get() const {
-    auto* e = Engine::currentOrNull();
-    return e && id_.valid() ? e->get(id_) : nullptr;
+    auto* w = World::currentOrNull();
+    return w && id_.valid() ? w->get(id_) : nullptr;
 }
 
 // ---- Behaviour ---------------------------------------------------------------------------------------------------
@@ -31,6 +32,8 @@ void Behaviour::stopSequences() {
 }
 
 Engine& Behaviour::engine() const { return object_->engine(); }
+
+World& Behaviour::world() const { return object_->world(); }
 
 const MessageTable& Behaviour::messages() const {
     static const MessageTable none;
@@ -55,7 +58,7 @@ void Behaviour::setEnabled(bool on) {
             if (!awoken_) { awoken_ = true; awake(); }
             enabledCalled_ = true;
             onEnable();
-            if (!started_) engine().noteNewBehaviour(this);
+            if (!started_) world().noteNewBehaviour(this);
         }
     } else if (enabledCalled_) {
         enabledCalled_ = false;
@@ -63,7 +66,7 @@ void Behaviour::setEnabled(bool on) {
     }
 }
 
-Object* Behaviour::find(std::string_view name) const { return engine().find(name); }
+Object* Behaviour::find(std::string_view name) const { return world().find(name); }
 
 // ---- registry ------------------------------------------------------------------------------------------------------
 

@@ -22,7 +22,7 @@
 namespace eng {
 
 class Behaviour;
-class Engine;
+class World;
 
 class Sequence {
 public:
@@ -33,7 +33,7 @@ public:
 
     struct promise_type {
         Behaviour* owner = nullptr;
-        Engine* engine = nullptr;  // set when it first waits
+        World* world = nullptr;  // set when it first waits
         bool registered = false;
         WaitKind wait = WaitKind::none;
         Flicks until = 0;             // game or real time at which the wait has passed

@@ -27,7 +27,7 @@ class World;
 class Sequence {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     enum class WaitKind { none, gameTime, realTime, nextFrame };
 
@@ -46,7 +46,7 @@ public:
         ~promise_type();
 
         Sequence get_return_object() { return {}; }
-        std::suspend_never initial_suspend() noexcept { return {}; }
+        coro::suspend_never initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
             // A sequence that never waited destroys itself; a waiting one is destroyed by the engine.

@@ -1,4 +1,4 @@
-// Step sequences: their ownership and the start of a wait.
+// Step sequences: their ownership, a sequence that throws, and the start of a wait.
 #include "platform/scene/sequence.h"
 
 #include <algorithm>
@@ -22,8 +22,21 @@ Sequence::promise_type::~promise_type() {
 }
 
 void Sequence::promise_type::unhandled_exception() {
-    Log::error("a step sequence threw an exception");
-    std::terminate();
+    // One broken rule must not end a child's game: the sequence stops here (final suspend follows), the rest
+    // runs on.
+    std::string reason = "an exception that is no std::exception";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+    }
+    std::string whose = "of the engine";
+    if (owner) {
+        const Object* o = owner->object_;
+        whose = "of \"" + (o ? o->name() : std::string("?")) + "\" (" + std::string(owner->typeName()) + ")";
+    }
+    Log::error("step sequence " + whose + " ended: it threw: " + reason);
 }
 
 void WaitAwaiter::await_suspend(Sequence::Handle h) {

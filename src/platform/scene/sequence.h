@@ -11,6 +11,8 @@
 // passed; it ends when it returns, or silently when its behaviour is destroyed (its object destroyed, its scene
 // unloaded, the behaviour removed). Calling the method is starting it: there is nothing to keep or to start.
 // A coroutine without a behaviour as first parameter belongs to the engine and runs until it returns.
+// A sequence that throws ends there, with one error line naming its owner and the reason; its behaviour, the
+// scene and the game go on.
 #pragma once
 
 #include <concepts>
@@ -55,7 +57,7 @@ public:
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
-        void unhandled_exception();
+        void unhandled_exception();  // logs and lets the sequence end
     };
 };
 

@@ -1,3 +1,5 @@
+// Behaviours and what they stand on: object references, the registry of behaviour types by name, their fields
+// shown as text, and the Settings that read a behaviour's part of the scene data.
 #include "platform/scene/behaviour.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Scene objects: names, activity down the hierarchy, transforms, parts, behaviours added and removed, messages.
 #include "platform/scene/object.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The optional parts of a scene object: sprite frames, the frame animator, sounds under the sound switches, and
+// particles.
 #include "platform/scene/parts.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The engine: owns the objects of the current scene and those kept across loads, runs the frame, loads scenes
-// from scene data, and offers the device's services. One engine exists at a time (Engine::current()).
+// from scene data, and offers the device's services. One engine exists at a time (Engine::current()). It is the
+// scene's World (platform/scene/world.h: objects, clock, sequences, tweens, sound switches) and adds the rest.
 //
 // Frame order (Engine::frame):
 //   1. pending scene load   2. clock   3. input callbacks (press / drag / release)
@@ -21,23 +22,23 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/scene/behaviour.h"
 #include "platform/base/core.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/data_error.h"
 #include "platform/scene/object.h"
-#include "platform/services/photos.h"
 #include "platform/scene/sequence.h"
+#include "platform/scene/world.h"
 #include "platform/services/assets.h"
 #include "platform/services/audio_backend.h"
 #include "platform/services/camera.h"
 #include "platform/services/input.h"
 #include "platform/services/network.h"
 #include "platform/services/overlay.h"
+#include "platform/services/photos.h"
 #include "platform/services/prefs.h"
 #include "platform/services/url_opener.h"
 
 namespace eng {
-
-class TweenSystem;
 
 // What the host tells the engine; the game fills in its own part (game::engineConfig()).
 struct EngineConfig {
@@ -57,12 +58,6 @@ struct EngineConfig {
     std::vector<std::string> languages;
 };
 
-// Error in a scene file: file, JSON path and reason.
-struct DataError : std::runtime_error {
-    DataError(std::string file, std::string path, std::string reason);
-    std::string file, path, reason;
-};
-
 // Game-state access for sessions and tests (`game FIELD VALUE`, `expect game FIELD VALUE`); the game sets it.
 struct GameStateAccess {
     std::function<std::optional<std::string>(std::string_view field)> get;
@@ -80,7 +75,7 @@ struct GameProbes {
     std::function<std::optional<Button>(const Object&)> button;  // none: the object has no button
 };
 
-class Engine {
+class Engine : public World {
 public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
@@ -125,33 +120,13 @@ public:
     std::vector<std::pair<std::string, std::string>> framesNamedBy(std::string_view scene,
                                                                    FramePlaces* placedAt = nullptr) const;
 
-    // ---- objects ----------------------------------------------------------------------------------------------
-    Object* find(std::string_view name) const;     // an active object of that exact name, or null
-    Object* findAny(std::string_view name) const;  // also inactive ones (tests, sessions)
-    std::vector<Object*> findAll(std::string_view name) const;
-    Object* get(ObjectId id) const;
-    Object& create(std::string name, Object* parent = nullptr);
+    // ---- objects (find, get, create and destroy are the World's) ----------------------------------------------
     // Copies an object (with its children, parts and behaviours as the scene data made them, and its current
     // transform, sprite frame and colour) or a template; the copy is a root unless a parent is given.
     Object* instantiate(const Object& original, Object* parent = nullptr);
     Object* instantiate(const TemplateRef& t, Object* parent = nullptr);
-    void destroy(Object* o);  // at the end of the frame, with its children
-    void destroy(std::string_view name) { if (auto* o = find(name)) destroy(o); }
-    std::vector<Object*> allObjects() const;  // in scene order, live ones
-    std::size_t objectCount() const;
-
     // Sends a message to the named active object; false when absent or nobody listens.
     bool send(std::string_view objectName, std::string_view method, std::optional<int> arg = std::nullopt);
-
-    // ---- time -------------------------------------------------------------------------------------------------
-    Flicks now() const { return now_; }
-    double time() const { return toSeconds(now_); }
-    double deltaTime() const { return toSeconds(dt_); }
-    Flicks deltaFlicks() const { return dt_; }
-    Flicks realNow() const { return realNow_; }
-    double realTime() const { return toSeconds(realNow_); }
-    double realDeltaTime() const { return toSeconds(realDt_); }
-    std::uint64_t frameCount() const { return frame_; }
 
     // ---- the frame --------------------------------------------------------------------------------------------
     // Runs one frame of dt game time (and realDt real time; in a session both are the simulated clock).
@@ -183,14 +158,12 @@ public:
     void pointerUp(int finger);
     bool colliderContains(const Object& o, Vec2 worldPoint) const;
 
-    // ---- services ---------------------------------------------------------------------------------------------
+    // ---- services (the sound switches, assets() and audio() are the World's) ----------------------------------
     Prefs& prefs() { return *prefs_; }
     Random& random() { return random_; }
     Network& network() { return network_; }
     UrlOpener& urls() { return urls_; }
-    Assets& assets() { return *assets_; }
     bool artMissing() const { return artMissing_; }  // no sprite collection in any asset folder
-    AudioBackend* audio() const { return audio_; }
     void setAudioBackend(AudioBackend* a);
     // Music and sounds wait while the app is in the background or a full-screen ad is up (tick() sees to the
     // latter); they go on when no reason is left.
@@ -211,14 +184,6 @@ public:
     PhotoStore* photos() const { return photos_; }
     void setPhotoStore(PhotoStore* s) { photos_ = s; }
 
-    // Sound switches. Music off stops every music source and keeps any from starting (a track asked for is
-    // remembered and starts when music is on again); effects off silences every other sound, which otherwise
-    // runs its course as usual, so nothing in the game waits differently.
-    void setMusicOn(bool on);
-    void setEffectsOn(bool on);
-    bool musicOn() const { return musicOn_; }
-    bool effectsOn() const { return effectsOn_; }
-
     void addOverlay(Overlay* o);
     void removeOverlay(Overlay* o);
     const std::vector<Overlay*>& overlays() const { return overlays_; }
@@ -237,32 +202,19 @@ public:
         return it == kept_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
     GameProbes& probes() { return probes_; }
-    TweenSystem& tweens() { return *tweens_; }
 
     // Called once a frame just before step 3 and after step 7, for subsystems that need a tick on the main
     // thread (the ad manager drains its queue here). Returns a key for removal.
     int addFrameHook(std::function<void()> fn);
     void removeFrameHook(int key);
 
-    // ---- internals used by objects, behaviours and sequences --------------------------------------------------
-    void registerSequence(Sequence::promise_type* p);
-    void forgetSequence(Sequence::promise_type* p);
-    void indexName(Object& o, const std::string& oldName, bool remove);
-    void queueRemoval(Object& o, Behaviour* b);
-    void noteNewBehaviour(Behaviour* b);
-    std::uint64_t nextSerial() { return serial_++; }
-    std::size_t waitingSequenceCount() const;
-
 private:
-    struct Slot { std::unique_ptr<Object> object; std::uint32_t generation = 0; };
     struct SceneData;
-    void applySceneLoad(const std::string& name);
     void unloadScene(const std::vector<Object*>& incoming);
     void destroyNow(Object* o);
     void endOfFrame();
     void runStarts();
     void runUpdates();
-    void resumeSequences();
     void dispatchPointer();
     Object* build(const nlohmann::json& node, Object* parent, const std::shared_ptr<SceneData>& scene,
                   const std::string& path, SceneBuild& build);
@@ -275,20 +227,10 @@ private:
     void rollback(const std::vector<Object*>& built);
     bool loadSceneFile(const std::string& name);
     void fallBackFrom(const std::string& refused);
-    friend class Object;
 
     EngineConfig config_;
     std::vector<std::string> buildList_;
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> freeSlots_;
-    std::vector<ObjectId> order_;  // scene order
-    std::unordered_map<std::string, std::vector<ObjectId>> nameIndex_;
-    std::vector<ObjectId> pendingDestroy_;
-    std::vector<std::pair<ObjectId, Behaviour*>> pendingRemovals_;
-    std::vector<std::pair<ObjectId, Behaviour*>> newBehaviours_;
-    std::vector<Sequence::promise_type*> waiting_;
     std::shared_ptr<SceneData> scene_;           // the current scene's file (templates live here)
-    std::vector<std::shared_ptr<SceneData>> retainedScenes_;  // files that kept objects or templates still use
     std::optional<std::string> pendingLoad_;
     std::optional<std::string> refusedLoadScene_;
     bool artMissing_ = false;
@@ -302,11 +244,6 @@ private:
     std::optional<DataError> lastError_;
     Color background_{0.99f, 0.93f, 0.84f, 1};
 
-    Flicks now_ = 0, dt_ = 0, realNow_ = 0, realDt_ = 0;
-    std::uint64_t frame_ = 0;
-    std::uint64_t serial_ = 1;
-    bool inFrame_ = false;
-
     Input input_;
     Camera camera_;
     std::vector<std::pair<int, ObjectId>> pressed_;  // finger -> the object it went down on
@@ -316,19 +253,15 @@ private:
     Random particleRandom_;
     Network network_;
     UrlOpener urls_;
-    std::unique_ptr<Assets> assets_;
-    AudioBackend* audio_ = nullptr;
     unsigned audioHold_ = 0;
     PictureTaker* pictures_ = nullptr;
     PhotoStore* photos_ = nullptr;
-    bool musicOn_ = true, effectsOn_ = true;
     float targetFps_ = 60;
     bool neverSleep_ = false;
     std::vector<Overlay*> overlays_;
     GameStateAccess gameState_;
     GameProbes probes_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> kept_;
-    std::unique_ptr<TweenSystem> tweens_;
     std::vector<std::pair<int, std::function<void()>>> frameHooks_;
     int nextHook_ = 1;
 };

@@ -1,64 +1,27 @@
-// Scene building state shared by the loader and Settings (not part of the game's API).
+// The loader's own pieces, shared by the files that build scenes and copies (not part of the game's API): the
+// scene file kept in memory, the size limits and the readers of scene-data values. Needs engine.h and the build
+// state of scene_build.h.
 #pragma once
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/scene/behaviour.h"
 #include "platform/base/core.h"
 #include "platform/engine/engine.h"
+#include "platform/scene/scene_build.h"
 
 namespace eng {
 
-// Numbers from scene data as the game holds them: a float that stays finite once narrowed, a whole number that
-// fits an int. Anything else is the data's fault and is refused with its path, never wrapped or made infinite.
-inline std::optional<float> dataFloat(const nlohmann::json& v) {
-    if (!v.is_number()) return std::nullopt;
-    double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) return std::nullopt;
-    return float(d);
-}
-
-inline std::optional<int> dataInt(const nlohmann::json& v) {
-    if (v.is_number_unsigned()) {
-        auto u = v.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<int>::max())) return std::nullopt;
-        return int(u);
-    }
-    if (!v.is_number_integer()) return std::nullopt;
-    auto i = v.get<std::int64_t>();
-    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return std::nullopt;
-    return int(i);
-}
+struct Engine::SceneData {
+    std::string name;
+    std::string file;
+    nlohmann::json doc;
+};
 
 inline constexpr std::size_t kMaxSceneBytes = 16u << 20;
 inline constexpr int kMaxSceneDepth = 100;
-
-struct SceneBuild {
-    std::string file;
-    const nlohmann::json* templates = nullptr;
-    std::shared_ptr<const void> keep;  // the scene file being built from
-    struct PendingRef { ObjectRef* out; std::string name; std::string path; };
-    std::vector<PendingRef> refs;
-    std::vector<Object*> built;  // in scene order
-    bool anyLiveObject = false;  // copies: references may name any object of the running scene
-    int depth = 0;               // of the object being built
-
-    const nlohmann::json* findTemplate(const std::string& name) const {
-        if (!templates || !templates->is_array()) return nullptr;
-        for (auto& t : *templates)
-            if (t.is_object() && t.contains("name") && t["name"].is_string() && t["name"].get<std::string>() == name)
-                return &t;
-        return nullptr;
-    }
-};
 
 // Readers of scene-data values: each refuses a wrong value with the file, the JSON path and the reason.
 namespace loader {

@@ -1,6 +1,9 @@
 // The scene loader: reads an object of scene data into the engine's objects. Each part an object may carry has
 // one reader in the table below; the engine calls them in the table's order (a collider sized "auto" reads the
-// sprite before it).
+// sprite before it). Copies of objects and templates are built here too, and every build ends here: references
+// resolved, the new objects woken, or a refused build rolled back.
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
@@ -14,7 +17,7 @@ using namespace loader;
 
 namespace {
 
-// ---- the part readers -------------------------------------------------------------------------------------------
+// ---- the part readers --------------------------------------------------------------------------------------------
 
 void readSprite(Engine& e, Object& o, const json& s, const std::string& sp, SceneBuild& b) {
     onlyKeys(s, {"collection", "frame", "order", "color", "group", "mask"}, b, sp);
@@ -211,5 +214,162 @@ Object* Engine::build(const json& node, Object* parent, const std::shared_ptr<Sc
     return &o;
 }
 
+
+// ---- copies, and the end of every build --------------------------------------------------------------------------
+
+Object* Engine::copyTree(const Object& src, Object* parent, SceneBuild& build) {
+    Object& o = create(src.name_, parent);
+    build.built.push_back(&o);
+    o.tag = src.tag;
+    o.active_ = src.active_;
+    o.localPos_ = src.localPos_;
+    o.localScale_ = src.localScale_;
+    o.localRot_ = src.localRot_;
+    o.source_ = src.source_;
+    o.sourceKeep_ = src.sourceKeep_;
+    if (src.sprite_) { o.addSprite() = *src.sprite_; o.sprite_->owner = &o; }
+    if (src.animator_) {
+        auto& a = o.addAnimator();
+        a.clips = src.animator_->clips;
+        a.defaultClip = src.animator_->defaultClip;
+    }
+    if (src.collider_) o.addCollider() = *src.collider_;
+    if (src.audio_) {
+        auto& a = o.addAudio();
+        a.clip = src.audio_->clip;
+        a.loop = src.audio_->loop;
+        a.volume = src.audio_->volume;
+        a.playOnStart = src.audio_->playOnStart;
+    }
+    if (src.particles_) o.addParticles().settings = src.particles_->settings;
+    if (src.text_) o.addText() = *src.text_;
+    if (src.ui_) o.addUi() = *src.ui_;
+    if (src.source_) {
+        const json& node = *static_cast<const json*>(src.source_);
+        configureBehaviours(o, node, "$(copy of " + src.name_ + ")", build);
+    }
+    for (auto* c : src.children_) copyTree(*c, &o, build);
+    return &o;
+}
+
+SceneBuild Engine::copyBuild() const {
+    // Copies are built against the running scene: its templates, and references to any of its objects.
+    SceneBuild sb;
+    sb.anyLiveObject = true;
+    sb.file = scene_ ? scene_->file : std::string();
+    sb.keep = scene_;
+    sb.templates = scene_ && scene_->doc.contains("templates") ? &scene_->doc["templates"] : nullptr;
+    return sb;
+}
+
+Object* Engine::finishCopy(Object* copy, Object* parent, SceneBuild& sb) {
+    try {
+        resolveRefs(sb);
+    } catch (const DataError& e) {
+        Log::error(e.what());
+        rollback(sb.built);
+        return nullptr;
+    }
+    if (parent) copy->setParent(parent, true);
+    wake(sb.built);
+    return copy;
+}
+
+Object* Engine::instantiate(const Object& original, Object* parent) {
+    SceneBuild sb = copyBuild();
+    Object* copy = nullptr;
+    try {
+        copy = copyTree(original, nullptr, sb);
+    } catch (const DataError& e) {
+        Log::error(e.what());
+        rollback(sb.built);
+        return nullptr;
+    }
+    copy->localPos_ = original.position();
+    copy->localRot_ = original.worldRotation();
+    copy->localScale_ = original.worldScale();
+    return finishCopy(copy, parent, sb);
+}
+
+Object* Engine::instantiate(const TemplateRef& t, Object* parent) {
+    if (!t.node) return nullptr;
+    SceneBuild sb = copyBuild();
+    Object* copy = nullptr;
+    try {
+        auto keep = std::static_pointer_cast<SceneData>(std::const_pointer_cast<void>(t.keep));
+        copy = build(*t.node, nullptr, keep ? keep : scene_, "$.templates(" + t.name + ")", sb);
+    } catch (const DataError& e) {
+        Log::error(e.what());
+        rollback(sb.built);
+        return nullptr;
+    }
+    return finishCopy(copy, parent, sb);
+}
+
+void Engine::resolveRefs(SceneBuild& b) {
+    for (auto& r : b.refs) {
+        Object* target = nullptr;
+        for (Object* o : b.built)
+            if (o->name() == r.name) { target = o; break; }
+        if (!target) {
+            // Objects kept from earlier scenes can be referred to as well.
+            for (Object* o : findAll(r.name))
+                if (o->keep_ || b.anyLiveObject) { target = o; break; }
+        }
+        if (!target) bad(b, r.path, "no object named \"" + r.name + "\"");
+        *r.out = ObjectRef(target);
+    }
+    b.refs.clear();
+}
+
+void Engine::rollback(const std::vector<Object*>& built) {
+    // Nothing of a refused build has run: free it without callbacks, children before parents.
+    for (auto it = built.rbegin(); it != built.rend(); ++it) {
+        Object* o = *it;
+        o->behaviours_.clear();
+        if (o->parent_) {
+            auto& sib = o->parent_->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+        }
+        o->children_.clear();
+        if (o->inIndex_) indexName(*o, o->name_, true);
+        ObjectId id = o->id();
+        slots_[id.index].object.reset();
+        ++slots_[id.index].generation;
+        freeSlots_.push_back(id.index);
+    }
+    order_.erase(std::remove_if(order_.begin(), order_.end(), [this](ObjectId id) { return !get(id); }), order_.end());
+}
+
+void Engine::wake(const std::vector<Object*>& built) {
+    std::vector<ObjectId> ids;
+    for (Object* o : built) ids.push_back(o->id());
+    for (ObjectId id : ids) {
+        Object* o = get(id);
+        if (!o || o->destroyed_ || !o->activeInHierarchy()) continue;
+        for (std::size_t i = 0; i < o->behaviours_.size(); ++i) {
+            Behaviour* b = o->behaviours_[i].get();
+            if (b->removing_ || b->awoken_) continue;
+            if (!o->activeInHierarchy()) break;
+            b->awoken_ = true;
+            b->awake();
+            if (b->enabled_ && !b->removing_ && o->activeInHierarchy() && !b->enabledCalled_) {
+                b->enabledCalled_ = true;
+                b->onEnable();
+                noteNewBehaviour(b);
+            }
+        }
+    }
+    for (ObjectId id : ids) {
+        Object* o = get(id);
+        if (!o || o->destroyed_ || !o->activeInHierarchy()) continue;
+        if (o->audio_ && o->audio_->playOnStart) o->audio_->play();
+        if (o->particles_ && o->particles_->settings.playOnStart) o->particles_->play();
+        if (o->animator_ && o->source_) {
+            const json& n = *static_cast<const json*>(o->source_);
+            if (n.contains("animator") && n["animator"].value("playOnStart", false)) o->animator_->play();
+        }
+    }
+}
 
 }  // namespace eng

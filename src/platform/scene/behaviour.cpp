@@ -1,10 +1,13 @@
+// Behaviours and what they stand on: object references, the registry of behaviour types by name, their fields
+// shown as text, and the Settings that read a behaviour's part of the scene data.
 #include "platform/scene/behaviour.h"
 
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/engine.h"
-#include "platform/engine/loader_internal.h"
+#include "platform/scene/object.h"
+#include "platform/scene/scene_build.h"
+#include "platform/scene/world.h"
 
 namespace eng {
 
@@ -13,8 +16,8 @@ namespace eng {
 ObjectRef::ObjectRef(Object* o) : id_(o ? o->id() : ObjectId{}) {}
 
 Object* ObjectRef::get() const {
-    auto* e = Engine::currentOrNull();
-    return e && id_.valid() ? e->get(id_) : nullptr;
+    auto* w = World::currentOrNull();
+    return w && id_.valid() ? w->get(id_) : nullptr;
 }
 
 // ---- Behaviour ---------------------------------------------------------------------------------------------------
@@ -31,6 +34,8 @@ void Behaviour::stopSequences() {
 }
 
 Engine& Behaviour::engine() const { return object_->engine(); }
+
+World& Behaviour::world() const { return object_->world(); }
 
 const MessageTable& Behaviour::messages() const {
     static const MessageTable none;
@@ -55,7 +60,7 @@ void Behaviour::setEnabled(bool on) {
             if (!awoken_) { awoken_ = true; awake(); }
             enabledCalled_ = true;
             onEnable();
-            if (!started_) engine().noteNewBehaviour(this);
+            if (!started_) world().noteNewBehaviour(this);
         }
     } else if (enabledCalled_) {
         enabledCalled_ = false;
@@ -63,7 +68,7 @@ void Behaviour::setEnabled(bool on) {
     }
 }
 
-Object* Behaviour::find(std::string_view name) const { return engine().find(name); }
+Object* Behaviour::find(std::string_view name) const { return world().find(name); }
 
 // ---- registry ------------------------------------------------------------------------------------------------------
 

@@ -46,6 +46,7 @@ namespace eng {
 
 class Object;
 class Engine;
+class World;
 struct SceneBuild;
 
 // A handle to an object that may be destroyed: generation-checked.
@@ -154,6 +155,7 @@ public:
 
     Object& object() const { return *object_; }
     Engine& engine() const;
+    World& world() const;  // what the scene's own code reaches: objects, clock, sound switches
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;

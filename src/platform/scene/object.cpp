@@ -1,9 +1,8 @@
+// Scene objects: names, activity down the hierarchy, transforms, parts, behaviours added and removed, messages.
 #include "platform/scene/object.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include "platform/engine/engine.h"
 
 namespace eng {
 
@@ -39,8 +38,8 @@ Affine worldMatrix(const Object* o) {
 }
 }  // namespace
 
-Object::Object(Engine& e, ObjectId id, std::string name, std::uint64_t serial)
-    : engine_(&e), id_(id), name_(std::move(name)), serial_(serial) {}
+Object::Object(World& w, ObjectId id, std::string name, std::uint64_t serial)
+    : world_(&w), id_(id), name_(std::move(name)), serial_(serial) {}
 
 Object::~Object() = default;
 
@@ -48,7 +47,7 @@ void Object::setName(std::string name) {
     if (name == name_) return;
     std::string old = std::move(name_);
     name_ = std::move(name);
-    if (inIndex_) engine_->indexName(*this, old, false);
+    if (inIndex_) world_->indexName(*this, old, false);
 }
 
 bool Object::activeInHierarchy() const {
@@ -84,7 +83,7 @@ void Object::propagateActive(bool wasActive) {
             if (b->enabled_ && !b->enabledCalled_ && b->object_->activeInHierarchy()) {
                 b->enabledCalled_ = true;
                 b->onEnable();
-                if (!b->started_) engine_->noteNewBehaviour(b);
+                if (!b->started_) world_->noteNewBehaviour(b);
             }
         } else if (b->enabledCalled_) {
             b->enabledCalled_ = false;
@@ -232,7 +231,7 @@ Behaviour& Object::attach(std::unique_ptr<Behaviour> b, bool runAwake) {
             raw->enabledCalled_ = true;
             raw->onEnable();
         }
-        engine_->noteNewBehaviour(raw);
+        world_->noteNewBehaviour(raw);
     }
     return *raw;
 }
@@ -242,7 +241,7 @@ void Object::remove(Behaviour* b) {
     for (auto& p : behaviours_)
         if (p.get() == b) {
             b->removing_ = true;
-            engine_->queueRemoval(*this, b);
+            world_->queueRemoval(*this, b);
             return;
         }
 }
@@ -262,7 +261,7 @@ bool Object::send(std::string_view method, std::optional<int> arg) {
                 break;
             }
         }
-        if (!engine_->get(self)) return any;
+        if (!world_->get(self)) return any;
     }
     // A misspelt message would otherwise stall the game without a trace.
     if (!any) Log::error("message \"" + std::string(method) + "\" to \"" + name_ + "\": no behaviour lists it");

@@ -14,6 +14,7 @@
 #include "platform/scene/behaviour.h"
 #include "platform/base/core.h"
 #include "platform/scene/parts.h"
+#include "platform/scene/world.h"
 
 namespace eng {
 
@@ -26,7 +27,8 @@ public:
     Object& operator=(const Object&) = delete;
 
     ObjectId id() const { return id_; }
-    Engine& engine() const { return *engine_; }
+    Engine& engine() const { return world_->engine(); }
+    World& world() const { return *world_; }
 
     const std::string& name() const { return name_; }
     void setName(std::string name);
@@ -112,11 +114,12 @@ public:
 
 private:
     friend class Engine;
-    Object(Engine& e, ObjectId id, std::string name, std::uint64_t serial);
+    friend class World;
+    Object(World& w, ObjectId id, std::string name, std::uint64_t serial);
     void propagateActive(bool wasActive);
     void collectActive(std::vector<Behaviour*>& out, std::vector<AudioSource*>* sounds = nullptr);
 
-    Engine* engine_;
+    World* world_;
     ObjectId id_;
     std::string name_;
     std::uint64_t serial_;

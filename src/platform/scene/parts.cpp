@@ -1,16 +1,20 @@
+// The optional parts of a scene object: sprite frames, the frame animator, sounds under the sound switches, and
+// particles.
 #include "platform/scene/parts.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/engine.h"
+#include "platform/scene/object.h"
+#include "platform/services/assets.h"
+#include "platform/services/audio_backend.h"
 
 namespace eng {
 
 // ---- Sprite ------------------------------------------------------------------------------------------------------
 
 bool Sprite::hasFrame(const std::string& name) const {
-    Engine* e = owner ? &owner->engine() : nullptr;
+    World* e = owner ? &owner->world() : nullptr;
     return e && e->assets().hasFrame(collection, name);
 }
 
@@ -25,7 +29,7 @@ bool Sprite::setFrame(const std::string& name) {
 }
 
 Vec2 Sprite::frameSize() const {
-    Engine* e = owner ? &owner->engine() : nullptr;
+    World* e = owner ? &owner->world() : nullptr;
     return e ? e->assets().frameSize(collection, frame) : Vec2{};
 }
 
@@ -102,11 +106,11 @@ void Animator::advance(Flicks dt) {
 // ---- AudioSource -------------------------------------------------------------------------------------------------
 
 namespace {
-bool switchedOn(const Engine* e, bool music) { return !e || (music ? e->musicOn() : e->effectsOn()); }
+bool switchedOn(const World* e, bool music) { return !e || (music ? e->musicOn() : e->effectsOn()); }
 }  // namespace
 
 void AudioSource::play() {
-    Engine* e = owner ? &owner->engine() : nullptr;
+    World* e = owner ? &owner->world() : nullptr;
     if (music && !switchedOn(e, true)) {
         wanted_ = true;
         return;
@@ -128,26 +132,26 @@ void AudioSource::play() {
 void AudioSource::stop() {
     wanted_ = false;
     if (playing_) {
-        Engine* e = owner ? &owner->engine() : nullptr;
+        World* e = owner ? &owner->world() : nullptr;
         if (e && e->audio()) e->audio()->stop(this);
     }
     playing_ = false;
 }
 
 void AudioSource::halt() {
-    Engine* e = owner ? &owner->engine() : nullptr;
+    World* e = owner ? &owner->world() : nullptr;
     if (playing_ && e && e->audio()) e->audio()->stop(this);
 }
 
 void AudioSource::playOneShot(const std::string& clipName, float vol) {
-    Engine* e = owner ? &owner->engine() : nullptr;
+    World* e = owner ? &owner->world() : nullptr;
     if (e && e->audio() && switchedOn(e, music)) e->audio()->oneShot(clipName, vol * volume);
 }
 
-bool AudioSource::audible() const { return playing_ && switchedOn(owner ? &owner->engine() : nullptr, music); }
+bool AudioSource::audible() const { return playing_ && switchedOn(owner ? &owner->world() : nullptr, music); }
 
 void AudioSource::switchChanged(bool on) {
-    Engine* e = owner ? &owner->engine() : nullptr;
+    World* e = owner ? &owner->world() : nullptr;
     if (music) {
         if (on && wanted_) {
             wanted_ = false;

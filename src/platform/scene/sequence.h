@@ -11,6 +11,8 @@
 // passed; it ends when it returns, or silently when its behaviour is destroyed (its object destroyed, its scene
 // unloaded, the behaviour removed). Calling the method is starting it: there is nothing to keep or to start.
 // A coroutine without a behaviour as first parameter belongs to the engine and runs until it returns.
+// A sequence that throws ends there, with one error line naming its owner and the reason; its behaviour, the
+// scene and the game go on.
 #pragma once
 
 #include <concepts>
@@ -22,18 +24,18 @@
 namespace eng {
 
 class Behaviour;
-class Engine;
+class World;
 
 class Sequence {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     enum class WaitKind { none, gameTime, realTime, nextFrame };
 
     struct promise_type {
         Behaviour* owner = nullptr;
-        Engine* engine = nullptr;  // set when it first waits
+        World* world = nullptr;  // set when it first waits
         bool registered = false;
         WaitKind wait = WaitKind::none;
         Flicks until = 0;             // game or real time at which the wait has passed
@@ -46,7 +48,7 @@ public:
         ~promise_type();
 
         Sequence get_return_object() { return {}; }
-        std::suspend_never initial_suspend() noexcept { return {}; }
+        coro::suspend_never initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
             // A sequence that never waited destroys itself; a waiting one is destroyed by the engine.
@@ -55,7 +57,7 @@ public:
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
-        void unhandled_exception();
+        void unhandled_exception();  // logs and lets the sequence end
     };
 };
 

@@ -9,9 +9,9 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/engine/engine.h"
 #include "platform/scene/object.h"
 #include "platform/scene/tween.h"
+#include "platform/scene/world.h"
 
 namespace eng {
 namespace {
@@ -65,7 +65,7 @@ struct TweenSystem::State {
 namespace {
 
 using State = TweenSystem::State;
-State& state(Engine& e) { return e.tweens().state(); }
+State& state(World& e) { return e.tweens().state(); }
 
 Flicks nonNegative(double seconds) { return seconds > 0 ? toFlicks(seconds) : 0; }
 
@@ -137,7 +137,7 @@ Vec3 finalValue(const Request& r) {
 }
 
 // Ends a request without completing it: the values stay, except a shake, which puts the rotation back.
-void stopRequest(Request& r, Engine* e) {
+void stopRequest(Request& r, World* e) {
     if (r.dead) return;
     r.dead = true;
     if (r.kind == TweenKind::shake && r.started && e)
@@ -153,7 +153,7 @@ bool sameRequest(const Request& r, const Axes& to, const TweenOptions& opt, Obje
 
 void request(Object* o, TweenKind kind, Axes to, TweenOptions opt) {
     if (!o || o->destroyed()) return;
-    Engine& eng = o->engine();
+    World& eng = o->world();
     ObjectId target = opt.onCompleteTarget ? opt.onCompleteTarget->id() : o->id();
     opt.onCompleteTarget = nullptr;
     auto& list = state(eng).requests;
@@ -206,7 +206,7 @@ double progress(Flicks e, Flicks duration, Loop loop, bool& finished) {
 
 // Replace-or-drop, at the moment a request starts to move: it stops the one of its object and kind that moves
 // already, or is dropped when every value equals that one's. Returns false when dropped.
-bool claim(State& s, std::size_t i, Engine& eng) {
+bool claim(State& s, std::size_t i, World& eng) {
     Request& r = s.requests[i];
     for (std::size_t j = 0; j < s.requests.size(); ++j) {
         Request& q = s.requests[j];
@@ -222,7 +222,7 @@ bool claim(State& s, std::size_t i, Engine& eng) {
     return true;
 }
 
-void updateRequests(Engine& eng) {
+void updateRequests(World& eng) {
     State& s = state(eng);
     const std::uint64_t gen = s.generation;
     const Flicks now = eng.now();
@@ -260,7 +260,7 @@ void updateRequests(Engine& eng) {
 
 // ---- fluent tweens --------------------------------------------------------------------------------------------
 
-Fluent* findFluent(Engine* e, std::uint64_t id) {
+Fluent* findFluent(World* e, std::uint64_t id) {
     if (!e) return nullptr;
     auto& list = state(*e).fluents;
     for (auto it = list.rbegin(); it != list.rend(); ++it)  // setters follow the creation at once
@@ -294,19 +294,19 @@ void writeFluent(Object& o, Prop p, Vec3 v) {
 
 FluentTween makeFluent(Object* o, Prop prop, Vec3 to, double time) {
     if (!o || o->destroyed()) return FluentTween{};
-    State& s = state(o->engine());
+    State& s = state(o->world());
     Fluent f;
     f.id = s.nextFluentId++;
     f.object = o->id();
     f.prop = prop;
     f.to = to;
-    f.begin = o->engine().now();
+    f.begin = o->world().now();
     f.duration = nonNegative(time);
     s.fluents.push_back(std::move(f));
-    return FluentTween{o->engine(), s.fluents.back().id};
+    return FluentTween{o->world(), s.fluents.back().id};
 }
 
-void updateFluents(Engine& eng) {
+void updateFluents(World& eng) {
     State& s = state(eng);
     const std::uint64_t gen = s.generation;
     const Flicks now = eng.now();
@@ -376,24 +376,24 @@ void shakeRotation(Object* o, Vec3 amount, TweenOptions opt) {
 
 void stopTweens(Object* o, TweenKind kind) {
     if (!o) return;
-    for (auto& r : state(o->engine()).requests)
-        if (!r.dead && r.kind == kind && r.object == o->id()) stopRequest(r, &o->engine());
+    for (auto& r : state(o->world()).requests)
+        if (!r.dead && r.kind == kind && r.object == o->id()) stopRequest(r, &o->world());
 }
 
 void stopAllTweens(Object* o) {
     if (!o) return;
-    for (auto& r : state(o->engine()).requests)
-        if (!r.dead && r.object == o->id()) stopRequest(r, &o->engine());
+    for (auto& r : state(o->world()).requests)
+        if (!r.dead && r.object == o->id()) stopRequest(r, &o->world());
 }
 
 bool hasTween(Object* o, TweenKind kind) {
     if (!o) return false;
-    for (const auto& r : state(o->engine()).requests)
+    for (const auto& r : state(o->world()).requests)
         if (!r.dead && r.kind == kind && r.object == o->id()) return true;
     return false;
 }
 
-int runningTweenCount(Engine& e) {
+int runningTweenCount(World& e) {
     const State& s = state(e);
     auto live = [](const auto& t) { return !t.dead; };
     return int(std::count_if(s.requests.begin(), s.requests.end(), live) +
@@ -403,17 +403,17 @@ int runningTweenCount(Engine& e) {
 // ---- fluent tweens --------------------------------------------------------------------------------------------
 
 FluentTween& FluentTween::setDelay(double seconds) {
-    if (Fluent* f = findFluent(engine_, id_)) f->delay = nonNegative(seconds);
+    if (Fluent* f = findFluent(world_, id_)) f->delay = nonNegative(seconds);
     return *this;
 }
 
 FluentTween& FluentTween::setEase(Ease e) {
-    if (Fluent* f = findFluent(engine_, id_)) f->ease = e;
+    if (Fluent* f = findFluent(world_, id_)) f->ease = e;
     return *this;
 }
 
 FluentTween& FluentTween::setLoopCount(int count) {
-    if (Fluent* f = findFluent(engine_, id_)) {
+    if (Fluent* f = findFluent(world_, id_)) {
         f->cycles = count < 0 ? -1 : std::max(1, count);
         f->countSet = true;
     }
@@ -421,7 +421,7 @@ FluentTween& FluentTween::setLoopCount(int count) {
 }
 
 FluentTween& FluentTween::setLoopClamp() {
-    if (Fluent* f = findFluent(engine_, id_)) {
+    if (Fluent* f = findFluent(world_, id_)) {
         f->pingPong = false;
         if (!f->countSet) f->cycles = -1;  // looping without a count means for ever
     }
@@ -429,7 +429,7 @@ FluentTween& FluentTween::setLoopClamp() {
 }
 
 FluentTween& FluentTween::setLoopPingPong(int count) {
-    if (Fluent* f = findFluent(engine_, id_)) {
+    if (Fluent* f = findFluent(world_, id_)) {
         f->pingPong = true;
         f->cycles = count < 0 ? -1 : std::max(1, count);
         f->countSet = true;
@@ -438,7 +438,7 @@ FluentTween& FluentTween::setLoopPingPong(int count) {
 }
 
 FluentTween& FluentTween::setOnComplete(std::function<void()> fn) {
-    if (Fluent* f = findFluent(engine_, id_)) f->onComplete = std::move(fn);
+    if (Fluent* f = findFluent(world_, id_)) f->onComplete = std::move(fn);
     return *this;
 }
 
@@ -452,7 +452,7 @@ FluentTween scaleFluent(Object* o, Vec3 to, double time) { return makeFluent(o, 
 
 void cancelFluent(Object* o) {
     if (!o) return;
-    for (auto& f : state(o->engine()).fluents)
+    for (auto& f : state(o->world()).fluents)
         if (f.object == o->id()) f.dead = true;
 }
 
@@ -461,7 +461,7 @@ void cancelFluent(Object* o) {
 TweenSystem::TweenSystem() : state_(std::make_unique<State>()) {}
 TweenSystem::~TweenSystem() = default;
 
-void TweenSystem::update(Engine& e) {
+void TweenSystem::update(World& e) {
     updateRequests(e);
     updateFluents(e);
 }

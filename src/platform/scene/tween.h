@@ -25,7 +25,7 @@
 namespace eng {
 
 class Object;
-class Engine;
+class World;
 
 // The standard Penner set, each in/out/inOut, plus spring. Names as in scene data and tests.
 enum class Ease {
@@ -76,14 +76,14 @@ void shakeRotation(Object* o, Vec3 amount, TweenOptions opt = {});
 void stopTweens(Object* o, TweenKind kind);
 void stopAllTweens(Object* o);
 bool hasTween(Object* o, TweenKind kind);
-int runningTweenCount(Engine& e);
+int runningTweenCount(World& w);
 
 // ---- fluent tweens ------------------------------------------------------------------------------------------
 
 class FluentTween {
 public:
     FluentTween() = default;
-    FluentTween(Engine& e, std::uint64_t id) : engine_(&e), id_(id) {}
+    FluentTween(World& w, std::uint64_t id) : world_(&w), id_(id) {}
     FluentTween& setDelay(double seconds);
     FluentTween& setEase(Ease e);
     FluentTween& setLoopCount(int count);     // -1: endless
@@ -93,7 +93,7 @@ public:
     std::uint64_t id() const { return id_; }
 
 private:
-    Engine* engine_ = nullptr;
+    World* world_ = nullptr;
     std::uint64_t id_ = 0;
 };
 
@@ -108,7 +108,7 @@ class TweenSystem {
 public:
     TweenSystem();
     ~TweenSystem();
-    void update(Engine& e);
+    void update(World& w);
     void clear();
     struct State;
     State& state() { return *state_; }

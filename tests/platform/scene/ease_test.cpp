@@ -1,3 +1,4 @@
+// The ease curves: their ends, known values, symmetry, range and names.
 #include <gtest/gtest.h>
 
 #include <cmath>

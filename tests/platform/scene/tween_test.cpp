@@ -1,3 +1,4 @@
+// Tweens: exact ends, replacement by kind, loops, rotations, shakes, completion messages and fluent tweens.
 #include <gtest/gtest.h>
 
 #include <cmath>

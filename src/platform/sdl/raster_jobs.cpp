@@ -34,41 +34,47 @@ RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool b
     static const bool arenasCapped = [] { return mallopt(M_ARENA_MAX, 2) == 1; }();
     (void)arenasCapped;
 #endif
-    auto work = [this, behindFrames] {
-#ifdef __linux__
-        if (behindFrames) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);  // this thread alone
-#else
-        (void)behindFrames;
-#endif
-        for (std::size_t i; (i = next_++) < jobs_.size();) {
-            Job& j = *jobs_[i];
-            if (j.claimed.load(std::memory_order_acquire)) continue;
-            if (maxWaitingPixels_ > 0) {
-                const std::size_t px = pixelsOf(j);
-                std::unique_lock lock(mutex_);
-                room_.wait(lock, [&] {
-                    // the next to be taken is going up (a big one over several frames): the rest go on behind it
-                    const std::size_t front = taken_ < jobs_.size() && counted_[taken_] ? pixelsOf(*jobs_[taken_]) : 0;
-                    const std::size_t behind = waitingPixels_ - front;
-                    return stopping_ || i <= taken_ || behind == 0 || behind + px <= maxWaitingPixels_;
-                });
-                if (stopping_) return;
-                if (j.claimed.exchange(true)) continue;  // made meanwhile by the thread that wanted it
-                waitingPixels_ += px;
-                counted_[i] = true;
-            } else if (j.claimed.exchange(true)) {
-                continue;
-            }
-            make(j);
-        }
-    };
     if (behindFrames) {
         maxWaitingPixels_ = kWaitingPixelsBehindFrames;
         counted_.assign(jobs_.size(), false);
     }
     unsigned n = std::min<unsigned>(std::max(2u, std::thread::hardware_concurrency()) - 1, 8);
     n = std::min<unsigned>(n, unsigned(jobs_.size()));
-    for (unsigned i = 0; i < n; ++i) threads_.emplace_back(work);
+    running_.store(int(n), std::memory_order_relaxed);
+    for (unsigned i = 0; i < n; ++i)
+        threads_.emplace_back([this, behindFrames] {
+            work(behindFrames);
+            running_.fetch_sub(1, std::memory_order_release);  // the helper's last touch of this
+        });
+}
+
+void RasterJobs::work(bool behindFrames) {
+#ifdef __linux__
+    if (behindFrames) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);  // this thread alone
+#else
+    (void)behindFrames;
+#endif
+    for (std::size_t i; (i = next_++) < jobs_.size();) {
+        Job& j = *jobs_[i];
+        if (j.claimed.load(std::memory_order_acquire)) continue;
+        if (maxWaitingPixels_ > 0) {
+            const std::size_t px = pixelsOf(j);
+            std::unique_lock lock(mutex_);
+            room_.wait(lock, [&] {
+                // the next to be taken is going up (a big one over several frames): the rest go on behind it
+                const std::size_t front = taken_ < jobs_.size() && counted_[taken_] ? pixelsOf(*jobs_[taken_]) : 0;
+                const std::size_t behind = waitingPixels_ - front;
+                return stopping_ || i <= taken_ || behind == 0 || behind + px <= maxWaitingPixels_;
+            });
+            if (stopping_) return;
+            if (j.claimed.exchange(true)) continue;  // made meanwhile by the thread that wanted it
+            waitingPixels_ += px;
+            counted_[i] = true;
+        } else if (j.claimed.exchange(true)) {
+            continue;
+        }
+        make(j);
+    }
 }
 
 void RasterJobs::tookOne() {
@@ -85,13 +91,17 @@ void RasterJobs::tookOne() {
     room_.notify_all();
 }
 
-RasterJobs::~RasterJobs() {
-    next_ = jobs_.size();  // what has not started is not wanted any more
+void RasterJobs::cancel() {
+    next_ = jobs_.size();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     room_.notify_all();
+}
+
+RasterJobs::~RasterJobs() {
+    cancel();
     for (auto& t : threads_) t.join();
     for (auto& j : jobs_) {
         if (j->surface) SDL_FreeSurface(j->surface);
@@ -134,6 +144,7 @@ bool RasterJobs::ready(Job& j) { return !kHelperThreads || j.done.load(std::memo
 #endif
 
 void RasterJobs::make(Job& j) {
+    if (j.beforeMaking) j.beforeMaking();
     j.made.fetch_add(1, std::memory_order_relaxed);
     j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb_, j.crop.w > 0 ? &j.crop : nullptr);
     j.opaque = makeOpaque(j.surface);
@@ -151,5 +162,18 @@ void RasterJobs::waitFor(Job& j) {
     if (!j.done.load(std::memory_order_acquire) && !j.claimed.exchange(true)) make(j);
     j.done.wait(false, std::memory_order_acquire);
 }
+
+void RetiredJobs::add(std::unique_ptr<RasterJobs> jobs) {
+    if (!jobs) return;
+    jobs->cancel();
+    jobs_.push_back(std::move(jobs));
+    reap();
+}
+
+void RetiredJobs::reap() {
+    std::erase_if(jobs_, [](const std::unique_ptr<RasterJobs>& j) { return j->idle(); });
+}
+
+RetiredJobs::~RetiredJobs() = default;  // each one's own destructor joins its helpers
 
 }  // namespace eng::sdl

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -38,13 +39,14 @@ public:
         std::atomic<bool> done{false};
         std::atomic<int> made{0};  // times rasterised: once, however the threads meet (the tests check)
         int page = 0;  // the browser: the page's own picture of it, on its way (an id of the page's)
+        std::function<void()> beforeMaking;  // tests: runs first on the thread that makes it (a slow picture)
     };
     // Starts rasterising at once. `argb`: ARGB8888 surfaces (the software renderer reads them) rather than the
     // rasteriser's own layout. `behindFrames`: art wanted later, made at a low priority so that the frames being
     // drawn meanwhile (the driver's own threads, on a software GL) are not kept waiting for a processor, and only
     // a little ahead of the uploads: its pixels waiting for their textures are the process's peak otherwise.
     RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool behindFrames = false);
-    ~RasterJobs();  // waits for the workers; frees what nobody took
+    ~RasterJobs();  // cancels, waits for the workers (see RetiredJobs to not wait); frees what nobody took
     RasterJobs(const RasterJobs&) = delete;
     RasterJobs& operator=(const RasterJobs&) = delete;
     std::vector<std::unique_ptr<Job>>& jobs() { return jobs_; }
@@ -60,12 +62,19 @@ public:
     // Jobs whose result a SpriteCache has taken, from the front.
     std::size_t taken() const { return taken_; }
     void tookOne();
+    // No longer wanted: what no thread has started is not started, and helpers held back leave. A picture being
+    // made is finished (the rasteriser cannot be stopped halfway).
+    void cancel();
+    // Every helper thread has finished (joining them now would not wait).
+    bool idle() const { return running_.load(std::memory_order_acquire) == 0; }
     // Art wanted later: besides the next picture to be taken (which always goes ahead), at most about this many
     // pixels rasterised and not yet taken (or one picture, when a single picture is larger).
     static constexpr std::size_t kWaitingPixelsBehindFrames = 256u * 1024;
 
 private:
     void make(Job& j);  // on whichever thread claimed it
+    void work(bool behindFrames);  // a helper thread's loop
+    std::atomic<int> running_{0};  // helpers not finished yet
     std::vector<std::unique_ptr<Job>> jobs_;
     std::atomic<std::size_t> next_{0};
     std::vector<std::thread> threads_;
@@ -76,6 +85,25 @@ private:
     bool stopping_ = false;
     std::mutex mutex_;
     std::condition_variable room_;
+};
+
+// Jobs no longer wanted, cancelled and kept until their helpers are done, so that letting them go never waits for
+// a picture still being made: the drawing thread drops jobs here and frees them later, between frames.
+class RetiredJobs {
+public:
+    RetiredJobs() = default;
+    ~RetiredJobs();  // waits for what is still being made (the renderer is going away)
+    RetiredJobs(const RetiredJobs&) = delete;
+    RetiredJobs& operator=(const RetiredJobs&) = delete;
+    // Cancels them; frees them at once when no helper is busy, later otherwise. On the thread that owns their
+    // textures (the drawing thread).
+    void add(std::unique_ptr<RasterJobs> jobs);
+    // Frees those whose helpers have all finished; never waits.
+    void reap();
+    std::size_t size() const { return jobs_.size(); }
+
+private:
+    std::vector<std::unique_ptr<RasterJobs>> jobs_;
 };
 
 }  // namespace eng::sdl

@@ -36,6 +36,9 @@ FrameRenderer::FrameRenderer(SDL_Renderer* r, MaskPath masks, ArtLoading art)
 }
 
 FrameRenderer::~FrameRenderer() {
+    // Every helper is told to stop before any is waited for: the wait is one picture's, not one per job list.
+    for (auto* jobs : {&ahead_, &next_, &rescaled_}) retired_.add(std::move(*jobs));
+    for (auto& [key, jobs] : swapping_) retired_.add(std::move(jobs));
     dropTransformed();
     dropTargets();
 }
@@ -117,6 +120,7 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
         // again in the background, and until each picture is there its old one is drawn scaled, a backdrop's old
         // part where it lies.
         scale_ = scale;
+        retired_.add(std::move(rescaled_));  // resized again before the last size's art was all made
         rescaled_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), sceneFrames(e), scale), masks_ == MaskPath::cpu,
                                                  true);
         rescaled_->handToPage();
@@ -144,9 +148,12 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
     for (auto* jobs : {&ahead_, &next_, &rescaled_})
         if (*jobs) {
             sprites_.adopt(**jobs);  // what does not match this scene or scale goes just below
-            jobs->reset();
+            retired_.add(std::move(*jobs));
         }
-    for (auto& [key, jobs] : swapping_) sprites_.adopt(*jobs);
+    for (auto& [key, jobs] : swapping_) {
+        sprites_.adopt(*jobs);
+        retired_.add(std::move(jobs));
+    }
     swapping_.clear();
     // Only this scene's art stays, and what the last scene showed last of the collections of the scene named as
     // coming next: the choices made (a doll, a cake) are shown again after a loading screen, by code that scene's
@@ -190,7 +197,7 @@ void FrameRenderer::prepareNext(Engine& e) {
     // is drawn, that would wait for the next scene's art being asked for).
     if (art_ != ArtLoading::eager || name.empty() || rescaled_ || drawCount_ == enteredAt_) return;
     if (name != nextName_ || scale_ != nextScale_ || sprites_.view() != nextView_) {
-        next_.reset();
+        retired_.add(std::move(next_));  // its helpers may be busy: never waited for here
         readNext(e);
         nextName_ = name;
         nextScale_ = scale_;
@@ -217,13 +224,13 @@ void FrameRenderer::uploadSome(Engine& e) {
     // next scene's, so that the scene change has little left to do.
     const Uint64 start = SDL_GetPerformanceCounter();
     if (rescaled_ && sprites_.adopt(*rescaled_, kUploadMsPerFrame)) {
-        rescaled_.reset();
+        retired_.add(std::move(rescaled_));
         sprites_.keepOnly(scale_, collectDropped());  // every picture is there at the new size
         dropTransformedOf();
     }
     double spent = double(SDL_GetPerformanceCounter() - start) * 1000 / double(SDL_GetPerformanceFrequency());
     if (next_ && spent < kUploadMsPerFrame && sprites_.adopt(*next_, kUploadMsPerFrame - spent)) {
-        next_.reset();
+        retired_.add(std::move(next_));
 #ifdef __GLIBC__
         malloc_trim(0);  // what rasterising it left free in the heap goes back while two scenes' art is held
 #endif
@@ -464,8 +471,15 @@ void FrameRenderer::collect(Engine& e, const View& view) {
 void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
     texts_.lookForFontIn(e.assets().roots());
     prewarm(e, view);
-    for (auto it = swapping_.begin(); it != swapping_.end();)
-        it = sprites_.adopt(*it->second, kUploadMsPerFrame) ? swapping_.erase(it) : std::next(it);
+    retired_.reap();
+    for (auto it = swapping_.begin(); it != swapping_.end();) {
+        if (!sprites_.adopt(*it->second, kUploadMsPerFrame)) {
+            ++it;
+            continue;
+        }
+        retired_.add(std::move(it->second));
+        it = swapping_.erase(it);
+    }
     if (view.prewarm) uploadSome(e);
     if (art_ == ArtLoading::lazy && view.prewarm && !view.include) {
         // What this picture shows and is not rasterised yet: on several threads at once.

@@ -55,7 +55,10 @@ public:
     static Engine::FramePlaces framePlaces(Engine& e);
     // Frames already being rasterised for the current scene (started before this renderer existed): the next
     // prewarm takes what matches instead of rasterising it again.
-    void takeAhead(std::unique_ptr<RasterJobs> jobs) { ahead_ = std::move(jobs); }
+    void takeAhead(std::unique_ptr<RasterJobs> jobs) {
+        retired_.add(std::move(ahead_));
+        ahead_ = std::move(jobs);
+    }
     // Starts rasterising the current scene's frames at the camera's present scale, before any renderer exists.
     static std::unique_ptr<RasterJobs> rasteriseAhead(Engine& e);
     // Whether some of that art is still being drawn by the page (the browser).
@@ -75,6 +78,8 @@ public:
     bool remakingArt() const { return rescaled_ != nullptr; }
     // Whether the art of the scene named as coming next is being made.
     bool preparingNext() const { return next_ != nullptr; }
+    // Job lists dropped whose helpers were still busy, not freed yet.
+    std::size_t retiredJobs() const { return retired_.size(); }
     // The GPU path's picture masked groups are drawn in (null until a masked group is drawn).
     SDL_Texture* groupPicture() const { return masks_ == MaskPath::gpu ? groupTarget_ : nullptr; }
 
@@ -113,6 +118,9 @@ private:
     MaskPath masks_;
     ArtLoading art_;
     SpriteCache sprites_;
+    // Job lists no longer wanted whose helpers may still be busy (the drawing thread never waits for them).
+    // Before the lists themselves: destroyed after them, when they have been handed over.
+    RetiredJobs retired_;
     std::unique_ptr<RasterJobs> ahead_;
     std::unique_ptr<RasterJobs> next_;  // the scene the engine says comes next, rasterising in the background
     std::unique_ptr<RasterJobs> rescaled_;  // the current scene's art at a new screen size

@@ -93,7 +93,11 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
     opt.window = window;
     opt.setupGame = [](eng::Engine& e) { game::install(e); };
     opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
-    opt.screenshot = [](eng::Engine& e, const fs::path& png, std::string& err) { return eng::sdl::screenshot(e, png, err); };
+    opt.screenshot = [](eng::Engine& e, const fs::path& png, std::string& err) {
+        auto shot = eng::sdl::screenshot(e, png);
+        err = shot.error();
+        return shot.ok();
+    };
     std::unique_ptr<eng::sdl::Window> win;
     std::unique_ptr<eng::AudioBackend> audio;
     if (window) {
@@ -103,7 +107,7 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
         }
         opt.setupGame = [&win, &audio, &a](eng::Engine& e) {
             game::install(e);
-            audio = eng::sdl::makeAudio();
+            audio = eng::sdl::makeAudio(e.assets());
             e.setAudioBackend(audio.get());
             // A session only records the addresses it asks to open.
             win = std::make_unique<eng::sdl::Window>(e, windowOptions(a.fullscreen, false));
@@ -116,7 +120,9 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
     // to compare with the one in the file.
     if (!window)
         opt.screenshot = [&win](eng::Engine& e, const fs::path& png, std::string& err) {
-            bool ok = eng::sdl::screenshot(e, png, err);
+            auto shot = eng::sdl::screenshot(e, png);
+            err = shot.error();
+            bool ok = shot.ok();
             if (!win) {
                 int w = e.camera().screenWidth(), h = e.camera().screenHeight();
                 win = std::make_unique<eng::sdl::Window>(e, eng::sdl::WindowOptions{false, false, false});
@@ -186,11 +192,11 @@ int play(const Args& a) {
 #ifdef __EMSCRIPTEN__
     // The splash's jingle would be decoded before its art is even asked of the page, and the page's sound device
     // made before the first frame.
-    auto held = std::make_unique<eng::sdl::HeldAudio>([] { return eng::sdl::makeAudio(); });
+    auto held = std::make_unique<eng::sdl::HeldAudio>([pl = p.get()] { return eng::sdl::makeAudio(pl->engine.assets()); });
     p->held = held.get();
     p->audio = std::move(held);
 #else
-    p->audio = eng::sdl::makeAudio();
+    p->audio = eng::sdl::makeAudio(p->engine.assets());
 #endif
     p->engine.setAudioBackend(p->audio.get());
     // The first scene opens before the window, so its art is rasterised while the window is made.
@@ -271,6 +277,7 @@ EMSCRIPTEN_KEEPALIVE double dollcake_object_screen(void* player, const char* nam
 #endif
 
 int main(int argc, char** argv) {
+    eng::sdl::tuneAllocator();
     eng::sdl::setWindowClass(game::kAppId);
     Args a = parse(argc, argv);
     if (!a.error.empty()) {
@@ -286,9 +293,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (a.contactSheet) {
-        std::string err;
-        if (!eng::sdl::contactSheet(game::engineConfig().assetRoots, *a.contactSheet, err)) {
-            std::cerr << "dollcake: " << err << "\n";
+        if (auto sheet = eng::sdl::contactSheet(game::engineConfig().assetRoots, *a.contactSheet); !sheet) {
+            std::cerr << "dollcake: " << sheet.error() << "\n";
             return 1;
         }
         return 0;

@@ -305,7 +305,9 @@ TEST(Content, EveryMessageOfEverySessionReachesAMethod) {
         opt.pictures = pictures.get();
         opt.shotsDir = shots.path();
         opt.screenshot = [](eng::Engine& e, const fs::path& png, std::string& err) {
-            return eng::sdl::screenshot(e, png, err);
+            auto shot = eng::sdl::screenshot(e, png);
+            err = shot.error();
+            return shot.ok();
         };
         std::ostringstream out;
         eng::Log::clear();

@@ -41,7 +41,9 @@ int playOnce(const fs::path& shots, std::string& output) {
     opt.setupGame = [](eng::Engine& e) { game::install(e); };
     opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
     opt.screenshot = [](eng::Engine& e, const fs::path& png, std::string& err) {
-        return eng::sdl::screenshot(e, png, err);
+        auto shot = eng::sdl::screenshot(e, png);
+        err = shot.error();
+        return shot.ok();
     };
     std::ostringstream out;
     int rc = eng::runSession(opt, out);
@@ -52,6 +54,7 @@ int playOnce(const fs::path& shots, std::string& output) {
 }  // namespace
 
 TEST(wholeSoak, ThirtyPlaythroughsKeepResidentMemoryFlat) {
+    eng::sdl::tuneAllocator();  // as the game's own start does
     constexpr int kRounds = 30;
     constexpr long kAllowedGrowth = 5L * 1024 * 1024;
     fs::path shots = fs::temp_directory_path() / ("dollcake-soak-" + std::to_string(getpid()));

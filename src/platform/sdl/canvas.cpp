@@ -38,9 +38,14 @@ SDL_Texture* TextCache::get(const std::string& s, int px, int& w, int& h) {
     }
     if (!fontTried_) {
         fontTried_ = true;
-        std::string path = fontPath(fontRoots_), error;
-        if (path.empty()) Log::error(std::string("no font for text (fonts/") + kFontFile + " in the game's assets)");
-        else if (!(font_ = Font::open(path, error))) Log::error("cannot open font " + path + ": " + error);
+        std::string path = fontPath(fontRoots_);
+        if (path.empty()) {
+            Log::error(std::string("no font for text (fonts/") + kFontFile + " in the game's assets)");
+        } else if (auto opened = Font::open(path)) {
+            font_ = std::move(*opened);
+        } else {
+            Log::error("cannot open font " + path + ": " + opened.error());
+        }
     }
     if (!font_) return nullptr;
     SDL_Surface* surf = font_->render(s, px, 255, 255, 255);

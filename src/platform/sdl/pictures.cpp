@@ -54,12 +54,18 @@ public:
         Picture p;
         p.width = kWidth;
         p.height = kHeight;
-        auto png = encodePng(target.s, error);
-        if (!png) return std::nullopt;
+        auto png = encodePng(target.s);
+        if (!png) {
+            error = png.error();
+            return std::nullopt;
+        }
         p.png = std::move(*png);
         Surface small(shrink(target.s, kThumbWidth, kThumbHeight));
-        if (small.s)
-            if (auto t = encodePng(small.s, error)) p.thumbnail = std::move(*t);
+        if (small.s) {
+            // A picture without its thumbnail is still a picture.
+            if (auto t = encodePng(small.s)) p.thumbnail = std::move(*t);
+            else error = t.error();
+        }
         return p;
     }
 
@@ -91,7 +97,9 @@ public:
             error = SDL_GetError();
             return std::nullopt;
         }
-        return encodePng(small.s, error);
+        auto encoded = encodePng(small.s);
+        if (!encoded) error = encoded.error();
+        return std::move(encoded).take();
     }
 };
 

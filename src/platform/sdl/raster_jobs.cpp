@@ -2,9 +2,6 @@
 #include "platform/sdl/raster_jobs.h"
 
 #include <algorithm>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #ifdef __linux__
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -28,12 +25,6 @@ std::size_t pixelsOf(const RasterJobs::Job& j) {
 RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool behindFrames)
     : jobs_(std::move(jobs)), argb_(argb) {
     if (jobs_.empty() || !kHelperThreads) return;
-    // Each rasterising thread would otherwise get an allocator arena of its own, and freed art kept in those
-    // arenas makes the resident size wander from scene to scene. Two arenas are plenty for this game.
-#ifdef __GLIBC__
-    static const bool arenasCapped = [] { return mallopt(M_ARENA_MAX, 2) == 1; }();
-    (void)arenasCapped;
-#endif
     if (behindFrames) {
         maxWaitingPixels_ = kWaitingPixelsBehindFrames;
         counted_.assign(jobs_.size(), false);
@@ -129,7 +120,9 @@ bool RasterJobs::ready(Job& j) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, part ? j.crop.w : j.w, part ? j.crop.h : j.h, 32, SDL_PIXELFORMAT_RGBA32);
         if (s) {
             EM_ASM({ Module.svgPictures.take($0, $1, $2); }, j.page, s->pixels, s->pitch);
-            j.surface = inLayout(s, argb_, j.err);
+            auto laid = inLayout(s, argb_);
+            j.surface = laid ? *laid : nullptr;
+            j.err = laid.error();
             j.opaque = makeOpaque(j.surface);
             j.done.store(true, std::memory_order_release);
         }
@@ -146,7 +139,9 @@ bool RasterJobs::ready(Job& j) { return !kHelperThreads || j.done.load(std::memo
 void RasterJobs::make(Job& j) {
     if (j.beforeMaking) j.beforeMaking();
     j.made.fetch_add(1, std::memory_order_relaxed);
-    j.surface = rasteriseSvg(j.path, j.w, j.h, j.err, argb_, j.crop.w > 0 ? &j.crop : nullptr);
+    auto made = rasteriseSvg(j.path, j.w, j.h, argb_, j.crop.w > 0 ? &j.crop : nullptr);
+    j.surface = made ? *made : nullptr;
+    j.err = made.error();
     j.opaque = makeOpaque(j.surface);
     j.done.store(true, std::memory_order_release);
     j.done.notify_all();

@@ -19,12 +19,6 @@ namespace eng::sdl {
 void initLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
-#ifdef __GLIBC__
-        // Pictures are big and short-lived: a fixed threshold keeps each in pages of its own, handed back to the
-        // system when freed (the allocator's moving threshold would put them on the heap, where freed art stays
-        // resident and the process grows from scene to scene).
-        mallopt(M_MMAP_THRESHOLD, 64 * 1024);
-#endif
         SDL_SetMainReady();
         IMG_Init(IMG_INIT_PNG);
     });

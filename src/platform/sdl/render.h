@@ -172,10 +172,11 @@ private:
     const Engine* engine_ = nullptr;
 };
 
-// Draws the engine's frame with the software renderer into a surface of the camera's screen size (kept and
-// reused by the next call; valid until then). Null and `error` set when it cannot.
-// The art is rasterised as it is first drawn unless `art` says eager (as a window's software renderer draws).
-SDL_Surface* renderHeadless(Engine& e, std::string& error, ArtLoading art = ArtLoading::lazy);
+// Draws the engine's frame with the software renderer into a surface of the camera's screen size, or says why it
+// cannot. The surface is renderHeadless's own, not the caller's to free: kept and reused by the next call (valid
+// until then). The art is rasterised as it is first drawn unless `art` says eager (as a window's software renderer
+// draws).
+Result<SDL_Surface*> renderHeadless(Engine& e, ArtLoading art = ArtLoading::lazy);
 // Drops the surface and textures renderHeadless keeps.
 void releaseHeadless();
 // Tests: the masks renderHeadless's renderer has stamped so far.

@@ -243,10 +243,11 @@ const SpriteCache::Entry& SpriteCache::get(const Assets& assets, const std::stri
         for (auto o = entries_.lower_bound(prefix); o != entries_.end() && o->first.starts_with(prefix); ++o)
             if (o->second.texture) return o->second;
     }
-    std::string err;
     const bool part = w->crop.w > 0;
     ++madeWhileDrawing_;
-    SDL_Surface* s = rasteriseSvg(w->path, w->w, w->h, err, keepSurfaces_, part ? &w->crop : nullptr);
+    auto made = rasteriseSvg(w->path, w->w, w->h, keepSurfaces_, part ? &w->crop : nullptr);
+    SDL_Surface* s = made ? *made : nullptr;
+    const std::string& err = made.error();
     bool opaque = makeOpaque(s);
     Entry e = finish(s, opaque, err, collection, frame, w->path);
     e.scale = scale;

@@ -22,42 +22,34 @@ namespace eng::sdl {
 namespace {
 
 // A photo shown as a sprite frame: decoded and scaled to the size asked for.
-SDL_Surface* loadPng(const std::string& path, int w, int h, std::string& error) {
+Result<SDL_Surface*> loadPng(const std::string& path, int w, int h) {
     auto bytes = readFileSafely(path, readLimit::art);
-    if (!bytes) {
-        error = bytes.error();
-        return nullptr;
-    }
+    if (!bytes) return fail(bytes.error());
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
     SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!raw) {
-        error = std::string("not a readable PNG: ") + IMG_GetError();
-        return nullptr;
-    }
+    if (!raw) return fail(std::string("not a readable PNG: ") + IMG_GetError());
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
-    if (!s || w <= 0 || h <= 0 || (s->w == w && s->h == h)) {
-        if (!s) error = SDL_GetError();
-        return s;
-    }
+    if (!s) return fail(SDL_GetError());
+    if (w <= 0 || h <= 0 || (s->w == w && s->h == h)) return s;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (out && SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
         SDL_FreeSurface(out);
         out = nullptr;
     }
-    if (!out) error = SDL_GetError();
     SDL_FreeSurface(s);
+    if (!out) return fail(SDL_GetError());
     return out;
 }
 
 }  // namespace
 
 // The rasteriser's own layout, or ARGB8888 for the software renderer.
-SDL_Surface* inLayout(SDL_Surface* s, bool argb, std::string& error) {
+Result<SDL_Surface*> inLayout(SDL_Surface* s, bool argb) {
     if (!argb || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
     SDL_Surface* out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
-    if (!out) error = SDL_GetError();
+    if (!out) return fail(SDL_GetError());
     return out;
 }
 
@@ -112,14 +104,20 @@ SDL_Surface* svgFromText(const std::string& text, int w, int h) {
     return s;
 }
 
-SDL_Surface* loadSvg(const std::string& path, int w, int h, const SDL_Rect* crop, std::string& error) {
+// The rasteriser's reason, when it gives one.
+Failure notRasterised() {
+    std::string why = IMG_GetError();
+    return fail(why.empty() ? "not a readable SVG" : why);
+}
+
+Result<SDL_Surface*> loadSvg(const std::string& path, int w, int h, const SDL_Rect* crop) {
     auto read = readFileSafely(path, readLimit::art);
-    if (!read) {
-        error = read.error();
-        return nullptr;
-    }
+    if (!read) return fail(read.error());
     const std::string& text = *read;
-    if (!crop) return svgFromText(text, w, h);
+    if (!crop) {
+        if (SDL_Surface* s = svgFromText(text, w, h)) return s;
+        return notRasterised();
+    }
     std::string part = croppedSvg(text, w, h, *crop);
     if (!part.empty()) {
         SDL_RWops* rw = SDL_RWFromConstMem(part.data(), int(part.size()));
@@ -130,7 +128,7 @@ SDL_Surface* loadSvg(const std::string& path, int w, int h, const SDL_Rect* crop
     }
     // A root this cannot narrow: the whole picture, then the part cut out of it.
     SDL_Surface* whole = svgFromText(text, w, h);
-    if (!whole) return nullptr;
+    if (!whole) return notRasterised();
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, crop->w, crop->h, 32, whole->format->format);
     if (out) {
         SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
@@ -138,21 +136,21 @@ SDL_Surface* loadSvg(const std::string& path, int w, int h, const SDL_Rect* crop
         SDL_BlitSurface(whole, &from, out, nullptr);
     }
     SDL_FreeSurface(whole);
+    if (!out) return notRasterised();
     return out;
 }
 
 }  // namespace
 
-SDL_Surface* rasteriseSvg(const std::string& path, int w, int h, std::string& error, bool argb, const SDL_Rect* crop) {
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) return loadPng(path, w, h, error);
-    SDL_Surface* s = loadSvg(path, w, h, crop, error);
-    if (!s || s->w <= 0 || s->h <= 0) {
-        if (error.empty()) error = s ? std::string("empty image") : std::string(IMG_GetError());
-        if (error.empty()) error = "not a readable SVG";
-        if (s) SDL_FreeSurface(s);
-        return nullptr;
+Result<SDL_Surface*> rasteriseSvg(const std::string& path, int w, int h, bool argb, const SDL_Rect* crop) {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) return loadPng(path, w, h);
+    auto s = loadSvg(path, w, h, crop);
+    if (!s) return s;
+    if ((*s)->w <= 0 || (*s)->h <= 0) {
+        SDL_FreeSurface(*s);
+        return fail("empty image");
     }
-    return inLayout(s, argb, error);
+    return inLayout(*s, argb);
 }
 
 bool makeOpaque(SDL_Surface* s) {
@@ -182,8 +180,7 @@ bool makeOpaque(SDL_Surface* s) {
 // This rasteriser's picture of an SVG file at W x H: straight RGBA rows (the caller frees them), or null. The
 // browser test holds the page's renderer to it.
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* eng_rasterise(const char* path, int w, int h) {
-    std::string err;
-    SDL_Surface* s = rasteriseSvg(path, w, h, err, false);
+    SDL_Surface* s = rasteriseSvg(path, w, h, false).valueOr(nullptr);
     SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
     auto* out = rgba ? static_cast<unsigned char*>(std::calloc(std::size_t(w) * std::size_t(h), 4)) : nullptr;
     if (out)

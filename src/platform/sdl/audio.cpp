@@ -1,3 +1,5 @@
+// The two audio backends: the silent one that only keeps track, the game's mixer on SDL's device (following the
+// default device as it changes), and the hold the browser puts on sound until its first frame.
 #include "platform/sdl/audio.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The game's mixer: clips decoded whole, music decoded as it plays, and the voices summed with their fades.
 #include "platform/sdl/mixer.h"
 
 #include "platform/services/files.h"

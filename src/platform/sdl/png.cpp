@@ -1,3 +1,4 @@
+// PNG encoding of the game's pictures, in memory or written through the safe writer.
 #include "platform/sdl/png.h"
 
 #include "platform/services/files.h"

@@ -1,5 +1,6 @@
 // Internal to the SDL backends: draws an engine's frame onto any SDL_Renderer (a window's GPU renderer, or the
-// software renderer over a surface for screenshots). Not for game code: it includes SDL.// Needs SDL and the engine; offers FrameRenderer, and through the headers it includes the art's other parts.
+// software renderer over a surface for screenshots). Not for game code: it includes SDL.
+// Needs SDL and the engine; offers FrameRenderer, and through the headers it includes the art's other parts.
 #pragma once
 
 #include <SDL.h>
@@ -78,8 +79,6 @@ public:
     bool remakingArt() const { return rescaled_ != nullptr; }
     // Whether the art of the scene named as coming next is being made.
     bool preparingNext() const { return next_ != nullptr; }
-    // Job lists dropped whose helpers were still busy, not freed yet.
-    std::size_t retiredJobs() const { return retired_.size(); }
     // The GPU path's picture masked groups are drawn in (null until a masked group is drawn).
     SDL_Texture* groupPicture() const { return masks_ == MaskPath::gpu ? groupTarget_ : nullptr; }
 

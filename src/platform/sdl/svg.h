@@ -15,7 +15,8 @@ namespace eng::sdl {
 // part of the picture at w x h. The surface is the caller's to free (SDL_FreeSurface); never null.
 Result<SDL_Surface*> rasteriseSvg(const std::string& path, int w, int h, bool argb = true, const SDL_Rect* crop = nullptr);
 
-// The rasteriser's own layout, or ARGB8888 for the software renderer. Takes `s` (freed when converted).
+// The rasteriser's own layout, or ARGB8888 for the software renderer. Takes `s`: what comes back is the caller's
+// (the same surface, or its converted copy, `s` freed).
 Result<SDL_Surface*> inLayout(SDL_Surface* s, bool argb);
 
 // Whether a picture has no see-through pixel (alpha is the top byte in either layout). A drawing fitted to a

@@ -1,3 +1,4 @@
+// The game's own text drawing: one TrueType font mapped from its file, lines of UTF-8 drawn into surfaces.
 #include "platform/sdl/text.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The window: SDL video brought up, the renderer chosen, and each frame's events, drawing and presenting.
 #include <SDL.h>
 
 #include <cmath>

@@ -69,14 +69,13 @@ void galleryOpen(benchmark::State& state, bool cold) {
         game::install(e);
         e.setPhotoStore(folder.store.get());
         e.loadSceneNow("MainMenu");
-        std::string err;
-        eng::sdl::renderHeadless(e, err);  // the menu is on screen already
+        (void)eng::sdl::renderHeadless(e);  // the menu is on screen already
         auto begin = std::chrono::steady_clock::now();
         state.ResumeTiming();
         e.loadScene("Gallery");
         e.frame(eng::toFlicks(1.0 / 60));
         auto mid = std::chrono::steady_clock::now();
-        if (!eng::sdl::renderHeadless(e, err)) state.SkipWithError(err.c_str());
+        if (auto drawn = eng::sdl::renderHeadless(e); !drawn) state.SkipWithError(drawn.error().c_str());
         loadMs += std::chrono::duration<double, std::milli>(mid - begin).count();
         state.PauseTiming();
         worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());

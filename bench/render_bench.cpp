@@ -75,14 +75,13 @@ void BM_SoftwareFrame100Sprites(benchmark::State& state) {
         state.SkipWithError("bench scene not loaded");
         return;
     }
-    std::string err;
     for (int i = 0; i < 30; ++i) e->frame(eng::toFlicks(1.0 / 60));
-    eng::sdl::renderHeadless(*e, err, eng::sdl::ArtLoading::eager);  // rasterising the art belongs to entering the scene, not to a frame
+    (void)eng::sdl::renderHeadless(*e, eng::sdl::ArtLoading::eager);  // rasterising the art belongs to entering the scene, not to a frame
     for (auto _ : state) {
         state.PauseTiming();  // the game moves on (particles fly), but only the drawing is timed
         e->frame(eng::toFlicks(1.0 / 60));
         state.ResumeTiming();
-        SDL_Surface* s = eng::sdl::renderHeadless(*e, err, eng::sdl::ArtLoading::eager);
+        auto s = eng::sdl::renderHeadless(*e, eng::sdl::ArtLoading::eager);
         benchmark::DoNotOptimize(s);
     }
     eng::sdl::releaseHeadless();
@@ -117,13 +116,12 @@ void BM_SoftwareFrameAfterBites(benchmark::State& state) {
         bite->setParent(parent, true);
     }
     t.step(2);
-    std::string err;
-    eng::sdl::renderHeadless(t.e(), err);  // the bites are stamped as they come, one a press: not part of a frame
+    (void)eng::sdl::renderHeadless(t.e());  // the bites are stamped as they come, one a press: not part of a frame
     for (auto _ : state) {
         state.PauseTiming();
         t.step(1);
         state.ResumeTiming();
-        SDL_Surface* s = eng::sdl::renderHeadless(t.e(), err);
+        auto s = eng::sdl::renderHeadless(t.e());
         benchmark::DoNotOptimize(s);
     }
     state.counters["bites"] = double(parent->children().size());
@@ -137,6 +135,7 @@ struct Child {
     Child() {
         const char* mode = std::getenv("DOLLCAKE_BENCH_CHILD");
         if (!mode) return;
+        eng::sdl::tuneAllocator();  // as the game's own start does
         fs::path dir = std::getenv("DOLLCAKE_BENCH_SCENE");
         const bool verbose = std::getenv("DOLLCAKE_BENCH_VERBOSE") != nullptr;
         auto t0 = std::chrono::steady_clock::now();
@@ -150,7 +149,7 @@ struct Child {
         };
         auto e = openScene(dir);
         mark("scene loaded");
-        auto audio = eng::sdl::makeAudio();
+        auto audio = eng::sdl::makeAudio(e->assets());
         e->setAudioBackend(audio.get());
         mark("audio open");
         eng::sdl::Window w(*e, {false, true, false});

@@ -90,7 +90,8 @@ std::vector<Sample> playthrough(bool render, std::string& error) {
             s.update = std::chrono::duration<double, std::milli>(now - last).count();
             if (render) {
                 auto t = Clock::now();
-                if (!eng::sdl::renderHeadless(*ep, error, eng::sdl::ArtLoading::eager)) error = "cannot draw: " + error;
+                if (auto drawn = eng::sdl::renderHeadless(*ep, eng::sdl::ArtLoading::eager); !drawn)
+                    error = "cannot draw: " + drawn.error();
                 s.render = msSince(t);
             }
             samples.push_back(std::move(s));
@@ -177,6 +178,7 @@ double residentMb(const char* field) {
 // per scene, the frames that change scenes on their own; the process's resident memory as each scene is entered
 // (first and last visit) and at its peak. Run it alone (--benchmark_filter) for the peak to be the playthrough's.
 void BM_WholeWindowPlaythrough(benchmark::State& state) {
+    eng::sdl::tuneAllocator();  // as the game's own start does
     if (!eng::sdl::hasDisplay()) {
         state.SkipWithError("no display (run under xvfb-run)");
         return;

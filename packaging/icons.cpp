@@ -22,14 +22,13 @@ int main(int argc, char** argv) {
         const std::string dim = std::to_string(size) + "x" + std::to_string(size);
         const fs::path out = fs::path(argv[2]) / dim / "apps" / argv[3];
         fs::create_directories(out.parent_path());
-        std::string error;
-        SDL_Surface* s = eng::sdl::rasteriseSvg(argv[1], size, size, error);
-        if (!s || !eng::sdl::writePng(s, out, error)) {
-            std::cerr << "dollcake_icons: " << out.string() << ": " << error << "\n";
-            if (s) SDL_FreeSurface(s);
+        auto s = eng::sdl::rasteriseSvg(argv[1], size, size);
+        auto written = s ? eng::sdl::writePng(*s, out) : eng::fail(s.error());
+        if (s) SDL_FreeSurface(*s);
+        if (!written) {
+            std::cerr << "dollcake_icons: " << out.string() << ": " << written.error() << "\n";
             return 1;
         }
-        SDL_FreeSurface(s);
     }
     return 0;
 }

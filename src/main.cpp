@@ -94,9 +94,7 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
     opt.setupGame = [](eng::Engine& e) { game::install(e); };
     opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
     opt.screenshot = [](eng::Engine& e, const fs::path& png) -> eng::Result<> {
-        std::string err;
-        if (!eng::sdl::screenshot(e, png, err)) return eng::fail(err);
-        return eng::ok();
+        return eng::sdl::screenshot(e, png);
     };
     std::unique_ptr<eng::sdl::Window> win;
     std::unique_ptr<eng::AudioBackend> audio;
@@ -107,7 +105,7 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
         }
         opt.setupGame = [&win, &audio, &a](eng::Engine& e) {
             game::install(e);
-            audio = eng::sdl::makeAudio();
+            audio = eng::sdl::makeAudio(e.assets());
             e.setAudioBackend(audio.get());
             // A session only records the addresses it asks to open.
             win = std::make_unique<eng::sdl::Window>(e, windowOptions(a.fullscreen, false));
@@ -120,16 +118,14 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
     // to compare with the one in the file.
     if (!window)
         opt.screenshot = [&win](eng::Engine& e, const fs::path& png) -> eng::Result<> {
-            std::string err;
-            bool ok = eng::sdl::screenshot(e, png, err);
+            auto shot = eng::sdl::screenshot(e, png);
             if (!win) {
                 int w = e.camera().screenWidth(), h = e.camera().screenHeight();
                 win = std::make_unique<eng::sdl::Window>(e, eng::sdl::WindowOptions{false, false, false});
                 e.camera().setScreen(w, h);
             }
             win->keepCanvasPicture(png.filename().string());
-            if (!ok) return eng::fail(err);
-            return eng::ok();
+            return shot;
         };
 #endif
     return eng::runSession(opt, std::cout);
@@ -192,11 +188,11 @@ int play(const Args& a) {
 #ifdef __EMSCRIPTEN__
     // The splash's jingle would be decoded before its art is even asked of the page, and the page's sound device
     // made before the first frame.
-    auto held = std::make_unique<eng::sdl::HeldAudio>([] { return eng::sdl::makeAudio(); });
+    auto held = std::make_unique<eng::sdl::HeldAudio>([pl = p.get()] { return eng::sdl::makeAudio(pl->engine.assets()); });
     p->held = held.get();
     p->audio = std::move(held);
 #else
-    p->audio = eng::sdl::makeAudio();
+    p->audio = eng::sdl::makeAudio(p->engine.assets());
 #endif
     p->engine.setAudioBackend(p->audio.get());
     // The first scene opens before the window, so its art is rasterised while the window is made.
@@ -277,6 +273,7 @@ EMSCRIPTEN_KEEPALIVE double dollcake_object_screen(void* player, const char* nam
 #endif
 
 int main(int argc, char** argv) {
+    eng::sdl::tuneAllocator();
     eng::sdl::setWindowClass(game::kAppId);
     Args a = parse(argc, argv);
     if (!a.error.empty()) {
@@ -292,9 +289,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (a.contactSheet) {
-        std::string err;
-        if (!eng::sdl::contactSheet(game::engineConfig().assetRoots, *a.contactSheet, err)) {
-            std::cerr << "dollcake: " << err << "\n";
+        if (auto sheet = eng::sdl::contactSheet(game::engineConfig().assetRoots, *a.contactSheet); !sheet) {
+            std::cerr << "dollcake: " << sheet.error() << "\n";
             return 1;
         }
         return 0;

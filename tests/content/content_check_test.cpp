@@ -305,9 +305,7 @@ TEST(Content, EveryMessageOfEverySessionReachesAMethod) {
         opt.pictures = pictures.get();
         opt.shotsDir = shots.path();
         opt.screenshot = [](eng::Engine& e, const fs::path& png) -> eng::Result<> {
-            std::string err;
-            if (!eng::sdl::screenshot(e, png, err)) return eng::fail(err);
-            return eng::ok();
+            return eng::sdl::screenshot(e, png);
         };
         std::ostringstream out;
         eng::Log::clear();

@@ -36,9 +36,9 @@ TEST(SceneSevenPicture, BitesTakeCakeNeverTheDollNorShowThePlate) {
     const float face[][2] = {{0.09f, 2.2f}, {-0.2f, 1.9f}, {0.35f, 1.8f}};
     const float skirt[2] = {1.2f, -1.0f};
     const float foot[2] = {0.09f, -2.55f};  // just above the plate's front lip
-    std::string err;
-    SDL_Surface* before = eng::sdl::renderHeadless(t.e(), err);
-    ASSERT_NE(before, nullptr) << err;
+    auto drawnBefore = eng::sdl::renderHeadless(t.e());
+    ASSERT_TRUE(drawnBefore) << drawnBefore.error();
+    SDL_Surface* before = *drawnBefore;
     Rgb faceBefore[3];
     for (int i = 0; i < 3; ++i) faceBefore[i] = at(before, t.e(), face[i][0], face[i][1]);
     const Rgb skirtBefore = at(before, t.e(), skirt[0], skirt[1]);
@@ -47,8 +47,9 @@ TEST(SceneSevenPicture, BitesTakeCakeNeverTheDollNorShowThePlate) {
     tap(skirt[0], skirt[1]);
     tap(foot[0], foot[1] - 0.2f);
     t.seconds(1.5);  // the sparkles are gone
-    SDL_Surface* after = eng::sdl::renderHeadless(t.e(), err);
-    ASSERT_NE(after, nullptr) << err;
+    auto drawnAfter = eng::sdl::renderHeadless(t.e());
+    ASSERT_TRUE(drawnAfter) << drawnAfter.error();
+    SDL_Surface* after = *drawnAfter;
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(same(at(after, t.e(), face[i][0], face[i][1]), faceBefore[i])) << i;
     EXPECT_FALSE(same(at(after, t.e(), skirt[0], skirt[1]), skirtBefore)) << "a bite on the skirt takes cake";
     EXPECT_FALSE(pale(at(after, t.e(), foot[0], foot[1]))) << "the plate under the cake shows through the bite";

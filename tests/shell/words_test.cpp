@@ -123,9 +123,9 @@ struct FontTest : ::testing::Test {
     void SetUp() override {
         const std::string path = fontFile();
         if (path.empty()) GTEST_SKIP() << "no DejaVuSans font installed";
-        std::string error;
-        font = eng::sdl::Font::open(path, error);
-        ASSERT_TRUE(font) << error;
+        auto opened = eng::sdl::Font::open(path);
+        ASSERT_TRUE(opened) << opened.error();
+        font = std::move(*opened);
     }
     // The width of one line of text, in em (its size in world units times this is its width in the world).
     double ems(const std::string& s) const {
@@ -225,9 +225,7 @@ std::string runScreens(const std::string& lang, int w, int h, const fs::path& sh
     opt.setupGame = [](eng::Engine& e) { game::install(e); };
     opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
     opt.screenshot = [](eng::Engine& e, const fs::path& png) -> eng::Result<> {
-        std::string err;
-        if (!eng::sdl::screenshot(e, png, err)) return eng::fail(err);
-        return eng::ok();
+        return eng::sdl::screenshot(e, png);
     };
     std::ostringstream out;
     status = eng::runSession(opt, out);

@@ -22,9 +22,9 @@ using Picture = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
 // The frame as drawn now, kept: the renderer reuses its own surface on the next draw.
 inline Picture shot(TestEngine& t) {
-    std::string err;
-    SDL_Surface* s = eng::sdl::renderHeadless(t.e(), err);
-    EXPECT_NE(s, nullptr) << err;
+    auto drawn = eng::sdl::renderHeadless(t.e());
+    EXPECT_TRUE(drawn) << drawn.error();
+    SDL_Surface* s = drawn ? *drawn : nullptr;
     return Picture(s ? SDL_DuplicateSurface(s) : nullptr, &SDL_FreeSurface);
 }
 

@@ -41,9 +41,7 @@ int playOnce(const fs::path& shots, std::string& output) {
     opt.setupGame = [](eng::Engine& e) { game::install(e); };
     opt.adsControl = [](eng::Engine& e) { return game::adsControl(e); };
     opt.screenshot = [](eng::Engine& e, const fs::path& png) -> eng::Result<> {
-        std::string err;
-        if (!eng::sdl::screenshot(e, png, err)) return eng::fail(err);
-        return eng::ok();
+        return eng::sdl::screenshot(e, png);
     };
     std::ostringstream out;
     int rc = eng::runSession(opt, out);
@@ -54,6 +52,7 @@ int playOnce(const fs::path& shots, std::string& output) {
 }  // namespace
 
 TEST(wholeSoak, ThirtyPlaythroughsKeepResidentMemoryFlat) {
+    eng::sdl::tuneAllocator();  // as the game's own start does
     constexpr int kRounds = 30;
     constexpr long kAllowedGrowth = 5L * 1024 * 1024;
     fs::path shots = fs::temp_directory_path() / ("dollcake-soak-" + std::to_string(getpid()));

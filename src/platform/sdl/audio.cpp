@@ -1,3 +1,5 @@
+// The two audio backends: the silent one that only keeps track, the game's mixer on SDL's device (following the
+// default device as it changes), and the hold the browser puts on sound until its first frame.
 #include "platform/sdl/audio.h"
 
 #include <SDL.h>
@@ -43,22 +45,19 @@ private:
     SDL_AudioDeviceID device_;
 };
 
-std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    std::unique_ptr<MixerAudio> a(new MixerAudio());
-    if (!a->openDevice(error)) {
+Result<std::unique_ptr<MixerAudio>> MixerAudio::open(const Assets& assets) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(SDL_GetError());
+    std::unique_ptr<MixerAudio> a(new MixerAudio(assets));
+    if (auto opened = a->openDevice(); !opened) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return fail(opened.error());
     }
     a->followsDevice_ = true;
     SDL_AddEventWatch(&MixerAudio::watchDevices, a.get());
     return a;
 }
 
-bool MixerAudio::openDevice(std::string& error) {
+Result<> MixerAudio::openDevice() {
     SDL_AudioSpec want{};
     want.freq = Mixer::kRate;
     want.format = AUDIO_F32SYS;
@@ -71,13 +70,10 @@ bool MixerAudio::openDevice(std::string& error) {
     // The default device (no name), and no change allowed: SDL converts to whatever the hardware takes.
     deviceName_ = defaultDeviceName();
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (!device_) {
-        error = SDL_GetError();
-        return false;
-    }
+    if (!device_) return fail(SDL_GetError());
     // A device opened again while nobody sees the game stays paused.
     SDL_PauseAudioDevice(device_, deviceHeld_ ? 1 : 0);
-    return true;
+    return ok();
 }
 
 std::string MixerAudio::defaultDeviceName() {
@@ -116,12 +112,13 @@ void MixerAudio::update() {
 void MixerAudio::reopenDevice(const char* why) {
     if (device_) SDL_CloseAudioDevice(device_);  // its callback is done with the mixer when this returns
     device_ = 0;
-    std::string error;
-    if (openDevice(error)) Log::info(std::string(why) + ": sound goes on the default device");
-    else Log::info(std::string(why) + ": no sound device (" + error + "); silent until one comes");
+    if (auto opened = openDevice()) Log::info(std::string(why) + ": sound goes on the default device");
+    else Log::info(std::string(why) + ": no sound device (" + opened.error() + "); silent until one comes");
 }
 
-std::unique_ptr<MixerAudio> MixerAudio::withoutDevice() { return std::unique_ptr<MixerAudio>(new MixerAudio()); }
+std::unique_ptr<MixerAudio> MixerAudio::withoutDevice(const Assets& assets) {
+    return std::unique_ptr<MixerAudio>(new MixerAudio(assets));
+}
 
 MixerAudio::~MixerAudio() {
     if (!followsDevice_) return;
@@ -138,13 +135,13 @@ void MixerAudio::pull(float* stereo, int frames) {
 const Clip* MixerAudio::load(const std::string& clip) {
     if (auto it = clips_.find(clip); it != clips_.end()) return it->second.get();
     std::unique_ptr<Clip> c;
-    Engine* e = Engine::currentOrNull();
-    auto path = e ? e->assets().soundPath(clip) : std::nullopt;
-    std::string error;
+    auto path = assets_.soundPath(clip);
     if (!path) {
         Log::error("no sound clip \"" + clip + "\" to play");
-    } else if (!(c = Clip::decode(path->string(), error))) {
-        Log::error("sound clip \"" + clip + "\" cannot be played: " + path->string() + ": " + error);
+    } else if (auto decoded = Clip::decode(path->string())) {
+        c = std::move(*decoded);
+    } else {
+        Log::error("sound clip \"" + clip + "\" cannot be played: " + path->string() + ": " + decoded.error());
     }
     return (clips_[clip] = std::move(c)).get();
 }
@@ -165,20 +162,18 @@ int MixerAudio::start(const Clip* clip, const void* owner, bool loop, float volu
 }
 
 bool MixerAudio::playMusic(const void* source, const std::string& clip, float volume) {
-    Engine* e = Engine::currentOrNull();
-    if (!e || e->assets().soundLength(clip) < kMusicSeconds) return false;
-    auto path = e->assets().soundPath(clip);
+    if (assets_.soundLength(clip) < kMusicSeconds) return false;
+    auto path = assets_.soundPath(clip);
     stopMusic();
-    std::string error = "no such clip";
-    auto music = path ? MusicStream::open(path->string(), error) : nullptr;
+    auto music = path ? MusicStream::open(path->string()) : fail("no such clip");
     if (!music) {
-        Log::error("music \"" + clip + "\" cannot be played: " + error);
+        Log::error("music \"" + clip + "\" cannot be played: " + music.error());
         return true;
     }
     std::unique_ptr<MusicStream> old;
     {
         Lock lock(*this);
-        old = mixer_.playMusic(std::move(music), gain(volume));
+        old = mixer_.playMusic(std::move(*music), gain(volume));
     }
     musicOwner_ = source;
     return true;
@@ -293,10 +288,10 @@ void HeldAudio::oneShot(const std::string& clip, float volume) {
 
 // ---- makeAudio ---------------------------------------------------------------------------------------------------
 
-std::unique_ptr<AudioBackend> makeAudio() {
-    std::string error;
-    if (auto m = MixerAudio::open(error)) return m;
-    Log::info("no sound device (" + error + "); playing silently");
+std::unique_ptr<AudioBackend> makeAudio(const Assets& assets) {
+    auto m = MixerAudio::open(assets);
+    if (m) return std::move(*m);
+    Log::info("no sound device (" + m.error() + "); playing silently");
     return std::make_unique<SilentAudio>();
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/result.h"
+#include "platform/services/assets.h"
 #include "platform/services/audio_backend.h"
 #include "platform/sdl/mixer.h"
 
@@ -44,9 +46,10 @@ private:
 // music plays at a time.
 class MixerAudio : public AudioBackend {
 public:
-    static std::unique_ptr<MixerAudio> open(std::string& error);
+    // Clips are looked up in `assets` (the engine's, which outlives the mixer).
+    static Result<std::unique_ptr<MixerAudio>> open(const Assets& assets);
     // No device: the mix is pulled with pull(), as a device would, on the caller's clock.
-    static std::unique_ptr<MixerAudio> withoutDevice();
+    static std::unique_ptr<MixerAudio> withoutDevice(const Assets& assets);
     ~MixerAudio() override;
     void play(const void* source, const std::string& clip, bool loop, float volume) override;
     void stop(const void* source) override;
@@ -79,16 +82,17 @@ public:
     static float gain(float volume);
 
 private:
-    MixerAudio() : mixer_(kChannels) {}
+    explicit MixerAudio(const Assets& assets) : assets_(assets), mixer_(kChannels) {}
     class Lock;
     const Clip* load(const std::string& clip);
     int start(const Clip* clip, const void* owner, bool loop, float volume);
     bool playMusic(const void* source, const std::string& clip, float volume);
     void stopMusic();
-    bool openDevice(std::string& error);
+    Result<> openDevice();
     void reopenDevice(const char* why);
     static std::string defaultDeviceName();
     static int watchDevices(void* self, SDL_Event* event);
+    const Assets& assets_;
     unsigned device_ = 0;  // SDL_AudioDeviceID; 0 without a device
     bool deviceHeld_ = false;     // pauseDevice(true) holds until pauseDevice(false), across a reopen
     bool followsDevice_ = false;  // opened on a device (not withoutDevice()): reopens it when it goes

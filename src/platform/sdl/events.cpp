@@ -1,3 +1,4 @@
+// SDL events turned into the engine's input: pointer, touch and keys, as the window reads them.
 #include "platform/sdl/events.h"
 
 namespace eng::sdl {

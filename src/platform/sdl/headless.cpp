@@ -56,14 +56,11 @@ void releaseHeadless() { headless().reset(); }
 
 std::uint64_t headlessMaskStamps() { return headless().frames ? headless().frames->maskStamps() : 0; }
 
-SDL_Surface* renderHeadless(Engine& e, std::string& error, ArtLoading art) {
+Result<SDL_Surface*> renderHeadless(Engine& e, ArtLoading art) {
     initLibraries();
     Headless& h = headless();
     int w = e.camera().screenWidth(), hgt = e.camera().screenHeight();
-    if (w <= 0 || hgt <= 0) {
-        error = "the screen has no size";
-        return nullptr;
-    }
+    if (w <= 0 || hgt <= 0) return fail("the screen has no size");
     if (h.frames && h.art != art) h.reset();
     if (h.surface && h.surface->w == w && h.surface->h == hgt && h.engine != &e) {
         // Another engine at the same size (sessions one after another): keep the screen buffers, so the
@@ -79,9 +76,9 @@ SDL_Surface* renderHeadless(Engine& e, std::string& error, ArtLoading art) {
         h.surface = SDL_CreateRGBSurfaceWithFormat(0, w, hgt, 32, SDL_PIXELFORMAT_ARGB8888);
         if (h.surface) h.renderer = SDL_CreateSoftwareRenderer(h.surface);
         if (!h.renderer) {
-            error = std::string("no software renderer: ") + SDL_GetError();
+            std::string why = std::string("no software renderer: ") + SDL_GetError();
             h.reset();
-            return nullptr;
+            return fail(why);
         }
         h.frames = std::make_unique<FrameRenderer>(h.renderer, MaskPath::cpu, art);
         h.art = art;
@@ -93,9 +90,10 @@ SDL_Surface* renderHeadless(Engine& e, std::string& error, ArtLoading art) {
     return h.surface;
 }
 
-bool screenshot(Engine& e, const fs::path& png, std::string& error) {
-    SDL_Surface* s = renderHeadless(e, error);
-    return s && writePng(s, png, error);
+Result<> screenshot(Engine& e, const fs::path& png) {
+    auto s = renderHeadless(e);
+    if (!s) return fail(s.error());
+    return writePng(*s, png);
 }
 
 // ---- contact sheet -----------------------------------------------------------------------------------------------
@@ -121,7 +119,7 @@ void label(SDL_Surface* s, const Font* f, int px, const std::string& text, int x
 
 }  // namespace
 
-bool contactSheet(const std::vector<fs::path>& assetRoots, const fs::path& png, std::string& error) {
+Result<> contactSheet(const std::vector<fs::path>& assetRoots, const fs::path& png) {
     initLibraries();
     Assets assets(assetRoots);
     struct Cell { std::string collection, frame; SDL_Surface* image = nullptr; std::string problem; };
@@ -136,7 +134,11 @@ bool contactSheet(const std::vector<fs::path>& assetRoots, const fs::path& png, 
                 k = std::min({1.0f, float(kCellW - 2 * kPad) / size.x, float(kThumbH - 2 * kPad) / size.y});
             int w = int(std::lround(size.x * k)), h = int(std::lround(size.y * k));
             auto path = assets.framePath(c, f);
-            cell.image = path ? rasteriseSvg(path->string(), std::max(w, 0), std::max(h, 0), cell.problem) : nullptr;
+            if (path) {
+                auto made = rasteriseSvg(path->string(), std::max(w, 0), std::max(h, 0));
+                cell.image = made ? *made : nullptr;
+                cell.problem = made.error();
+            }
             if (!cell.image) {
                 if (cell.problem.empty()) cell.problem = "missing";
                 Log::error("sprite frame \"" + c + "/" + f + "\" cannot be drawn: " + cell.problem);
@@ -148,22 +150,18 @@ bool contactSheet(const std::vector<fs::path>& assetRoots, const fs::path& png, 
         }
         sections.emplace_back(c, std::move(cells));
     }
-    if (sections.empty()) {
-        error = "no sprite collections found under " + (assets.roots().empty() ? std::string("?") : assets.roots()[0].string());
-        return false;
-    }
+    if (sections.empty())
+        return fail("no sprite collections found under " +
+                    (assets.roots().empty() ? std::string("?") : assets.roots()[0].string()));
     int height = 0;
     for (auto& [name, cells] : sections)
         height += kHeaderH + int((cells.size() + kCols - 1) / kCols) * (kThumbH + kLabelH);
     int width = kCols * kCellW;
     SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, width, std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!sheet) {
-        error = SDL_GetError();
-        return false;
-    }
+    if (!sheet) return fail(SDL_GetError());
     std::string font = TextCache::fontPath(assetRoots);
-    std::string fontError;
-    const auto type = font.empty() ? nullptr : Font::open(font, fontError);
+    // Without the font the sheet is drawn all the same, unlabelled.
+    const auto type = font.empty() ? nullptr : Font::open(font).valueOr(nullptr);
     const Font* f = type.get();
     fill(sheet, 0, 0, width, height, 0xFAF6EE);
     int y = 0;
@@ -197,9 +195,9 @@ bool contactSheet(const std::vector<fs::path>& assetRoots, const fs::path& png, 
         }
         y += int((cells.size() + kCols - 1) / kCols) * (kThumbH + kLabelH);
     }
-    bool ok = writePng(sheet, png, error);
+    auto written = writePng(sheet, png);
     SDL_FreeSurface(sheet);
-    return ok;
+    return written;
 }
 
 }  // namespace eng::sdl

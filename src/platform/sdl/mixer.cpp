@@ -1,3 +1,4 @@
+// The game's mixer: clips decoded whole, music decoded as it plays, and the voices summed with their fades.
 #include "platform/sdl/mixer.h"
 
 #include "platform/services/files.h"
@@ -24,11 +25,10 @@ SDL_AudioStream* toMixer(SDL_AudioFormat from, int channels, int rate) {
 
 // ---- Clip --------------------------------------------------------------------------------------------------------
 
-std::unique_ptr<Clip> Clip::decode(const std::string& path, std::string& error) {
+Result<std::unique_ptr<Clip>> Clip::decode(const std::string& path) {
     auto file = readFileSafely(path, readLimit::sound);
     if (!file) {
-        error = file.error();
-        return nullptr;
+        return fail(file.error());
     }
     int channels = 0, rate = 0;
     short* pcm = nullptr;
@@ -37,8 +37,7 @@ std::unique_ptr<Clip> Clip::decode(const std::string& path, std::string& error) 
     std::string().swap(*file);  // the compressed bytes are not needed once decoded
     std::unique_ptr<short, decltype(&std::free)> hold(pcm, &std::free);
     if (frames < 0 || !pcm || channels < 1) {
-        error = "not an Ogg Vorbis file that can be read";
-        return nullptr;
+        return fail("not an Ogg Vorbis file that can be read");
     }
     std::unique_ptr<SDL_AudioStream, decltype(&SDL_FreeAudioStream)> s(toMixer(AUDIO_S16SYS, channels, rate),
                                                                         &SDL_FreeAudioStream);
@@ -48,15 +47,13 @@ std::unique_ptr<Clip> Clip::decode(const std::string& path, std::string& error) 
     if (!s || SDL_AudioStreamPut(s.get(), pcm, frames * channels * int(sizeof(short))) != 0 ||
         SDL_AudioStreamPut(s.get(), tail.data(), int(tail.size() * sizeof(short))) != 0 ||
         SDL_AudioStreamFlush(s.get()) != 0) {
-        error = SDL_GetError();
-        return nullptr;
+        return fail(SDL_GetError());
     }
     auto clip = std::make_unique<Clip>();
     clip->frames.resize(std::size_t(SDL_AudioStreamAvailable(s.get())) / sizeof(float));
     const int bytes = int(clip->frames.size() * sizeof(float));
     if (SDL_AudioStreamGet(s.get(), clip->frames.data(), bytes) != bytes) {
-        error = SDL_GetError();
-        return nullptr;
+        return fail(SDL_GetError());
     }
     clip->frames.resize(std::min(clip->frames.size(), std::size_t(std::llround(double(frames) * Mixer::kRate / rate))));
     return clip;
@@ -64,28 +61,25 @@ std::unique_ptr<Clip> Clip::decode(const std::string& path, std::string& error) 
 
 // ---- MusicStream -------------------------------------------------------------------------------------------------
 
-std::unique_ptr<MusicStream> MusicStream::open(const std::string& path, std::string& error) {
+Result<std::unique_ptr<MusicStream>> MusicStream::open(const std::string& path) {
     std::unique_ptr<MusicStream> m(new MusicStream());
     {
         auto file = readFileSafely(path, readLimit::sound);
         if (!file) {
-            error = file.error();
-            return nullptr;
+            return fail(file.error());
         }
         m->file_.assign(file->begin(), file->end());
     }
     int err = 0;
     m->vorbis_ = stb_vorbis_open_memory(m->file_.data(), int(m->file_.size()), &err, nullptr);
     if (!m->vorbis_) {
-        error = "not an Ogg Vorbis file (error " + std::to_string(err) + ")";
-        return nullptr;
+        return fail("not an Ogg Vorbis file (error " + std::to_string(err) + ")");
     }
     const stb_vorbis_info info = stb_vorbis_get_info(m->vorbis_);
     m->channels_ = info.channels;
     m->convert_ = toMixer(AUDIO_F32SYS, info.channels, int(info.sample_rate));
     if (!m->convert_) {
-        error = SDL_GetError();
-        return nullptr;
+        return fail(SDL_GetError());
     }
     m->decoded_.resize(std::size_t(Mixer::kBlock) * std::size_t(info.channels));
     return m;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/result.h"
+
 struct stb_vorbis;
 struct _SDL_AudioStream;
 
@@ -17,13 +19,13 @@ namespace eng::sdl {
 // A clip decoded whole: one channel (every sound of the game is mono) at the mixer's rate.
 struct Clip {
     std::vector<float> frames;
-    static std::unique_ptr<Clip> decode(const std::string& path, std::string& error);
+    static Result<std::unique_ptr<Clip>> decode(const std::string& path);
 };
 
 // Music decoded as it plays, from its file held compressed in memory, round and round.
 class MusicStream {
 public:
-    static std::unique_ptr<MusicStream> open(const std::string& path, std::string& error);
+    static Result<std::unique_ptr<MusicStream>> open(const std::string& path);
     ~MusicStream();
     MusicStream(const MusicStream&) = delete;
     MusicStream& operator=(const MusicStream&) = delete;

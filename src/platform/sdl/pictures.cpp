@@ -50,14 +50,13 @@ public:
         Picture p;
         p.width = kWidth;
         p.height = kHeight;
-        std::string error;
-        auto png = encodePng(target.s, error);
-        if (!png) return fail(error);
+        auto png = encodePng(target.s);
+        if (!png) return fail(png.error());
         p.png = std::move(*png);
         // Without a thumbnail the photo is still kept: the gallery makes one from it.
         Surface small(shrink(target.s, kThumbWidth, kThumbHeight));
         if (small.s)
-            if (auto t = encodePng(small.s, error)) p.thumbnail = std::move(*t);
+            if (auto t = encodePng(small.s)) p.thumbnail = std::move(*t);
         return p;
     }
 
@@ -75,9 +74,8 @@ public:
         Surface argb(SDL_ConvertSurfaceFormat(raw.s, SDL_PIXELFORMAT_ARGB8888, 0));
         Surface small(argb.s ? shrink(argb.s, kThumbWidth, kThumbHeight) : nullptr);
         if (!small.s) return fail(SDL_GetError());
-        std::string error;
-        auto encoded = encodePng(small.s, error);
-        if (!encoded) return fail(error);
+        auto encoded = encodePng(small.s);
+        if (!encoded) return fail(encoded.error());
         return std::move(*encoded);
     }
 };

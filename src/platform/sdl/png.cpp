@@ -1,3 +1,4 @@
+// PNG encoding of the game's pictures, in memory or written through the safe writer.
 #include "platform/sdl/png.h"
 
 #include "platform/services/files.h"
@@ -60,19 +61,13 @@ bool encodeRows(SDL_Surface* s, std::vector<std::uint8_t>* out, std::string* err
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> encodePng(SDL_Surface* s, std::string& error) {
-    if (!s || s->w <= 0 || s->h <= 0) {
-        error = "cannot encode the picture: it has no pixels";
-        return std::nullopt;
-    }
+Result<std::vector<std::uint8_t>> encodePng(SDL_Surface* s) {
+    if (!s || s->w <= 0 || s->h <= 0) return fail("cannot encode the picture: it has no pixels");
     std::vector<std::uint8_t> out;
 #ifdef __EMSCRIPTEN__
     // The browser's image library writes PNG itself; its size and speed are not this build's concern.
     SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) {
-        error = SDL_GetError();
-        return std::nullopt;
-    }
+    if (!rw) return fail(SDL_GetError());
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->hidden.unknown.data1 = &out;
     rw->size = [](SDL_RWops* c) -> Sint64 {
@@ -93,35 +88,30 @@ std::optional<std::vector<std::uint8_t>> encodePng(SDL_Surface* s, std::string& 
         SDL_FreeRW(c);
         return 0;
     };
-    if (IMG_SavePNG_RW(s, rw, 1) != 0) {
-        error = std::string("cannot encode the picture: ") + IMG_GetError();
-        return std::nullopt;
-    }
+    if (IMG_SavePNG_RW(s, rw, 1) != 0) return fail(std::string("cannot encode the picture: ") + IMG_GetError());
 #else
     SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
                             ? s
                             : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!argb) {
-        error = std::string("cannot encode the picture: ") + SDL_GetError();
-        return std::nullopt;
-    }
+    if (!argb) return fail(std::string("cannot encode the picture: ") + SDL_GetError());
     const bool locked = SDL_MUSTLOCK(argb) && SDL_LockSurface(argb) == 0;
-    const bool ok = encodeRows(argb, &out, &error);
+    std::string why;
+    const bool ok = encodeRows(argb, &out, &why);
     if (locked) SDL_UnlockSurface(argb);
     if (argb != s) SDL_FreeSurface(argb);
-    if (!ok) return std::nullopt;
+    if (!ok) return fail(why);
 #endif
     return out;
 }
 
-bool writePng(SDL_Surface* s, const fs::path& png, std::string& error) {
-    auto bytes = encodePng(s, error);
-    if (!bytes) return false;
+Result<> writePng(SDL_Surface* s, const fs::path& png) {
+    auto bytes = encodePng(s);
+    if (!bytes) return fail(bytes.error());
     // The safe writer: a temporary file renamed over the picture, so a link waiting under its name is replaced,
     // never followed, and a full disk leaves no broken picture behind.
     auto written = writeFileAtomically(png, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    if (!written) error = written.error();
-    return written.ok();
+    if (!written) return fail(written.error());
+    return ok();
 }
 
 }  // namespace eng::sdl

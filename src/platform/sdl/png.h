@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/result.h"
+
 struct SDL_Surface;
 
 namespace eng::sdl {
 
-std::optional<std::vector<std::uint8_t>> encodePng(SDL_Surface* s, std::string& error);
-bool writePng(SDL_Surface* s, const std::filesystem::path& png, std::string& error);
+Result<std::vector<std::uint8_t>> encodePng(SDL_Surface* s);
+Result<> writePng(SDL_Surface* s, const std::filesystem::path& png);
 
 }  // namespace eng::sdl

@@ -7,13 +7,18 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/result.h"
 #include "platform/engine/engine.h"
 
 namespace eng::sdl {
 
+// Tunes the process's allocator for the game's art (big pictures, short-lived, made on several threads). Once,
+// as the host starts, before any picture is made; the renderer itself leaves the allocator alone.
+void tuneAllocator();
+
 // Draws the engine's current frame with the software renderer at the camera's screen size and writes a PNG.
 // Needs no window and no display.
-bool screenshot(Engine& engine, const std::filesystem::path& png, std::string& error);
+Result<> screenshot(Engine& engine, const std::filesystem::path& png);
 
 struct WindowOptions {
     bool fullscreen = false;
@@ -60,15 +65,14 @@ private:
 };
 
 // Sound through the game's mixer on SDL's audio device, or a silent backend (same engine-side state) when no
-// audio device opens.
-std::unique_ptr<AudioBackend> makeAudio();
+// audio device opens. Clips are found in `assets` (the engine's: it outlives the sound).
+std::unique_ptr<AudioBackend> makeAudio(const Assets& assets);
 
 // Photos of the frame (drawn by the software renderer, no display needed) and their thumbnails.
 std::unique_ptr<PictureTaker> makePictureTaker();
 
 // Every frame of every sprite collection in a labelled grid.
-bool contactSheet(const std::vector<std::filesystem::path>& assetRoots, const std::filesystem::path& png,
-                  std::string& error);
+Result<> contactSheet(const std::vector<std::filesystem::path>& assetRoots, const std::filesystem::path& png);
 
 // The class (X11) and app id (Wayland) of the windows this process opens: the desktop entry's name, so docks match
 // the window to it. Before anything starts video (hasDisplay() does); a class the user set in SDL's environment

@@ -1,3 +1,4 @@
+// The game's own text drawing: one TrueType font mapped from its file, lines of UTF-8 drawn into surfaces.
 #include "platform/sdl/text.h"
 
 #include <SDL.h>
@@ -41,31 +42,19 @@ std::vector<int> codepoints(const std::string& s) {
 
 }  // namespace
 
-std::unique_ptr<Font> Font::open(const std::string& path, std::string& error) {
+Result<std::unique_ptr<Font>> Font::open(const std::string& path) {
     std::unique_ptr<Font> f(new Font());
     // Mapped, not read: the pages are the system's file cache, shared, and only the glyphs drawn are touched.
     auto file = ReadableFile::open(path, readLimit::font);
-    if (!file) {
-        error = file.error();
-        return nullptr;
-    }
-    if (file->size() == 0) {
-        error = "an empty file, not a font";
-        return nullptr;
-    }
+    if (!file) return fail(file.error());
+    if (file->size() == 0) return fail("an empty file, not a font");
     void* map = mmap(nullptr, file->size(), PROT_READ, MAP_PRIVATE, file->fd(), 0);
-    if (map == MAP_FAILED) {
-        error = std::string("cannot read the file: ") + std::strerror(errno);
-        return nullptr;
-    }
+    if (map == MAP_FAILED) return fail(std::string("cannot read the file: ") + std::strerror(errno));
     f->data_ = static_cast<const unsigned char*>(map);
     f->size_ = file->size();
     f->info_ = std::make_unique<stbtt_fontinfo>();
     const int offset = stbtt_GetFontOffsetForIndex(f->data_, 0);
-    if (offset < 0 || !stbtt_InitFont(f->info_.get(), f->data_, offset)) {
-        error = "not a TrueType font: " + path;
-        return nullptr;
-    }
+    if (offset < 0 || !stbtt_InitFont(f->info_.get(), f->data_, offset)) return fail("not a TrueType font: " + path);
     return f;
 }
 

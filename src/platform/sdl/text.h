@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/result.h"
+
 struct SDL_Surface;
 struct stbtt_fontinfo;
 
@@ -15,7 +17,7 @@ namespace eng::sdl {
 class Font {
 public:
     // The file is mapped, not read: only the parts of it that glyphs are drawn from become resident.
-    static std::unique_ptr<Font> open(const std::string& path, std::string& error);
+    static Result<std::unique_ptr<Font>> open(const std::string& path);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

@@ -1,3 +1,4 @@
+// The window: SDL video brought up, the renderer chosen, and each frame's events, drawing and presenting.
 #include <SDL.h>
 
 #include <cmath>
@@ -25,14 +26,13 @@ void chooseVideoDriver() {
 void setIcon(SDL_Window* window, const std::filesystem::path& svg) {
     if (svg.empty()) return;
     constexpr int kIconPx = 128;
-    std::string error;
-    SDL_Surface* icon = rasteriseSvg(svg.string(), kIconPx, kIconPx, error);
+    auto icon = rasteriseSvg(svg.string(), kIconPx, kIconPx);
     if (!icon) {
-        Log::error("no window icon: " + error);
+        Log::error("no window icon: " + icon.error());
         return;
     }
-    SDL_SetWindowIcon(window, icon);
-    SDL_FreeSurface(icon);
+    SDL_SetWindowIcon(window, *icon);
+    SDL_FreeSurface(*icon);
 }
 }  // namespace
 
@@ -121,7 +121,7 @@ struct Window::Impl {
 
 Window::Window(Engine& engine, WindowOptions options) : impl_(std::make_unique<Impl>(engine, options)) {
     Impl& m = *impl_;
-    initLibraries();  // the allocator's settings before the art's first pictures
+    initLibraries();
     chooseVideoDriver();
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -141,6 +141,7 @@ protected:
     // kScene (and an empty "Next"), opened, playing through audio_.
     void SetUp() override {
         t_ = std::make_unique<testsupport::TestEngine>(dir_.path(), 60, false);
+        audio_ = eng::sdl::MixerAudio::withoutDevice(t().e().assets());
         t().e().setAudioBackend(audio_.get());
         ASSERT_TRUE(t().open("Main"));
     }
@@ -148,7 +149,7 @@ protected:
     testsupport::TestEngine& t() { return *t_; }
     eng::AudioSource* source(const char* name) { return t()->findAny(name)->audio(); }
 
-    std::unique_ptr<eng::sdl::MixerAudio> audio_ = eng::sdl::MixerAudio::withoutDevice();
+    std::unique_ptr<eng::sdl::MixerAudio> audio_;
     testsupport::SceneFolder dir_{{std::string("Main"), std::string(kScene)},
                                   {std::string("Next"), std::string(R"({"objects": []})")}};
     std::unique_ptr<testsupport::TestEngine> t_;
@@ -245,11 +246,11 @@ TEST_F(Mixer, TheMusicPlaysAtItsSetLevel) {
         return std::sqrt(sum / double(std::max<std::size_t>(n, 1)));
     };
     // The file itself, as the stream gives it.
-    std::string err;
     auto path = t()->assets().soundPath("Bg_Sound1");
     ASSERT_TRUE(path);
-    auto stream = eng::sdl::MusicStream::open(path->string(), err);
-    ASSERT_NE(stream, nullptr) << err;
+    auto opened = eng::sdl::MusicStream::open(path->string());
+    ASSERT_TRUE(opened) << opened.error();
+    auto& stream = *opened;
     std::vector<float> own(kSkip + kFrames);
     ASSERT_TRUE(stream->read(own.data(), int(own.size())));
     own.erase(own.begin(), own.begin() + kSkip);
@@ -293,9 +294,13 @@ class MixerDevice : public testing::Test {
 protected:
     bool open() {
         if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-        audio = eng::sdl::MixerAudio::open(skipped);
-        if (!audio) return false;
         t = std::make_unique<testsupport::TestEngine>(dir.path(), 60, false);
+        auto opened = eng::sdl::MixerAudio::open((*t)->assets());
+        if (!opened) {
+            skipped = opened.error();
+            return false;
+        }
+        audio = std::move(*opened);
         (*t)->setAudioBackend(audio.get());
         return t->open("Main");
     }

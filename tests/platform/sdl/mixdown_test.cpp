@@ -58,8 +58,8 @@ struct Mixdown {
 };
 
 // The calls played again into the game's own mixer at their times, its output pulled as the device pulls it.
-Mixdown mix(const RecordingAudio& rec) {
-    auto audio = eng::sdl::MixerAudio::withoutDevice();
+Mixdown mix(const RecordingAudio& rec, const eng::Assets& assets) {
+    auto audio = eng::sdl::MixerAudio::withoutDevice(assets);
     constexpr int kRate = eng::sdl::Mixer::kRate;
     std::vector<float> block(2 * eng::sdl::Mixer::kBlock);
     Mixdown m;
@@ -107,7 +107,7 @@ TEST(Mixdown, TheWholePlaythroughNeverReachesFullScale) {
     // The session's engine is gone; the asset catalogue of a fresh one finds the same clips.
     eng::Engine e(game::engineConfig());
     eng::Log::clear();
-    Mixdown m = mix(rec);
+    Mixdown m = mix(rec, e.assets());
     for (const char* fault : {"sound clip", "no sound clip", "music"})
         EXPECT_EQ(testsupport::loggedCount(fault), 0) << "every sound asked for plays: " << fault;
     RecordProperty("peak", std::to_string(m.peak));

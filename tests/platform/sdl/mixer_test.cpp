@@ -104,11 +104,10 @@ TEST(MixerSum, AStopFadesOutInAFewMillisecondsWithoutAStep) {
     for (int i = fade; i < fade + 20; ++i) EXPECT_EQ(out[std::size_t(i)], 0.0f) << "silent after the fade, frame " << i;
 
     // The music too, and the stream is handed back at once.
-    std::string err;
-    auto music = MusicStream::open(sound("Bg_Sound1").string(), err);
-    ASSERT_NE(music, nullptr) << err;
+    auto music = MusicStream::open(sound("Bg_Sound1").string());
+    ASSERT_TRUE(music) << music.error();
     Mixer withMusic(1);
-    withMusic.playMusic(std::move(music), 1.0f);
+    withMusic.playMusic(std::move(*music), 1.0f);
     const auto before = pull(withMusic, 4410);
     EXPECT_NE(withMusic.haltMusic(), nullptr);
     const auto after = pull(withMusic, fade + 20);
@@ -130,29 +129,27 @@ TEST(MixerSum, AStopFadesOutInAFewMillisecondsWithoutAStep) {
 // Clips come out at the mixer's rate whatever their own: a 22,050 Hz file is twice as many frames, same length.
 TEST(MixerDecode, ClipsComeAtTheMixersRate) {
     for (const char* name : {"Click_S", "Bg_Sound1"}) {
-        std::string err;
-        auto c = Clip::decode(sound(name).string(), err);
-        ASSERT_TRUE(c) << name << ": " << err;
-        auto m = MusicStream::open(sound(name).string(), err);
-        ASSERT_TRUE(m) << name << ": " << err;
+        auto c = Clip::decode(sound(name).string());
+        ASSERT_TRUE(c) << name << ": " << c.error();
+        auto m = MusicStream::open(sound(name).string());
+        ASSERT_TRUE(m) << name << ": " << m.error();
         float peak = 0;
-        for (float v : c->frames) peak = std::max(peak, std::abs(v));
+        for (float v : (*c)->frames) peak = std::max(peak, std::abs(v));
         EXPECT_GT(peak, 0.05f) << name << " decodes to silence";
         // The same file streamed gives the same sound, frame for frame near enough (one converter, in pieces).
         std::vector<float> streamed(4096);
-        ASSERT_TRUE(m->read(streamed.data(), int(streamed.size())));
+        ASSERT_TRUE((*m)->read(streamed.data(), int(streamed.size())));
         double diff = 0;
-        for (std::size_t i = 0; i < streamed.size(); ++i) diff = std::max(diff, double(std::abs(streamed[i] - c->frames[i])));
+        for (std::size_t i = 0; i < streamed.size(); ++i) diff = std::max(diff, double(std::abs(streamed[i] - (*c)->frames[i])));
         EXPECT_LT(diff, 0.02) << name;
     }
     // Bg_Sound1 is made at 22,050 Hz, Click_S at 44,100: both last as long as the game's catalogue says.
     testsupport::SceneFolder dir({{std::string("Main"), std::string(R"({"objects": []})")}});
     testsupport::TestEngine t(dir.path(), 60, false);
     for (const char* name : {"Click_S", "Bg_Sound1"}) {
-        std::string err;
-        auto c = Clip::decode(sound(name).string(), err);
-        ASSERT_TRUE(c) << err;
-        EXPECT_NEAR(double(c->frames.size()) / Mixer::kRate, t->assets().soundLength(name), 0.01) << name;
+        auto c = Clip::decode(sound(name).string());
+        ASSERT_TRUE(c) << c.error();
+        EXPECT_NEAR(double((*c)->frames.size()) / Mixer::kRate, t->assets().soundLength(name), 0.01) << name;
     }
 }
 
@@ -161,12 +158,12 @@ TEST(MixerDecode, AFileThatIsNoSoundIsAnError) {
     const fs::path bad = dir / "not-a-sound.ogg";
     std::ofstream(bad) << "OggS but not really";
     for (const fs::path& p : {bad, fs::path("/no/such/file.ogg")}) {
-        std::string err;
-        EXPECT_FALSE(Clip::decode(p.string(), err)) << p;
-        EXPECT_FALSE(err.empty());
-        err.clear();
-        EXPECT_FALSE(MusicStream::open(p.string(), err)) << p;
-        EXPECT_FALSE(err.empty());
+        auto clip = Clip::decode(p.string());
+        EXPECT_FALSE(clip) << p;
+        EXPECT_FALSE(clip.error().empty());
+        auto music = MusicStream::open(p.string());
+        EXPECT_FALSE(music) << p;
+        EXPECT_FALSE(music.error().empty());
     }
     fs::remove(bad);
 }

@@ -29,9 +29,8 @@ TEST(Png, PicturesReadBackPixelForPixel) {
                 reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
                     SDL_MapRGBA(s->format, Uint8(10 + 30 * x), Uint8(200 - 20 * y), Uint8(x * y * 9), a);
             }
-        std::string err;
-        auto png = eng::sdl::encodePng(s, err);
-        ASSERT_TRUE(png) << err;
+        auto png = eng::sdl::encodePng(s);
+        ASSERT_TRUE(png) << png.error();
         SDL_Surface* back = readBack(*png);
         ASSERT_TRUE(back) << IMG_GetError();
         ASSERT_EQ(back->w, 7);
@@ -53,14 +52,15 @@ TEST(Png, PicturesReadBackPixelForPixel) {
 
 TEST(Png, AFileThatCannotBeWrittenIsAnError) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
-    std::string err;
     testsupport::TempDir dir("png");
     const auto file = dir / "written.png";
-    EXPECT_TRUE(eng::sdl::writePng(s, file, err)) << err;
+    auto written = eng::sdl::writePng(s, file);
+    EXPECT_TRUE(written) << written.error();
     EXPECT_GT(std::filesystem::file_size(file), 8u);
     std::filesystem::remove(file);
-    EXPECT_FALSE(eng::sdl::writePng(s, "/proc/no-such-place/x.png", err));
-    EXPECT_FALSE(err.empty());
+    auto refused = eng::sdl::writePng(s, "/proc/no-such-place/x.png");
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.error().empty());
     SDL_FreeSurface(s);
 }
 

@@ -62,9 +62,9 @@ public:
         for (int i = 0; i < n; ++i) engine_->frame(eng::toFlicks(1.0 / 60));
     }
     SDL_Surface* draw() {
-        std::string err;
-        SDL_Surface* s = eng::sdl::renderHeadless(*engine_, err);
-        EXPECT_NE(s, nullptr) << err;
+        auto drawn = eng::sdl::renderHeadless(*engine_);
+        EXPECT_TRUE(drawn) << drawn.error();
+        SDL_Surface* s = drawn ? *drawn : nullptr;
         last_ = s;
         return s;
     }

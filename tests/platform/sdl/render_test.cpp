@@ -468,8 +468,8 @@ TEST(Render, ScreenshotWritesAPng) {
     Scene s(sprite("A", "red") + "," + sprite("B", "blue", "\"position\": [3, 2, 0]"), "[0, 0, 0]", 640, 360);
     ASSERT_TRUE(s.opened());
     fs::path dir = fs::temp_directory_path() / ("dollcake-shots-" + std::to_string(::getpid()));
-    std::string err;
-    ASSERT_TRUE(eng::sdl::screenshot(s.e(), dir / "sub" / "shot.png", err)) << err;
+    auto shot = eng::sdl::screenshot(s.e(), dir / "sub" / "shot.png");
+    ASSERT_TRUE(shot) << shot.error();
     SDL_Surface* png = IMG_Load((dir / "sub" / "shot.png").string().c_str());
     ASSERT_NE(png, nullptr) << IMG_GetError();
     EXPECT_EQ(png->w, 640);
@@ -479,8 +479,9 @@ TEST(Render, ScreenshotWritesAPng) {
     EXPECT_TRUE(near(pixel(argb, 320 + 150, 180 - 100), kBlue)) << "50 pixels per unit on a 640 x 360 screen";
     SDL_FreeSurface(argb);
     SDL_FreeSurface(png);
-    EXPECT_FALSE(eng::sdl::screenshot(s.e(), "/proc/no-such-dir/shot.png", err));
-    EXPECT_FALSE(err.empty());
+    auto refused = eng::sdl::screenshot(s.e(), "/proc/no-such-dir/shot.png");
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.error().empty());
     fs::remove_all(dir);
 }
 
@@ -495,8 +496,8 @@ TEST(Render, AScreenshotNeverWritesThroughALinkNorLeavesABrokenPicture) {
     const fs::path outside = dir / "outside.txt", shot = dir / "shots" / "shot.png";
     std::ofstream(outside) << "not a picture";
     fs::create_symlink(outside, shot);
-    std::string err;
-    ASSERT_TRUE(eng::sdl::screenshot(s.e(), shot, err)) << err;
+    auto written = eng::sdl::screenshot(s.e(), shot);
+    ASSERT_TRUE(written) << written.error();
     std::ifstream in(outside);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a picture");
     EXPECT_FALSE(fs::is_symlink(shot));
@@ -509,8 +510,7 @@ TEST(Render, AScreenshotNeverWritesThroughALinkNorLeavesABrokenPicture) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit lim{64, 64};
         ::setrlimit(RLIMIT_FSIZE, &lim);
-        std::string e;
-        ::_exit(eng::sdl::screenshot(s.e(), full, e) ? 1 : 0);
+        ::_exit(eng::sdl::screenshot(s.e(), full) ? 1 : 0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);

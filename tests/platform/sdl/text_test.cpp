@@ -37,9 +37,9 @@ Picture draw(const eng::sdl::Font& f, const std::string& text) {
 TEST(Text, BrokenUtf8IsDrawnAsReplacementCharactersAndNothingIsSkipped) {
     const std::string path = eng::sdl::TextCache::fontPath({DOLLCAKE_TEST_FONT_ROOT});
     ASSERT_FALSE(path.empty()) << "the game's font, which the build links in";
-    std::string err;
-    auto font = eng::sdl::Font::open(path, err);
-    ASSERT_NE(font, nullptr) << err;
+    auto opened = eng::sdl::Font::open(path);
+    ASSERT_TRUE(opened) << opened.error();
+    auto font = std::move(*opened);
     const std::string r = "\xEF\xBF\xBD";  // U+FFFD
     struct Case { const char* what; std::string broken, same; };
     const Case cases[] = {

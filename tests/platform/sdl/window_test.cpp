@@ -262,9 +262,9 @@ TEST(Window, UnseenItWaitsWithTheSoundDevicePausedAndItsClockStill) {
     if (!eng::sdl::hasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run to include this test)";
     Scene s(kMaskScene, "[0.5, 0.5, 0.5]");
     ASSERT_TRUE(s.opened());
-    std::string error;
-    auto audio = eng::sdl::MixerAudio::open(error);
-    if (!audio) GTEST_SKIP() << "no sound device: " << error;
+    auto opened = eng::sdl::MixerAudio::open(s.e().assets());
+    if (!opened) GTEST_SKIP() << "no sound device: " << opened.error();
+    auto audio = std::move(*opened);
     s.e().setAudioBackend(audio.get());
     {
         eng::sdl::Window w(s.e(), {false, false, false});

@@ -105,30 +105,28 @@ TEST(Files, EveryReaderRefusesWhatIsNotAFile) {
              return p.all().empty() && testsupport::loggedCount("stored preferences unreadable, starting empty: ") == 1;
          }},
         {"art (SVG)", [](const fs::path& f) {
-             std::string err;
-             SDL_Surface* s = eng::sdl::rasteriseSvg(f.string() + ".svg", 64, 64, err, true);
-             if (s) SDL_FreeSurface(s);
-             return !s && !err.empty();
+             auto s = eng::sdl::rasteriseSvg(f.string() + ".svg", 64, 64, true);
+             if (s) SDL_FreeSurface(*s);
+             return !s && !s.error().empty();
          }},
         {"art (PNG)", [](const fs::path& f) {
-             std::string err;
-             SDL_Surface* s = eng::sdl::rasteriseSvg(f.string() + ".png", 64, 64, err, true);
-             if (s) SDL_FreeSurface(s);
-             return !s && !err.empty();
+             auto s = eng::sdl::rasteriseSvg(f.string() + ".png", 64, 64, true);
+             if (s) SDL_FreeSurface(*s);
+             return !s && !s.error().empty();
          }},
         {"art's size", [](const fs::path& f) { return !eng::readSvgSize(f.string() + ".svg"); }},
         {"sound clip", [](const fs::path& f) {
-             std::string err;
-             return !eng::sdl::Clip::decode(f.string() + ".ogg", err) && !err.empty();
+             auto c = eng::sdl::Clip::decode(f.string() + ".ogg");
+             return !c && !c.error().empty();
          }},
         {"music", [](const fs::path& f) {
-             std::string err;
-             return !eng::sdl::MusicStream::open(f.string() + ".ogg", err) && !err.empty();
+             auto m = eng::sdl::MusicStream::open(f.string() + ".ogg");
+             return !m && !m.error().empty();
          }},
         {"sound's length", [](const fs::path& f) { return !eng::readOggLength(f.string() + ".ogg"); }},
         {"font", [](const fs::path& f) {
-             std::string err;
-             return !eng::sdl::Font::open(f.string() + ".ttf", err) && !err.empty();
+             auto font = eng::sdl::Font::open(f.string() + ".ttf");
+             return !font && !font.error().empty();
          }},
     };
     for (const auto& r : readers)

@@ -1,4 +1,4 @@
-// Tweens: exact ends, replacement by kind, loops, rotations, shakes, completion messages and fluent tweens.
+// Tweens: exact ends, replacement by kind, loops, rotations, shakes and completion messages.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,77 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "support/engine_fixture.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/object.h"
 #include "platform/scene/tween.h"
+#include "support/engine_fixture.h"
+#include "tween_fixture.h"
 
 namespace {
-
-using eng::Axes;
-using eng::Ease;
-using eng::Loop;
-using eng::Object;
-using eng::TweenKind;
-using eng::TweenOptions;
-using eng::Vec3;
-
-const eng::Flicks kFrame = eng::kFlicksPerSecond / 60;
-
-// Records when its messages arrive; optionally does something then.
-class Listener : public eng::Behaviour {
-    DC_BEHAVIOUR(TweenTestListener)
-public:
-    std::vector<std::uint64_t> done, other;
-    std::function<void()> onDone;
-    void Done() {
-        done.push_back(engine().frameCount());
-        if (onDone) onDone();
-    }
-    void Other() { other.push_back(engine().frameCount()); }
-    const eng::MessageTable& messages() const override {
-        static const eng::MessageTable t{eng::method<&Listener::Done>("Done"),
-                                         eng::method<&Listener::Other>("Other")};
-        return t;
-    }
-};
-
-// Runs one action from its update, as game code does.
-class Requester : public eng::Behaviour {
-    DC_BEHAVIOUR(TweenTestRequester)
-public:
-    std::function<void()> action;
-    void update() override {
-        if (action) std::exchange(action, nullptr)();
-    }
-};
-
-class Tweens : public ::testing::Test {
-protected:
-    static eng::EngineConfig config() {
-        eng::EngineConfig c;
-        c.quietLog = true;
-        c.sceneDir = std::filesystem::temp_directory_path() / "dollcake-tween-tests-no-scenes";
-        return c;
-    }
-    eng::Engine engine{config()};
-
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine.frame(kFrame);
-    }
-    Object& make(const char* name, Vec3 at = {}) {
-        Object& o = engine.create(name);
-        o.setLocalPosition(at);
-        return o;
-    }
-    static TweenOptions linear(double time, Loop loop = Loop::none) {
-        TweenOptions t;
-        t.time = time;
-        t.ease = Ease::linear;
-        t.loop = loop;
-        return t;
-    }
-};
 
 // ---- timing ---------------------------------------------------------------------------------------------------
 
@@ -573,128 +509,6 @@ TEST_F(Tweens, StopLeavesValuesAndCountsFollow) {
     eng::stopTweens(nullptr, TweenKind::move);  // harmless
     eng::moveTo(nullptr, {.x = 1});
     EXPECT_EQ(eng::runningTweenCount(engine), 0);
-}
-
-// ---- fluent tweens --------------------------------------------------------------------------------------------
-
-TEST_F(Tweens, FluentFadeIsLinearByDefaultAndCallsBackOnce) {
-    Object& o = make("hey");
-    o.addSprite().color.a = 0;
-    int calls = 0;
-    eng::fadeAlpha(&o, 1, 1.0).setOnComplete([&] { ++calls; });
-    step(30);
-    EXPECT_FLOAT_EQ(o.sprite()->color.a, 0.5f);
-    step(29);
-    EXPECT_EQ(calls, 0);
-    step();
-    EXPECT_EQ(o.sprite()->color.a, 1);
-    EXPECT_EQ(calls, 1);
-    step(60);
-    EXPECT_EQ(calls, 1);
-}
-
-TEST_F(Tweens, FluentPingPongDelayComesOnce) {
-    // The baby face: out to 1.1 and back, 0.5 s each way, after 1.2 s once.
-    Object& o = make("BabyFace");
-    o.setLocalScale({1, 1, 1});
-    bool called = false;
-    eng::scaleFluent(&o, {1.1f, 1.1f, 0}, 0.5)
-        .setDelay(1.2)
-        .setEase(Ease::easeOutBack)
-        .setLoopPingPong(-1)
-        .setOnComplete([&] { called = true; });
-    const float halfWay = 1 + 0.1f * 1.0876975f;  // easeOutBack(0.5)
-    step(72);
-    EXPECT_EQ(o.localScale(), (Vec3{1, 1, 1}));
-    step(15);
-    EXPECT_NEAR(o.localScale().x, halfWay, 1e-5f);
-    EXPECT_NEAR(o.localScale().z, -0.0876975f, 1e-5f);
-    step(15);
-    EXPECT_FLOAT_EQ(o.localScale().x, 1.1f);
-    step(15);
-    EXPECT_NEAR(o.localScale().x, halfWay, 1e-5f);  // the way back retraces the curve
-    step(15);
-    EXPECT_FLOAT_EQ(o.localScale().x, 1);  // back, and straight out again: no second delay
-    step(15);
-    EXPECT_NEAR(o.localScale().x, halfWay, 1e-5f);
-    step(600);
-    EXPECT_FALSE(called);
-    EXPECT_EQ(eng::runningTweenCount(engine), 1);
-}
-
-TEST_F(Tweens, FluentFiniteLoops) {
-    struct Case {
-        const char* what;
-        std::function<void(eng::FluentTween&)> setup;
-        int endFrame;
-        float endX;
-    };
-    const Case cases[] = {
-        {"once", [](eng::FluentTween&) {}, 30, 4},
-        {"restart three times", [](eng::FluentTween& t) { t.setLoopCount(3).setLoopClamp(); }, 90, 4},
-        {"count alone restarts", [](eng::FluentTween& t) { t.setLoopCount(2); }, 60, 4},
-        {"two trips there and back", [](eng::FluentTween& t) { t.setLoopPingPong(2); }, 120, 0},
-        {"delayed trip", [](eng::FluentTween& t) { t.setDelay(0.5).setLoopPingPong(1); }, 90, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Object& o = make("DP");
-        int calls = 0;
-        std::uint64_t at = 0;
-        auto t = eng::moveX(&o, 4, 0.5);
-        c.setup(t);
-        t.setOnComplete([&] {
-            ++calls;
-            at = engine.frameCount();
-        });
-        const std::uint64_t f0 = engine.frameCount();
-        step(c.endFrame - 1);
-        EXPECT_EQ(calls, 0);
-        step();
-        EXPECT_EQ(calls, 1);
-        EXPECT_EQ(at, f0 + std::uint64_t(c.endFrame));
-        EXPECT_EQ(o.position().x, c.endX);
-        step(100);
-        EXPECT_EQ(calls, 1);
-        engine.destroy(&o);
-        step();
-    }
-}
-
-TEST_F(Tweens, FluentEndlessRestartAndCancel) {
-    Object& o = make("o", {1, 2, 0});
-    eng::moveX(&o, 3, 1).setLoopClamp();
-    step(90);
-    EXPECT_FLOAT_EQ(o.position().x, 2);  // half way through the second run, from 1 again
-    EXPECT_EQ(o.position().y, 2);
-    EXPECT_EQ(eng::runningTweenCount(engine), 1);
-    eng::cancelFluent(&o);
-    step(30);
-    EXPECT_FLOAT_EQ(o.position().x, 2);
-    EXPECT_EQ(eng::runningTweenCount(engine), 0);
-}
-
-TEST_F(Tweens, FluentMoveXUsesTheWorld) {
-    Object& parent = make("bar", {2, 0, 0});
-    parent.setLocalScale({0.5f, 1, 1});
-    Object& dp = engine.create("DP", &parent);
-    dp.setLocalPosition({0, 3, 0});
-    eng::moveX(&dp, 5.2f, 4.5).setEase(Ease::easeInOutBounce);
-    step(270);
-    EXPECT_FLOAT_EQ(dp.position().x, 5.2f);
-    EXPECT_FLOAT_EQ(dp.localPosition().x, 6.4f);
-    EXPECT_FLOAT_EQ(dp.position().y, 3);
-}
-
-TEST_F(Tweens, ClearDropsEverything) {
-    Object& o = make("o");
-    eng::moveTo(&o, {.x = 1}, linear(1));
-    eng::fadeAlpha(&o, 1, 1);
-    EXPECT_EQ(eng::runningTweenCount(engine), 2);
-    engine.tweens().clear();
-    EXPECT_EQ(eng::runningTweenCount(engine), 0);
-    step(60);
-    EXPECT_EQ(o.position().x, 0);
 }
 
 }  // namespace

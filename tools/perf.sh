@@ -13,7 +13,7 @@
 #   every frame of the playthrough, per scene (p50 / p99 / max), the software renderer's and the window's, and
 #   the frames that change scenes, quiet and with one busy process per core beside them; the slowest scene load
 #   and game update; the installed, stripped size.
-#   bash tools/perf.sh          (BUILD=dir for another build folder, relative or absolute; about twelve minutes)
+#   bash tools/perf.sh          (BUILD=dir for another build folder, relative or absolute; twelve to sixteen minutes, longer on a busy machine)
 # Without a display each program measured for its processor gets an Xvfb of its own (the server's processor time
 # counts with it), and the rest runs under one Xvfb (xvfb-run). The real binary's sound goes through SDL's disk
 # driver into /dev/null: mixed in real time, heard by nobody.
@@ -215,15 +215,6 @@ for key, path, shots in (("shots", family_shots, True), ("plain", family_plain, 
 run_all(list(watched.values()))
 loads["processor"] = os.getloadavg()[0]
 cpu = {k: w.shares for k, w in watched.items()}
-family_mb = {}
-for key, (x, p, t) in family_runs.items():
-    out = p.stdout.read()
-    _, status, ru = os.wait4(p.pid, 0)
-    x.close()
-    if status != 0:
-        sys.exit(f"the family's playthrough ({key}) failed:\n" + out[-2000:])
-    family_mb[key] = (ru.ru_maxrss / 1024, time.perf_counter() - t)
-
 say("timing the first frame, the game and the bare programs in turns...")
 starts = {"game": [], "bare": [], "plain": []}
 for i in range(6):  # the first of each warms the file cache
@@ -237,12 +228,25 @@ out, _, bare_mb = peak([bare, "--frames", "600", "--no-vsync"])
 bare_frames = [float(x) for x in out.split()]
 _, _, plain_mb = peak([plain, "--frames", "600", "--no-vsync"])
 
-say("the playthrough in a window, three runs...")
+# While the family's playthrough plays on: two runs of the window playthrough for their memory alone.
+say("the playthrough in a window, for its memory: two runs...")
 wins = []
-for i in range(3):
+for _ in range(2):
     (w,), mb = counters("BM_WholeWindowPlaythrough")
-    wins.append((w, mb))
-win, win_mb = wins[0]
+    wins.append((mb, w))
+say("waiting for the family's playthrough...")
+family_mb = {}
+for key, (x, p, t) in family_runs.items():
+    out = p.stdout.read()
+    _, status, ru = os.wait4(p.pid, 0)
+    x.close()
+    if status != 0:
+        sys.exit(f"the family's playthrough ({key}) failed:\n" + out[-2000:])
+    family_mb[key] = (ru.ru_maxrss / 1024, time.perf_counter() - t)
+
+say("the playthrough in a window, alone: its frames and memory...")
+(win,), win_mb = counters("BM_WholeWindowPlaythrough")
+wins.insert(0, (win_mb, win))
 say("the playthrough's software frames and the scene loads...")
 soft, _ = counters("BM_WholeSceneLoad|BM_WholePlaythroughFrames")
 frames = next(b for b in soft if b["name"].startswith("BM_WholePlaythroughFrames"))
@@ -309,11 +313,11 @@ row("the same with its screenshots taken", f"{fam_shots:.0f} MB; bare_png {plain
 entries = {k.split(".")[0]: v for k, v in win.items() if k.endswith(".entry_rss_mb")}
 row("resident memory as scenes are entered, in a window (last visits)",
     f"{min(entries.values()):.0f} to {max(entries.values()):.0f} MB", "(for scale)", True)
-rises = [w["revisit_rss_rise_mb"] for w, _ in wins]
+rises = [w["revisit_rss_rise_mb"] for _, w in wins]
 row("a visit made again (same scene, same way on): growth since the first, in a window, three runs",
     " / ".join(f"{r:.1f}" for r in rises) + " MB", "<= 5 MB in 3 of 3", all(r <= 5 for r in rises))
 row("any visit of a scene against its first, in a window, three runs",
-    " / ".join(f"{w['scene_revisit_rss_rise_mb']:.1f}" for w, _ in wins) + " MB", "(for scale)", True)
+    " / ".join(f"{w['scene_revisit_rss_rise_mb']:.1f}" for _, w in wins) + " MB", "(for scale)", True)
 row("headless playthrough with its screenshots, peak memory", f"{headless_mb:.1f} MB", "<= 60 MB", headless_mb <= 60)
 row("headless playthrough with its screenshots, speed", f"{speed:.0f}x real time ({wall:.2f} s)", ">= 100x", speed >= 100)
 row("bare program, frames without vsync (p50/p99/max)", "/".join(f"{x:.1f}" for x in bare_frames) + " ms", "(for scale)", True)
@@ -361,7 +365,8 @@ print()
 print(f"Machine: {ncores} cores; load average (1 min) {loads['start']:.1f} at the start, {loads['processor']:.1f} after "
       f"the processor rows, {loads['busy']:.1f} with the busy processes.")
 print("Real binary (sound on through SDL's disk driver, real time, vsync): the processor rows, the start rows and the "
-      f"family's playthrough (it took {family_mb['plain'][1]:.0f} s; it ran beside the processor rows). The other "
+      f"family's playthrough (it took {family_mb['plain'][1]:.0f} s, beside the processor rows, the start rows and the "
+      "first two window runs). The other "
       "window rows are bench/whole_bench.cpp's: sound off, frames back to back without vsync or waiting for real time.")
 EOF
 

@@ -109,8 +109,11 @@ std::vector<Sample> playthrough(bool render, std::string& error) {
 
 // Each frame's time is the least over several runs (a frame is only as slow as the game makes it, not the
 // machine's other work); a scene's busiest frame is the largest of those.
+// DOLLCAKE_BENCH_ONCE=1: one run that draws, each frame as it came (under load: how late a frame gets), without
+// the update figures.
 void BM_WholePlaythroughFrames(benchmark::State& state) {
-    constexpr int kUpdateRuns = 5, kRenderRuns = 2;
+    const bool once = std::getenv("DOLLCAKE_BENCH_ONCE") != nullptr;
+    const int kUpdateRuns = once ? 0 : 5, kRenderRuns = once ? 1 : 2;
     std::vector<Sample> best;
     std::string error;
     for (auto _ : state) {
@@ -155,8 +158,10 @@ void BM_WholePlaythroughFrames(benchmark::State& state) {
     }
     for (auto& [name, v] : render) {
         if (name.empty()) continue;
-        state.counters[name + ".update_max_ms"] = maxOf(update[name]);
-        state.counters[name + ".update_p99_ms"] = percentile(update[name], 0.99);
+        if (kUpdateRuns > 0) {
+            state.counters[name + ".update_max_ms"] = maxOf(update[name]);
+            state.counters[name + ".update_p99_ms"] = percentile(update[name], 0.99);
+        }
         state.counters[name + ".render_max_ms"] = maxOf(v);
         state.counters[name + ".render_p99_ms"] = percentile(v, 0.99);
         state.counters[name + ".render_p50_ms"] = percentile(v, 0.5);

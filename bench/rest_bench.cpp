@@ -55,7 +55,7 @@ void BM_RestingProcessor(benchmark::State& state) {
         cfg.quietLog = true;
         eng::Engine e(cfg);
         game::install(e);
-        auto audio = eng::sdl::makeAudio();
+        auto audio = eng::sdl::makeAudio(e.assets());
         e.setAudioBackend(audio.get());
         if (!e.loadSceneNow("MainMenu")) {
             state.SkipWithError("cannot load MainMenu");

@@ -11,7 +11,8 @@ namespace {
 
 using session::Words;
 
-bool tokenize(const std::string& line, Words& out, std::string& why) {
+Result<Words> tokenize(const std::string& line) {
+    Words out;
     std::size_t i = 0;
     while (i < line.size()) {
         char c = line[i];
@@ -19,7 +20,7 @@ bool tokenize(const std::string& line, Words& out, std::string& why) {
         if (c == '#') break;
         if (c == '"') {
             auto close = line.find('"', i + 1);
-            if (close == std::string::npos) { why = "unclosed quote"; return false; }
+            if (close == std::string::npos) return fail("unclosed quote");
             out.push_back(line.substr(i + 1, close - i - 1));
             i = close + 1;
             continue;
@@ -29,7 +30,7 @@ bool tokenize(const std::string& line, Words& out, std::string& why) {
         out.push_back(line.substr(i, j - i));
         i = j;
     }
-    return true;
+    return out;
 }
 
 std::string checkCommand(const Words& w) {
@@ -52,10 +53,11 @@ Result<SessionScript> parseSession(const std::string& text, const std::string& f
         ++number;
         SessionCommand cmd;
         cmd.line = number;
-        std::string why;
-        if (!tokenize(line, cmd.words, why)) return lineError(fileName, number, printable(why));
+        auto words = tokenize(line);
+        if (!words) return lineError(fileName, number, printable(words.error()));
+        cmd.words = std::move(*words);
         if (cmd.words.empty()) continue;
-        why = checkCommand(cmd.words);
+        std::string why = checkCommand(cmd.words);
         // The words come from the file: a junk or binary line is shown escaped, never sent to the terminal raw.
         if (!why.empty()) return lineError(fileName, number, printable(why));
         script.commands.push_back(std::move(cmd));

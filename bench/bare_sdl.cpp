@@ -5,8 +5,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <algorithm>
-#include <cmath>
+#include "bare_loop.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,40 +54,5 @@ int main(int argc, char** argv) {
     for (const char* n : names) sprites.push_back(load(r, art + "/ingredients/" + n + ".svg", 120, 120));
     if (!bg || std::find(sprites.begin(), sprites.end(), nullptr) != sprites.end()) return 1;
 
-    std::vector<double> times;
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = double(SDL_GetPerformanceFrequency());
-    bool running = true;
-    for (long f = 0; running && (frames < 0 || f < frames); ++f) {
-        for (SDL_Event ev; SDL_PollEvent(&ev);)
-            if (ev.type == SDL_QUIT) running = false;
-        SDL_RenderClear(r);
-        SDL_RenderCopy(r, bg, nullptr, nullptr);
-        for (int i = 0; i < 40; ++i) {
-            const double t = double(f) / 60 + i * 0.37;
-            SDL_Rect d{int(600 + 520 * std::sin(t * 0.7 + i)), int(300 + 260 * std::cos(t * 0.9 + i * 1.3)), 120, 120};
-            SDL_RenderCopyEx(r, sprites[std::size_t(i) % sprites.size()], nullptr, &d, std::fmod(t * 40, 360), nullptr,
-                             SDL_FLIP_NONE);
-        }
-        SDL_RenderPresent(r);
-        Uint64 now = SDL_GetPerformanceCounter();
-        if (f == 0) {
-            std::fprintf(stderr, "first frame on screen\n");
-            std::fflush(stderr);
-        } else {
-            times.push_back(double(now - last) * 1000 / freq);
-        }
-        last = now;
-    }
-    if (!times.empty()) {
-        std::sort(times.begin(), times.end());
-        std::printf("%.3f %.3f %.3f\n", times[times.size() / 2], times[std::size_t(0.99 * double(times.size() - 1))],
-                    times.back());
-    }
-    for (SDL_Texture* t : sprites) SDL_DestroyTexture(t);
-    SDL_DestroyTexture(bg);
-    SDL_DestroyRenderer(r);
-    SDL_DestroyWindow(win);
-    SDL_Quit();
-    return 0;
+    return runBareLoop(win, r, bg, sprites, frames, false);
 }

@@ -226,8 +226,30 @@ void Engine::destroyNow(Object* o) {
 }
 
 void Engine::tick(double realSeconds) {
+    // Resting, nothing runs: neither the game nor the overlays (an ad's clock stands still with the game's), so
+    // nothing on screen changes and the host may sleep. The back key reaches the engine only through input().
+    if (resting_) {
+        if (!input_.backKeyDown()) {
+            fitAroundOverlays();
+            return;
+        }
+        wake();
+    }
     for (auto* o : std::vector<Overlay*>(overlays_)) o->tick(realSeconds);
-    // Whatever a banner covers now (shown, hidden, the window resized) the design area keeps clear of.
+    fitAroundOverlays();
+    holdAudio(AudioHold::fullScreenAd, gameBlocked());
+    // The game under a full-screen ad gets no frames, as on a phone.
+    if (gameBlocked()) return;
+    Flicks dt = toFlicks(realSeconds);
+    // A finger resting on the screen is still somebody playing.
+    const bool held = !fingersDown_.empty() || input_.backKeyDown();
+    untouched_ = held ? 0 : untouched_ + dt;
+    frame(dt, dt);
+    if (untouched_ >= kRestAfter) rest();
+}
+
+// Whatever a banner covers now (shown, hidden, the window resized) the design area keeps clear of.
+void Engine::fitAroundOverlays() {
     Insets in;
     for (auto* o : overlays_) {
         Insets c = o->covers(camera_.screenWidth(), camera_.screenHeight(), config_.dpi);
@@ -235,11 +257,21 @@ void Engine::tick(double realSeconds) {
               std::max(in.right, c.right)};
     }
     camera_.setInsets(in);
-    holdAudio(AudioHold::fullScreenAd, gameBlocked());
-    // The game under a full-screen ad gets no frames, as on a phone.
-    if (gameBlocked()) return;
-    Flicks dt = toFlicks(realSeconds);
-    frame(dt, dt);
+}
+
+void Engine::rest() {
+    if (resting_) return;
+    resting_ = true;
+    Log::info("resting: untouched for 2 minutes");
+    holdAudio(AudioHold::resting, true);
+}
+
+void Engine::wake() {
+    untouched_ = 0;
+    if (!resting_) return;
+    resting_ = false;
+    Log::info("awake");
+    holdAudio(AudioHold::resting, false);
 }
 
 // ---- objects -----------------------------------------------------------------------------------------------------
@@ -261,7 +293,10 @@ void Engine::holdAudio(AudioHold why, bool on) {
     unsigned before = audioHold_;
     if (on) audioHold_ |= unsigned(why);
     else audioHold_ &= ~unsigned(why);
-    if (audio_ && (before != 0) != (audioHold_ != 0)) audio_->setPaused(audioHold_ != 0);
+    if (!audio_ || (before != 0) == (audioHold_ != 0)) return;
+    // A rest is no sudden event: the sound dies away rather than stops.
+    if (audioHold_ == unsigned(AudioHold::resting)) audio_->fadeOut(kRestFadeSeconds);
+    else audio_->setPaused(audioHold_ != 0);
 }
 
 void Engine::addOverlay(Overlay* o) {

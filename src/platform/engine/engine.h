@@ -134,8 +134,18 @@ public:
     void frame(Flicks dt) { frame(dt, dt); }
     // One whole frame as every host runs it, once per displayed frame: overlays see the real time pass, then the
     // game runs one frame of the same length unless a full-screen overlay (an ad) stops it. The host measures
-    // realSeconds (and caps it if a stall must not skip game steps).
+    // realSeconds (and caps it if a stall must not skip game steps). While the engine rests it runs nothing.
     void tick(double realSeconds);
+
+    // ---- resting ----------------------------------------------------------------------------------------------
+    // A game nobody touches for kRestAfter of its own frames rests: no frame runs (the game's clock stands still,
+    // so nothing on screen changes; overlays and frame hooks wait too), and the sound dies away over
+    // kRestFadeSeconds. A finger or the back key held down is somebody playing. The first press (pointerDown) or
+    // back key (the next tick) wakes it, and that press reaches the game in the next frame as any other would.
+    // Time the game gets no frames (a hidden window, a full-screen ad) does not count.
+    static constexpr Flicks kRestAfter = 120 * kFlicksPerSecond;
+    static constexpr double kRestFadeSeconds = 1.0;
+    bool resting() const { return resting_; }
 
     // ---- input and picking ------------------------------------------------------------------------------------
     Input& input() { return input_; }
@@ -165,9 +175,9 @@ public:
     UrlOpener& urls() { return urls_; }
     bool artMissing() const { return artMissing_; }  // no sprite collection in any asset folder
     void setAudioBackend(AudioBackend* a);
-    // Music and sounds wait while the app is in the background or a full-screen ad is up (tick() sees to the
-    // latter); they go on when no reason is left.
-    enum class AudioHold : unsigned { background = 1, fullScreenAd = 2 };
+    // Music and sounds wait while the app is in the background, a full-screen ad is up or the game rests (tick()
+    // sees to the last two; a rest fades them out); they go on when no reason is left.
+    enum class AudioHold : unsigned { background = 1, fullScreenAd = 2, resting = 4 };
     void holdAudio(AudioHold why, bool on);
     bool audioHeld() const { return audioHold_ != 0; }
     float dpi() const { return config_.dpi; }
@@ -216,6 +226,9 @@ private:
     void runStarts();
     void runUpdates();
     void dispatchPointer();
+    void fitAroundOverlays();
+    void rest();
+    void wake();
     Object* build(const nlohmann::json& node, Object* parent, const std::shared_ptr<SceneData>& scene,
                   const std::string& path, SceneBuild& build);
     void configureBehaviours(Object& o, const nlohmann::json& node, const std::string& path, SceneBuild& build);
@@ -248,6 +261,9 @@ private:
     Camera camera_;
     std::vector<std::pair<int, ObjectId>> pressed_;  // finger -> the object it went down on
     std::vector<int> swallowed_;  // fingers whose press an overlay took
+    std::vector<int> fingersDown_;  // every finger (and the mouse) down now, whoever took its press
+    Flicks untouched_ = 0;          // game frames' time since the last press, or since nothing was held
+    bool resting_ = false;
     std::unique_ptr<Prefs> prefs_;
     Random random_;
     Random particleRandom_;

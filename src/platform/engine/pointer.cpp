@@ -9,6 +9,9 @@ namespace eng {
 
 void Engine::pointerDown(Vec2 px, bool touch, int finger) {
     ++presses_[touch ? 1 : 0];
+    // Any press is somebody there, an overlay's too; the press still goes where it would have gone.
+    wake();
+    if (std::find(fingersDown_.begin(), fingersDown_.end(), finger) == fingersDown_.end()) fingersDown_.push_back(finger);
     bool taken = false;
     auto ovs = overlays_;
     for (auto it = ovs.rbegin(); it != ovs.rend() && !taken; ++it) taken = (*it)->press(px);
@@ -20,11 +23,15 @@ void Engine::pointerDown(Vec2 px, bool touch, int finger) {
 }
 
 void Engine::pointerMove(Vec2 px, int finger) {
+    // A mouse passing over a resting game changes nothing until a press, which brings its own point; kept, the
+    // moves would pile up for as long as it rests.
+    if (resting_) return;
     if (std::find(swallowed_.begin(), swallowed_.end(), finger) != swallowed_.end()) return;
     input_.pointerMove(px, finger);
 }
 
 void Engine::pointerUp(int finger) {
+    std::erase(fingersDown_, finger);
     auto it = std::find(swallowed_.begin(), swallowed_.end(), finger);
     if (it != swallowed_.end()) {
         swallowed_.erase(it);

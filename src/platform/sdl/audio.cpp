@@ -214,6 +214,16 @@ void MixerAudio::setPaused(bool paused) {
     mixer_.setPaused(paused);
 }
 
+void MixerAudio::fadeOut(double seconds) {
+    Lock lock(*this);
+    mixer_.fadeOut(int(std::lround(seconds * Mixer::kRate)));
+}
+
+bool MixerAudio::silent() const {
+    Lock lock(*this);
+    return mixer_.paused();
+}
+
 void MixerAudio::pauseDevice(bool paused) {
     deviceHeld_ = paused;
     if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);

@@ -55,6 +55,9 @@ public:
     void stop(const void* source) override;
     void oneShot(const std::string& clip, float volume) override;
     void setPaused(bool paused) override;
+    void fadeOut(double seconds) override;
+    // Paused and died away: the device may be paused too (pauseDevice) until the sound is wanted again.
+    bool silent() const;
     void sceneEnded() override;
     // Follows the default device: one unplugged (or gone quiet) is closed and the default opened again, and so is
     // the one in use when another has become the default. What plays goes on where it was.
@@ -123,6 +126,10 @@ public:
     void setPaused(bool paused) override {
         paused_ = paused;
         if (inner_) inner_->setPaused(paused);
+    }
+    void fadeOut(double seconds) override {
+        paused_ = true;
+        if (inner_) inner_->fadeOut(seconds);
     }
     void sceneEnded() override {
         if (inner_) inner_->sceneEnded();

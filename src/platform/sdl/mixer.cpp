@@ -157,6 +157,12 @@ std::unique_ptr<MusicStream> Mixer::haltMusic() {
     return std::move(music_);
 }
 
+void Mixer::fadeOut(int frames) {
+    if (paused_ || fadeLength_ > 0) return;
+    if (frames <= 0) paused_ = true;
+    else fadeLength_ = fadeLeft_ = frames;
+}
+
 void Mixer::mix(float* stereo, int frames) {
     for (; frames > kBlock; frames -= kBlock, stereo += 2 * kBlock) mix(stereo, kBlock);
     const std::size_t n = std::size_t(std::max(frames, 0));
@@ -187,6 +193,16 @@ void Mixer::mix(float* stereo, int frames) {
             for (std::size_t i = 0; i < n; ++i) sum_[i] += musicFrames_[i] * musicGain_;
         } else {
             musicEnded_ = true;  // let go by the game's thread, never here
+        }
+    }
+    if (fadeLength_ > 0) {
+        for (std::size_t i = 0; i < n; ++i) {
+            sum_[i] *= float(fadeLeft_) / float(fadeLength_);
+            if (fadeLeft_ > 0) --fadeLeft_;
+        }
+        if (fadeLeft_ == 0) {
+            fadeLength_ = 0;
+            paused_ = true;
         }
     }
     for (std::size_t i = 0; i < n; ++i) stereo[2 * i] = stereo[2 * i + 1] = std::clamp(sum_[i], -1.0f, 1.0f);

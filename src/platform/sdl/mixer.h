@@ -63,7 +63,14 @@ public:
     std::unique_ptr<MusicStream> haltMusic();
     bool musicPlaying() const { return music_ && !musicEnded_; }
     // Paused, the mix is silence and nothing moves on.
-    void setPaused(bool paused) { paused_ = paused; }
+    void setPaused(bool paused) {
+        paused_ = paused;
+        fadeLength_ = fadeLeft_ = 0;
+    }
+    // Paused once the whole mix has died away over `frames` (the voices and the music go on meanwhile). A fade
+    // under way keeps its own end.
+    void fadeOut(int frames);
+    bool paused() const { return paused_; }  // silent now: paused, any fade done
     void mix(float* stereo, int frames);
 
 private:
@@ -94,6 +101,7 @@ private:
     float musicGain_ = 0;
     bool musicEnded_ = false;
     bool paused_ = false;
+    int fadeLength_ = 0, fadeLeft_ = 0;  // the fade to a pause: none when fadeLength_ is 0
     std::vector<float> sum_, musicFrames_;
 };
 

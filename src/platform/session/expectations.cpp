@@ -155,7 +155,7 @@ const Expectation kExpectations[] = {
          p.what = "playing " + p.a[0] + " " + p.a[1];
          Object& o = *p.o;
          bool playing;
-         if (o.audio()) playing = o.audio()->isPlaying() && !p.e.audioHeld();  // held under a full-screen ad
+         if (o.audio()) playing = o.audio()->isPlaying() && !p.e.audioHeld();  // held under a full-screen ad, or resting
          else if (o.particles()) playing = o.particles()->isPlaying();
          else if (o.animator()) playing = o.animator()->isPlaying() && !o.animator()->isPaused();
          else return "nothing that plays";

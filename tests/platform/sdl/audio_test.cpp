@@ -268,6 +268,27 @@ TEST_F(Mixer, TheMusicPlaysAtItsSetLevel) {
     }
 }
 
+// Two minutes untouched: the music dies away over about a second, not at once, and is then silent (the device
+// may be paused); the first press brings it back where it was.
+TEST_F(Mixer, ARestFadesTheMusicOutAndAPressBringsItBack) {
+    eng::AudioSource* music = source("Music");
+    music->play();
+    for (int i = 0; i < 120 * 60; ++i) t()->tick(1.0 / 60);
+    ASSERT_TRUE(t()->resting());
+    const int tenth = eng::sdl::Mixer::kRate / 10;
+    std::vector<float> tenths;
+    for (int i = 0; i < 11; ++i) tenths.push_back(loudest(tenth));
+    EXPECT_GT(tenths[0], 0.01f) << "still heard as the rest begins";
+    EXPECT_GT(tenths[4], 0.002f) << "still dying away after half a second";
+    EXPECT_LT(tenths[8], tenths[0] * 0.3f);
+    EXPECT_EQ(tenths[10], 0.0f) << "silent after a second";
+    EXPECT_TRUE(audio_->silent());
+    EXPECT_TRUE(audio_->streaming(music)) << "paused, not stopped";
+    t()->pointerDown({1, 1}, true, 0);
+    EXPECT_FALSE(audio_->silent());
+    EXPECT_GT(loudest(tenth), 0.01f);
+}
+
 // Clips decoded for one scene go when the next one comes, unless they still sound; the music plays on.
 TEST_F(Mixer, ASceneEndingLetsItsSilentClipsGo) {
     eng::AudioSource* music = source("Music");

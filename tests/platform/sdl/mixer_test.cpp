@@ -81,6 +81,39 @@ TEST(MixerSum, PausingHoldsTheClipWhereItIs) {
     EXPECT_FALSE(m.playing(0));
 }
 
+// A rest's fade: the whole mix dies away evenly over the fade's length, across blocks, while the clip goes on;
+// then it is paused. Asked again meanwhile, the fade keeps its end; resumed, the sound is back at once.
+TEST(MixerSum, AFadeToAPauseDiesAwayEvenlyAndComesBackAtOnce) {
+    const Clip steady = clipOf(std::vector<float>(100, 0.8f));
+    const int length = 3000;  // not a whole number of blocks
+    Mixer m(1);
+    m.play(0, &steady, true, 1.0f);
+    pull(m, 10);
+    m.fadeOut(length);
+    std::vector<float> out = pull(m, 1000);
+    m.fadeOut(length * 10);  // a second ask does not stretch it
+    for (float v : pull(m, 3000)) out.push_back(v);
+    EXPECT_NEAR(out[0], 0.8f, 1e-6f);
+    for (int i = 1; i < length; ++i) {
+        ASSERT_LE(out[std::size_t(i)], out[std::size_t(i) - 1]) << "frame " << i;
+        ASSERT_LE(out[std::size_t(i) - 1] - out[std::size_t(i)], 0.8f / float(length) + 1e-6f) << "a step at frame " << i;
+    }
+    EXPECT_GT(out[std::size_t(length) / 2], 0.3f) << "halfway, half the level";
+    for (std::size_t i = std::size_t(length); i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << "frame " << i;
+    EXPECT_TRUE(m.paused());
+    EXPECT_TRUE(m.playing(0)) << "paused, not stopped";
+    m.setPaused(false);
+    for (float v : pull(m, 10)) EXPECT_EQ(v, 0.8f);
+
+    Mixer midway(1);
+    midway.play(0, &steady, true, 1.0f);
+    midway.fadeOut(length);
+    pull(midway, length / 2);
+    EXPECT_FALSE(midway.paused());
+    midway.setPaused(false);
+    for (float v : pull(midway, length)) ASSERT_EQ(v, 0.8f) << "resumed mid-fade: full level, no fade left";
+}
+
 fs::path sound(const std::string& name) { return fs::path(DOLLCAKE_GEN_DIR) / "sounds" / (name + ".ogg"); }
 
 // A stop never clicks: what would have come next fades out over a few milliseconds, each sample a little below

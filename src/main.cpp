@@ -112,6 +112,9 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
             if (!win->ok()) throw std::runtime_error(win->error());
         };
         opt.present = [&win](eng::Engine&) { return win && win->ok() && win->pumpAndPresent(); };
+        opt.screenshot = [](eng::Engine& e, const fs::path& png) -> eng::Result<> {
+            return eng::sdl::screenshot(e, png, false);
+        };
     }
 #ifdef __EMSCRIPTEN__
     // The browser also draws each picture on the page's canvas, as the player sees the game there, for the page

@@ -55,13 +55,33 @@ void Gallery::start() {
         t->setName("Photo" + std::to_string(i + 1));
         t->setLocalPosition({first + float(i) * kSpacing, 0, 0});
         if (auto* swipe = t->get<GallerySwipe>()) swipe->photo = i + 1;
-        for (auto* c : t->children())
-            if (c->sprite()) {
-                c->sprite()->collection = kThumbs;
-                c->sprite()->setFrame(p.name);
-            }
         names_.push_back(p.name);
         images_.push_back(p.image.string());
+        thumbs_.push_back(t);
+    }
+    bound_.assign(thumbs_.size(), false);
+    showNear();
+}
+
+void Gallery::showNear() {
+    // A thumbnail's picture is only asked for once it comes near the screen: sixty at once would be sixty
+    // textures where a page shows three. A margin of one more on each side is made before it is seen.
+    auto* row = find("Gallery_Row");
+    if (!row) return;
+    const eng::Camera& cam = engine().camera();
+    float left = cam.screenToWorld({0, 0}).x, right = cam.screenToWorld({float(cam.screenWidth()), 0}).x;
+    float reach = kSpacing + kThumbWidth / 2;
+    float x0 = row->position().x;
+    for (std::size_t i = 0; i < thumbs_.size(); ++i) {
+        if (bound_[i]) continue;
+        float x = x0 + thumbs_[i]->localPosition().x;
+        if (x < left - reach || x > right + reach) continue;
+        for (auto* c : thumbs_[i]->children())
+            if (c->sprite()) {
+                c->sprite()->collection = kThumbs;
+                c->sprite()->setFrame(names_[i]);
+            }
+        bound_[i] = true;
     }
 }
 
@@ -100,6 +120,7 @@ void Gallery::update() {
         eng::Vec3 p = row->localPosition();
         row->setLocalPosition({offset, p.y, p.z});
     }
+    showNear();
 }
 
 void Gallery::press(int photo) {

@@ -52,9 +52,12 @@ private:
     float pointerX() const;
     float minOffset() const;
     void open(int photo);
+    void showNear();
     eng::TemplateRef thumb_;
     std::vector<std::string> names_;
     std::vector<std::string> images_;
+    std::vector<eng::Object*> thumbs_;  // owned by the scene, which outlives this
+    std::vector<bool> bound_;           // its picture asked for
     bool held_ = false, dragging_ = false, backWasDown_ = false, leaving_ = false, closing_ = false;
     int pressedPhoto_ = 0;
     float pressX_ = 0, pressOffset_ = 0, lastX_ = 0;

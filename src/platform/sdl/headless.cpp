@@ -90,10 +90,12 @@ Result<SDL_Surface*> renderHeadless(Engine& e, ArtLoading art) {
     return h.surface;
 }
 
-Result<> screenshot(Engine& e, const fs::path& png) {
+Result<> screenshot(Engine& e, const fs::path& png, bool keepArt) {
     auto s = renderHeadless(e);
     if (!s) return fail(s.error());
-    return writePng(*s, png);
+    auto written = writePng(*s, png);
+    if (!keepArt) releaseHeadless();
+    return written;
 }
 
 // ---- contact sheet -----------------------------------------------------------------------------------------------

@@ -17,8 +17,9 @@ namespace eng::sdl {
 void tuneAllocator();
 
 // Draws the engine's current frame with the software renderer at the camera's screen size and writes a PNG.
-// Needs no window and no display.
-Result<> screenshot(Engine& engine, const std::filesystem::path& png);
+// Needs no window and no display. `keepArt` false: its renderer and the art it made go once the picture is
+// written (beside a window, which has art of its own, a second copy would otherwise stay to the next picture).
+Result<> screenshot(Engine& engine, const std::filesystem::path& png, bool keepArt = true);
 
 struct WindowOptions {
     bool fullscreen = false;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <filesystem>
 
 #include "platform/scene/object.h"
@@ -482,6 +483,29 @@ TEST(Render, ScreenshotWritesAPng) {
     auto refused = eng::sdl::screenshot(s.e(), "/proc/no-such-dir/shot.png");
     EXPECT_FALSE(refused);
     EXPECT_FALSE(refused.error().empty());
+    fs::remove_all(dir);
+}
+
+// Beside a window a screenshot need not keep its renderer: the same picture, and nothing left once written.
+TEST(Render, AScreenshotThatKeepsNoArtIsTheSamePictureAndLeavesNothing) {
+    Scene s(sprite("Cake", "red", "\"scale\": [3, 3]", "\"order\": 1, \"group\": \"cake\"") + "," +
+                sprite("Bite", "hole", "\"position\": [1, 1, 0], \"scale\": [0.3, 0.3]", "\"mask\": \"cake\""),
+            "[0.5, 0.5, 0.5]", 640, 360);
+    ASSERT_TRUE(s.opened());
+    fs::path dir = fs::temp_directory_path() / ("dollcake-shots-" + std::to_string(::getpid()));
+    auto read = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    eng::sdl::releaseHeadless();
+    ASSERT_TRUE(eng::sdl::screenshot(s.e(), dir / "kept.png"));
+    EXPECT_GT(eng::sdl::headlessMaskStamps(), 0u) << "the renderer and its mask stay for the next picture";
+    ASSERT_TRUE(eng::sdl::screenshot(s.e(), dir / "gone.png", false));
+    EXPECT_EQ(eng::sdl::headlessMaskStamps(), 0u) << "nothing of the renderer left";
+    ASSERT_TRUE(eng::sdl::screenshot(s.e(), dir / "again.png", false));
+    EXPECT_FALSE(read(dir / "kept.png").empty());
+    EXPECT_EQ(read(dir / "gone.png"), read(dir / "kept.png"));
+    EXPECT_EQ(read(dir / "again.png"), read(dir / "kept.png"));
     fs::remove_all(dir);
 }
 

@@ -185,6 +185,7 @@ private:
     // A window's picture, kept between frames so that only what changed is drawn into it, then shown whole.
     SDL_Texture* screenPicture_ = nullptr;
     int screenW_ = 0, screenH_ = 0;
+    bool pictureCurrent_ = false;  // it holds the last frame drawn
     std::optional<SDL_Rect> clipNow_;  // what paint() clips to now: a picture drawn into elsewhere goes back to it
     std::vector<Item> items_;
     std::map<std::string, std::vector<Item>> maskItems_;

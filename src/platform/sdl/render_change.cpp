@@ -171,14 +171,17 @@ bool FrameRenderer::drawIfChanged(Engine& e, float canvasDpi) {
     SDL_Texture* screen = SDL_GetRenderTarget(r_);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r_, &ow, &oh);
-    const bool fresh = !screenPicture_ || screenW_ != ow || screenH_ != oh;
-    if (ow <= 0 || oh <= 0 || !ensureScreenPicture(ow, oh)) {
-        paint(whole);  // no picture of its own: the screen is drawn whole each time
+    if (ow <= 0 || oh <= 0 || screenW_ != ow || screenH_ != oh || !screenPicture_) {
+        // The first frame at a size goes straight to the screen (a start waits for nothing more); the kept
+        // picture is made for the next one. Without one (no target textures) every frame is drawn whole.
+        paint(whole);
         keepShown();
+        pictureCurrent_ = false;
+        if (ow > 0 && oh > 0) ensureScreenPicture(ow, oh);
         return true;
     }
     std::vector<SDL_Rect> areas;
-    const bool inParts = !fresh && changedAreas(areas);
+    const bool inParts = pictureCurrent_ && changedAreas(areas);
     SDL_SetRenderTarget(r_, screenPicture_);
     if (inParts) {
         for (const SDL_Rect& r : areas) paint(whole, &r);
@@ -189,6 +192,7 @@ bool FrameRenderer::drawIfChanged(Engine& e, float canvasDpi) {
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_RenderCopy(r_, screenPicture_, nullptr, nullptr);
     keepShown();
+    pictureCurrent_ = true;
     return true;
 }
 

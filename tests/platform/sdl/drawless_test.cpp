@@ -120,6 +120,7 @@ TEST(Drawless, DrawnInPartsItIsTheWholeFrame) {
     eng::Object* turner = s.e().findAny("Turner");
     eng::Object* over = s.e().findAny("Over");
     ASSERT_TRUE(screen.frames->drawIfChanged(s.e(), 160));
+    ASSERT_TRUE(whole.drawIfChanged(s.e(), 160));  // its first frame goes straight to the screen
     for (int frame = 1; frame <= 12; ++frame) {
         SCOPED_TRACE(frame);
         // each a little further: some frames below half a pixel for one sprite, past it for another
@@ -148,11 +149,18 @@ TEST(Drawless, AnIdleWindowWaitsForItsNextFrameAndTakesEventsMeanwhile) {
     ASSERT_TRUE(w.ok()) << w.error();
     ASSERT_TRUE(w.pumpAndPresent());
     ASSERT_EQ(w.presentedFrames(), 1u);
+    // The window being shown and uncovered draws again: settled once a call presents nothing.
+    for (int i = 0; i < 100; ++i) {
+        const std::uint64_t before = w.presentedFrames();
+        ASSERT_TRUE(w.pumpAndPresent());
+        if (w.presentedFrames() == before) break;
+    }
+    const std::uint64_t settled = w.presentedFrames();
     const auto t0 = std::chrono::steady_clock::now();
     constexpr int kIdle = 20;
     for (int i = 0; i < kIdle; ++i) ASSERT_TRUE(w.pumpAndPresent());
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_EQ(w.presentedFrames(), 1u) << "nothing changed, nothing presented";
+    EXPECT_EQ(w.presentedFrames(), settled) << "nothing changed, nothing presented";
     EXPECT_GE(took, kIdle * 0.75 / 60) << "it went round without waiting for its frames";
     const std::uint64_t pressesBefore = s.e().presses(false);
     std::thread presser([] {
@@ -174,10 +182,10 @@ TEST(Drawless, AnIdleWindowWaitsForItsNextFrameAndTakesEventsMeanwhile) {
     shown.window.event = SDL_WINDOWEVENT_EXPOSED;
     SDL_PushEvent(&shown);
     ASSERT_TRUE(w.pumpAndPresent());
-    EXPECT_EQ(w.presentedFrames(), 2u) << "uncovered, it draws again";
+    EXPECT_EQ(w.presentedFrames(), settled + 1) << "uncovered, it draws again";
     s.e().findAny("Mover")->setLocalPosition({0, 0, 0});
     ASSERT_TRUE(w.pumpAndPresent());
-    EXPECT_EQ(w.presentedFrames(), 3u) << "a sprite moved";
+    EXPECT_EQ(w.presentedFrames(), settled + 2) << "a sprite moved";
 }
 
 // A game at rest draws nothing and waits for an event: the first one wakes it at once and reaches the engine.

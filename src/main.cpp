@@ -107,8 +107,11 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
             game::install(e);
             audio = eng::sdl::makeAudio(e.assets());
             e.setAudioBackend(audio.get());
-            // A session only records the addresses it asks to open.
-            win = std::make_unique<eng::sdl::Window>(e, windowOptions(a.fullscreen, false));
+            // A session only records the addresses it asks to open, and its script, not the window, touches the
+            // game: a game at rest there is woken by no event.
+            eng::sdl::WindowOptions o = windowOptions(a.fullscreen, false);
+            o.eventsWake = false;
+            win = std::make_unique<eng::sdl::Window>(e, o);
             if (!win->ok()) throw std::runtime_error(win->error());
         };
         opt.present = [&win](eng::Engine&) { return win && win->ok() && win->pumpAndPresent(); };

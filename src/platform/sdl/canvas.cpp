@@ -61,10 +61,11 @@ SDL_Texture* TextCache::get(const std::string& s, int px, int& w, int& h) {
     return t;
 }
 
-void TextCache::trim() {
-    if (textures_.size() <= 256) return;  // labels change rarely; a runaway counter must not grow without end
+bool TextCache::trim() {
+    if (textures_.size() <= 256) return false;  // labels change rarely; a runaway counter must not grow without end
     for (auto& [k, v] : textures_) SDL_DestroyTexture(v.t);
     textures_.clear();
+    return true;
 }
 
 void SdlCanvas::setColor(Color c) {

@@ -29,7 +29,8 @@ public:
     static constexpr const char* kFontFile = "DejaVuSans.ttf";
     static std::string fontPath(const std::vector<std::filesystem::path>& assetRoots);
     void lookForFontIn(const std::vector<std::filesystem::path>& assetRoots);  // before the first text
-    void trim();  // between frames only: textures handed out earlier stay valid until then
+    // Between frames only: textures handed out earlier stay valid until then. True when it let them go.
+    bool trim();
 
 private:
     struct Tex { SDL_Texture* t; int w, h; };

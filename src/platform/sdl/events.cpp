@@ -38,17 +38,22 @@ void EventRouter::handle(const SDL_Event& ev) {
         switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: resized_ = true; break;
+        case SDL_WINDOWEVENT_RESIZED: resized_ = exposed_ = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
         case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+        case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false, exposed_ = true; break;
         case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
-        case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
+        case SDL_WINDOWEVENT_SHOWN: hidden_ = false, exposed_ = true; break;
+        case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
         default: break;
         }
         updateBackground();
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        exposed_ = true;
         break;
     case SDL_APP_WILLENTERBACKGROUND:
         minimised_ = true;
@@ -56,6 +61,7 @@ void EventRouter::handle(const SDL_Event& ev) {
         break;
     case SDL_APP_DIDENTERFOREGROUND:
         minimised_ = false;
+        exposed_ = true;
         focused_ = true;
         updateBackground();
         break;

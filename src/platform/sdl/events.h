@@ -26,6 +26,9 @@ public:
     bool quit() const { return quit_; }
     bool takeFullscreenToggle() { bool t = toggle_; toggle_ = false; return t; }
     bool takeResize() { bool r = resized_; resized_ = false; return r; }
+    // The window's picture may be gone (uncovered, shown again, restored, resized): the next frame draws it whole.
+    bool takeExposed() { bool x = exposed_; exposed_ = false; return x; }
+    bool exposed() const { return exposed_; }
     bool inBackground() const { return !focused_ || asleep(); }
     bool asleep() const { return minimised_ || hidden_; }  // nobody can see the window
 
@@ -43,7 +46,7 @@ private:
     int drawW_ = 1280, drawH_ = 720;
     std::map<SDL_FingerID, int> fingers_;
     int nextFinger_ = 0;
-    bool quit_ = false, toggle_ = false, resized_ = false;
+    bool quit_ = false, toggle_ = false, resized_ = false, exposed_ = false;
     bool backDown_ = false, backPressedInBatch_ = false, backReleasePending_ = false;
     bool focused_ = true, minimised_ = false, hidden_ = false, background_ = false;
 };

@@ -35,6 +35,7 @@ FrameRenderer::~FrameRenderer() {
     for (auto& [key, jobs] : swapping_) retired_.add(std::move(jobs));
     dropTransformed();
     dropTargets();
+    if (screenPicture_) SDL_DestroyTexture(screenPicture_);
 }
 
 void FrameRenderer::dropTargets() {
@@ -52,6 +53,7 @@ void FrameRenderer::forgetArt() {
     maskItems_.clear();
     sprites_.clear();
     stampsValid_ = false;  // the textures the stamps name are gone
+    shown_.valid = false;
     engine_ = nullptr;
     generation_ = 0;
     scale_ = 0;
@@ -124,6 +126,7 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
     // The GPU path's small group picture is kept (its pixels would stay in the driver all the same).
     if (masks_ == MaskPath::cpu) dropTargets();
     stampsValid_ = false;
+    shown_.valid = false;  // another scene: its textures may take the last one's addresses
     engine_ = &e;
     generation_ = e.sceneGeneration();
     scale_ = scale;
@@ -237,6 +240,7 @@ std::function<void(SDL_Texture*)> FrameRenderer::collectDropped() {
 
 void FrameRenderer::dropTransformedOf() {
     if (dropped_.empty()) return;
+    shown_.valid = false;  // a texture the last frame showed may be gone, and its address taken by another
     for (auto it = transformed_.begin(); it != transformed_.end();) {
         if (!dropped_.count(std::get<0>(it->first))) {
             ++it;
@@ -462,7 +466,7 @@ void FrameRenderer::collect(Engine& e, const View& view) {
     });
 }
 
-void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
+void FrameRenderer::prepare(Engine& e, float canvasDpi, const View& view) {
     texts_.lookForFontIn(e.assets().roots());
     prewarm(e, view);
     retired_.reap();
@@ -487,48 +491,88 @@ void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
         }
         sprites_.prefetch(e.assets(), shown, scale_);
     }
-    texts_.trim();
+    if (texts_.trim()) shown_.valid = false;  // a new text texture may take a let-go one's address
     ++drawCount_;
-    Color bg = e.background();
-    SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
-    SDL_RenderClear(r_);
     collect(e, view);
-    if (masks_ == MaskPath::gpu) chooseFiltering();
     // Off stage only the backdrops show: whatever waits outside the design area stays unseen on any screen shape.
     const Camera& cam = view.camera ? *view.camera : e.camera();
     Vec2 tl = cam.worldToScreen({-Camera::kDesignWidth / 2, Camera::kDesignHeight / 2, 0});
     Vec2 br = cam.worldToScreen({Camera::kDesignWidth / 2, -Camera::kDesignHeight / 2, 0});
-    const SDL_Rect stage{int(std::lround(tl.x)), int(std::lround(tl.y)), int(std::lround(br.x - tl.x)),
-                         int(std::lround(br.y - tl.y))};
-    const SDL_Rect screen{0, 0, cam.screenWidth(), cam.screenHeight()};
+    look_.stage = SDL_Rect{int(std::lround(tl.x)), int(std::lround(tl.y)), int(std::lround(br.x - tl.x)),
+                           int(std::lround(br.y - tl.y))};
+    look_.w = cam.screenWidth();
+    look_.h = cam.screenHeight();
+    look_.background = e.background();
+    look_.overlay.clear();
+    look_.canvasW = look_.canvasH = 0;
+    look_.dpi = canvasDpi;
+    if (view.overlays && !e.overlays().empty()) {
+        SDL_GetRendererOutputSize(r_, &look_.canvasW, &look_.canvasH);
+        RecordingCanvas canvas(look_.canvasW, look_.canvasH, canvasDpi, look_.overlay);
+        for (Overlay* o : std::vector<Overlay*>(e.overlays())) o->draw(canvas);
+    }
+}
+
+void FrameRenderer::paint(const View& view, const SDL_Rect* within) {
+    const Color bg = look_.background;
+    SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+    if (within) {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_RenderSetClipRect(r_, within);
+        SDL_RenderFillRect(r_, within);
+    } else {
+        SDL_RenderClear(r_);
+    }
+    if (masks_ == MaskPath::gpu) chooseFiltering();
+    const SDL_Rect screen{0, 0, look_.w, look_.h};
+    SDL_Rect onStage = look_.stage;
+    const bool stageShows = !within || SDL_IntersectRect(&look_.stage, within, &onStage);
     int clipped = -1;
     auto clip = [&](bool on) {
         if (int(on) == clipped) return;
-        SDL_RenderSetClipRect(r_, on ? &stage : nullptr);
+        clipNow_ = on ? std::optional<SDL_Rect>(onStage) : within ? std::optional<SDL_Rect>(*within) : std::nullopt;
+        SDL_RenderSetClipRect(r_, clipNow_ ? &*clipNow_ : nullptr);
         clipped = int(on);
     };
+    auto outside = [&](const Item& it) {
+        if (!within || it.backdrop) return false;  // a backdrop goes on to the screen's edges
+        const SDL_Rect b = bounds(it);
+        return !SDL_HasIntersection(&b, within);
+    };
     for (std::size_t i = 0; i < items_.size();) {
-        clip(!items_[i].backdrop);
         const std::string* g = items_[i].group;
         auto m = g ? maskItems_.find(*g) : maskItems_.end();
         if (m == maskItems_.end() || m->second.empty()) {
-            drawItem(items_[i], items_[i].texture, items_[i].backdrop && !g ? &screen : nullptr);
+            if ((items_[i].backdrop || stageShows) && !outside(items_[i])) {
+                clip(!items_[i].backdrop);
+                drawItem(items_[i], items_[i].texture, items_[i].backdrop && !g ? &screen : nullptr);
+            }
             ++i;
             continue;
         }
         std::size_t j = i + 1;
         while (j < items_.size() && items_[j].group && *items_[j].group == *g) ++j;
-        drawGroupRun(i, j, *g);
+        if (items_[i].backdrop || stageShows) {
+            clip(!items_[i].backdrop);
+            drawGroupRun(i, j, *g);
+        }
         i = j;
     }
     clip(false);
     trimTransformed();
-    if (view.overlays && !e.overlays().empty()) {
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(r_, &ow, &oh);
-        SdlCanvas canvas(r_, texts_, ow, oh, canvasDpi);
-        for (Overlay* o : std::vector<Overlay*>(e.overlays())) o->draw(canvas);
+    if (view.overlays && !look_.overlay.empty()) {
+        SdlCanvas canvas(r_, texts_, look_.canvasW, look_.canvasH, look_.dpi);
+        RecordingCanvas::playBack(look_.overlay, canvas);
     }
+    clipNow_.reset();
+    if (within) SDL_RenderSetClipRect(r_, nullptr);
+}
+
+void FrameRenderer::draw(Engine& e, float canvasDpi, const View& view) {
+    prepare(e, canvasDpi, view);
+    paint(view);
+    if (!view.camera && !view.include && view.overlays) keepShown();
+    else shown_.valid = false;
 }
 
 }  // namespace eng::sdl

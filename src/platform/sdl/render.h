@@ -66,6 +66,11 @@ public:
     bool aheadPending();
     // Background, scene and overlays onto the renderer's current target, at the camera's screen size.
     void draw(Engine& e, float canvasDpi, const View& view = {});
+    // The whole frame as draw() makes it, unless it would look as the last whole frame drawn did: true when it
+    // drew (the caller presents), false when the screen may keep the picture it has.
+    bool drawIfChanged(Engine& e, float canvasDpi);
+    // The next drawIfChanged() draws, changed or not (the window was uncovered, shown again or resized).
+    void forgetShown() { shown_.valid = false; }
     MaskPath maskPath() const { return masks_; }
     // Drops every sprite texture (another engine, perhaps with other art, draws next); keeps the screen buffers.
     void forgetArt();
@@ -84,6 +89,44 @@ public:
 
 private:
     struct Item;
+    // One call the overlays made on their canvas, kept to be compared with the next frame's and played back.
+    struct CanvasOp {
+        enum class Kind { fill, stroke, circle, text } kind;
+        float x = 0, y = 0, w = 0, h = 0, t = 0;
+        Color color{};
+        std::string text{};
+        friend bool operator==(const CanvasOp&, const CanvasOp&) = default;
+    };
+    class RecordingCanvas;
+    // What one frame shows, beyond its items: compared as a whole with the last frame drawn.
+    struct Look {
+        int w = 0, h = 0, canvasW = 0, canvasH = 0;
+        float dpi = 0;
+        Color background{};
+        SDL_Rect stage{};
+        std::vector<CanvasOp> overlay;
+    };
+    // The last whole frame drawn (a window's, at its own camera: other views are pictures, not screens).
+    struct Shown {
+        bool valid = false;
+        Look look;
+        std::vector<Item> items;
+        std::vector<std::string> groups;  // each item's group, by name: the objects named by `group` may be gone
+        std::vector<std::pair<std::string, std::vector<Item>>> masks;
+    };
+    // Everything a frame needs before its first pixel: art made or taken up, items collected, overlays recorded.
+    void prepare(Engine& e, float canvasDpi, const View& view);
+    // `within`: only that part of the screen (the rest keeps what the screen's picture has).
+    void paint(const View& view, const SDL_Rect* within = nullptr);
+    // The screen pixels an item may touch (turned, filtered, rounded to whole pixels).
+    static SDL_Rect bounds(const Item& it);
+    // The parts of the screen that changed since the last whole frame drawn; false when it is all to draw again.
+    bool changedAreas(std::vector<SDL_Rect>& areas) const;
+    bool ensureScreenPicture(int w, int h);
+    bool looksAsShown() const;
+    static bool looksTheSame(const Item& a, const Item& b);
+    static bool allLookTheSame(const std::vector<Item>& now, const std::vector<Item>& before);
+    void keepShown();
     void collect(Engine& e, const View& view);
     // `screen`: a backdrop that ends short of the screen's edge is continued there by its edge rows and columns.
     void drawItem(const Item& it, SDL_Texture* tex, const SDL_Rect* screen = nullptr);
@@ -112,6 +155,7 @@ private:
     static bool placePart(Item& it, const SpriteCache::Entry& part, float screenW, float screenH, bool mustCover = true);
     void drawGroupRun(std::size_t begin, std::size_t end, const std::string& group);
     bool ensureTargets(int w, int h);
+    void backTo(SDL_Texture* target);
 
     SDL_Renderer* r_;
     MaskPath masks_;
@@ -136,6 +180,13 @@ private:
     float nextScale_ = 0;
     std::optional<std::array<float, 4>> nextView_;
     TextCache texts_;
+    Look look_;
+    Shown shown_;
+    // A window's picture, kept between frames so that only what changed is drawn into it, then shown whole.
+    SDL_Texture* screenPicture_ = nullptr;
+    int screenW_ = 0, screenH_ = 0;
+    bool pictureCurrent_ = false;  // it holds the last frame drawn
+    std::optional<SDL_Rect> clipNow_;  // what paint() clips to now: a picture drawn into elsewhere goes back to it
     std::vector<Item> items_;
     std::map<std::string, std::vector<Item>> maskItems_;
     SDL_Texture* groupTarget_ = nullptr;

@@ -195,6 +195,12 @@ bool FrameRenderer::ensureTargets(int w, int h) {
     return true;
 }
 
+void FrameRenderer::backTo(SDL_Texture* target) {
+    // A texture target starts unclipped: the screen's picture gets paint()'s clip back.
+    SDL_SetRenderTarget(r_, target);
+    SDL_RenderSetClipRect(r_, clipNow_ ? &*clipNow_ : nullptr);
+}
+
 void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::string& group) {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r_, &ow, &oh);
@@ -265,7 +271,7 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
             drawInTarget(m);
             SDL_SetTextureBlendMode(m.texture, SDL_BLENDMODE_BLEND);
         }
-        SDL_SetRenderTarget(r_, previous);
+        backTo(previous);
         SDL_RenderCopy(r_, groupTarget_, &inTarget, &box);
         return;
     }
@@ -310,7 +316,7 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
         groupPixels_[i] = (na << 24) | (r << 16) | (g << 8) | b;
     }
     SDL_UpdateTexture(stream_, &box, groupPixels_.data(), box.w * 4);
-    SDL_SetRenderTarget(r_, previous);
+    backTo(previous);
     SDL_RenderCopy(r_, stream_, &box, &box);
 }
 

@@ -3,6 +3,7 @@
 // runner see only the engine's own.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ struct WindowOptions {
     bool openUrls = true;  // hand addresses to the system (off: only recorded, as in sessions)
     std::string title{};   // the window's title: the game's name
     std::filesystem::path icon{};  // an SVG drawn as the window's icon
+    // Its events are the game's input. A game at rest then waits for the next event, drawing nothing; off (a
+    // session script feeds the engine itself), it waits for the next frame's time only.
+    bool eventsWake = true;
 };
 
 // A resizable window showing one engine. Created after the engine; the engine outlives it.
@@ -42,14 +46,18 @@ public:
     // Takes the events since the last call (pointer and keys into engine.input(); overlays get presses first;
     // a resize sets the camera's screen to the drawable size; F11 or Alt+Enter toggles fullscreen, and the
     // next picture is drawn at the new size; Ctrl+Q or Cmd+Q quits; losing focus or being
-    // minimised pauses the sound), draws the engine's frame and overlays, and presents it. Minimised or hidden,
-    // it pauses the sound device and waits for the events that show the window again before it draws. False
-    // once the window was closed or the engine asked to quit.
+    // minimised pauses the sound), draws the engine's frame and overlays, and presents it. A frame that would
+    // look as the one on screen is neither drawn nor presented: with vsync the call then waits for the next
+    // frame's time (events that come meanwhile are taken, for the next frame), and while the engine rests, for
+    // the next event (eventsWake). Minimised or hidden, it pauses the sound device and waits for the events that
+    // show the window again before it draws. False once the window was closed or the engine asked to quit.
     bool pumpAndPresent();
     // Seconds on the real clock since the window opened, less the time nobody could see it.
     double realSeconds();
     // A frame has been presented.
     bool shown() const;
+    // Frames presented since the window opened.
+    std::uint64_t presentedFrames() const;
 #ifdef __EMSCRIPTEN__
     // Draws the engine's frame on the page's canvas at the camera's screen size and keeps the canvas picture as
     // a PNG address in the page's Module.canvasPictures[name] (sessions in the browser, for the page to compare).

@@ -23,6 +23,12 @@ void chooseVideoDriver() {
 #endif
 }
 
+// Stand-in until the engine's own Engine::resting() is merged here (then this goes): never at rest before it.
+template <class E> bool resting(const E& e) { if constexpr (requires { e.resting(); }) return e.resting(); else return false; }
+
+// A game at rest still looks now and then whether it should be (a safety net: a touch wakes it at once).
+constexpr int kRestingLookMs = 1000;
+
 void setIcon(SDL_Window* window, const std::filesystem::path& svg) {
     if (svg.empty()) return;
     constexpr int kIconPx = 128;
@@ -55,6 +61,9 @@ struct Window::Impl {
     bool cursorShown = true;
     bool videoInit = false;
     bool presented = false;
+    std::uint64_t presentedFrames = 0;
+    Uint64 frameEnded = 0;   // the clock's reading when the last frame was presented or waited out
+    Uint64 framePeriod = 0;  // one vsync, in the clock's ticks
     Uint64 asleepAt = 0;  // the clock's reading when nobody could see the window any more; 0 while seen
 
     Impl(Engine& e, WindowOptions o) : engine(e), options(o), events(e) {}
@@ -66,6 +75,7 @@ struct Window::Impl {
         if (dw <= 0 || dh <= 0) return;  // minimised on some systems
         events.setSizes(ww, wh, dw, dh);
         engine.camera().setScreen(dw, dh);
+        measureFrame();  // perhaps on another display now
     }
 
     void followDrawableSize() {
@@ -87,7 +97,41 @@ struct Window::Impl {
         else start += now - asleepAt, asleepAt = 0;
     }
 
+    void takeEvents() {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) events.handle(ev);
+    }
+
+    void measureFrame() {
+        SDL_DisplayMode mode{};
+        const int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+        framePeriod = SDL_GetPerformanceFrequency() / Uint64(hz);
+    }
+
 #ifndef __EMSCRIPTEN__
+    // Nothing new to present: presenting would have waited for the vsync, so this waits as long (not spinning),
+    // taking the events that come meanwhile into this frame's batch. At rest only an event brings the next frame.
+    void waitForNextFrame() {
+        SDL_Event ev;
+        if (options.eventsWake && resting(engine)) {
+            if (SDL_WaitEventTimeout(&ev, kRestingLookMs)) {
+                events.handle(ev);
+                takeEvents();
+            }
+            return;
+        }
+        if (!options.vsync) return;  // frames follow each other as fast as they come
+        const Uint64 due = frameEnded + framePeriod, freq = SDL_GetPerformanceFrequency();
+        for (Uint64 now = SDL_GetPerformanceCounter(); now < due; now = SDL_GetPerformanceCounter()) {
+            const int ms = int((due - now) * 1000 / freq);
+            if (ms <= 0) break;  // under a millisecond: not worth a wait
+            if (!SDL_WaitEventTimeout(&ev, ms)) break;
+            events.handle(ev);
+            takeEvents();
+            if (events.quit() || events.exposed() || unseen()) break;
+        }
+    }
+
     // Minimised or hidden: the sound device pauses (the mixer is not run), nothing is drawn, and the window waits
     // for the events that show it again rather than running frames nobody sees.
     void sleepUntilSeen() {
@@ -105,6 +149,13 @@ struct Window::Impl {
         sleep(false);
     }
 #endif
+
+    double realSecondsNow() const {
+        Uint64 now = asleepAt ? asleepAt : SDL_GetPerformanceCounter();
+        return double(now - start) / double(SDL_GetPerformanceFrequency());
+    }
+
+    bool frame();
 
     float canvasDpi() const {
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
@@ -189,51 +240,71 @@ Window::~Window() {
 
 bool Window::ok() const { return impl_->renderer != nullptr; }
 bool Window::shown() const { return impl_->presented; }
+std::uint64_t Window::presentedFrames() const { return impl_->presentedFrames; }
 std::string Window::error() const { return impl_->error; }
 
-double Window::realSeconds() {
-    Uint64 now = impl_->asleepAt ? impl_->asleepAt : SDL_GetPerformanceCounter();
-    return double(now - impl_->start) / double(SDL_GetPerformanceFrequency());
-}
+double Window::realSeconds() { return impl_->realSecondsNow(); }
 
 bool Window::pumpAndPresent() {
     Impl& m = *impl_;
     if (!ok()) return false;
-    m.events.pump();
-    if (m.events.takeFullscreenToggle()) {
-        m.fullscreen = !m.fullscreen;
-        SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        m.applySizes();
+    // One batch of events per frame, those taken while it waits for its time included.
+    m.events.beginBatch();
+    m.takeEvents();
+    const bool on = m.frame();
+    m.events.endBatch();
+    return on;
+}
+
+bool Window::Impl::frame() {
+    if (events.takeFullscreenToggle()) {
+        fullscreen = !fullscreen;
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        applySizes();
+        frames->forgetShown();
     }
-    if (m.events.takeResize()) m.applySizes();
+    if (events.takeResize()) applySizes();
     // Without a window manager no resize event follows a switch to or from full screen: draw at the size the
     // window has now, not the one it had.
-    m.followDrawableSize();
-    bool cursor = m.engine.input().cursorVisible();
-    if (cursor != m.cursorShown) {
+    followDrawableSize();
+    bool cursor = engine.input().cursorVisible();
+    if (cursor != cursorShown) {
         SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
-        m.cursorShown = cursor;
+        cursorShown = cursor;
     }
-    if (m.events.quit() || m.engine.quitRequested()) return false;
-    if (m.unseen()) {
+    if (events.quit() || engine.quitRequested()) return false;
+    if (unseen()) {
 #ifdef __EMSCRIPTEN__
         return true;  // the page cannot wait here: it stops the frames of a hidden page itself (web/pre.js)
 #else
-        m.sleepUntilSeen();
-        if (m.events.quit()) return false;
-        m.followDrawableSize();
+        events.endBatch();
+        sleepUntilSeen();
+        events.beginBatch();
+        if (events.quit()) return false;
+        followDrawableSize();
+        frames->forgetShown();
 #endif
     }
 #ifdef __EMSCRIPTEN__
     // The page is still drawing the first scene's art, between frames: the splash it drew shows meanwhile (for a
     // second at most, then the rest is rasterised here).
-    if (!m.presented && realSeconds() < 1.0 && m.frames->aheadPending()) return true;
+    if (!presented && realSecondsNow() < 1.0 && frames->aheadPending()) return true;
 #endif
-    SDL_SetRenderTarget(m.renderer, nullptr);
-    m.frames->draw(m.engine, m.canvasDpi());
-    SDL_RenderPresent(m.renderer);
-    if (!m.presented) {
-        m.presented = true;
+    if (events.takeExposed()) frames->forgetShown();
+    SDL_SetRenderTarget(renderer, nullptr);
+    if (!frames->drawIfChanged(engine, canvasDpi())) {
+        // The browser keeps the canvas's picture when nothing is drawn: its next frame comes when the page's does.
+#ifndef __EMSCRIPTEN__
+        waitForNextFrame();
+        frameEnded = SDL_GetPerformanceCounter();
+#endif
+        return true;
+    }
+    SDL_RenderPresent(renderer);
+    frameEnded = SDL_GetPerformanceCounter();
+    ++presentedFrames;
+    if (!presented) {
+        presented = true;
         Log::info("first frame on screen");  // tools/perf.sh times the start to this line
 #ifdef __EMSCRIPTEN__
         EM_ASM({

@@ -23,8 +23,6 @@ void chooseVideoDriver() {
 #endif
 }
 
-// Stand-in until the engine's own Engine::resting() is merged here (then this goes): never at rest before it.
-template <class E> bool resting(const E& e) { if constexpr (requires { e.resting(); }) return e.resting(); else return false; }
 
 // A game at rest still looks now and then whether it should be (a safety net: a touch wakes it at once).
 constexpr int kRestingLookMs = 1000;
@@ -65,6 +63,7 @@ struct Window::Impl {
     Uint64 frameEnded = 0;   // the clock's reading when the last frame was presented or waited out
     Uint64 framePeriod = 0;  // one vsync, in the clock's ticks
     Uint64 asleepAt = 0;  // the clock's reading when nobody could see the window any more; 0 while seen
+    bool restPaused = false;  // the sound device paused while the game rests
 
     Impl(Engine& e, WindowOptions o) : engine(e), options(o), events(e) {}
 
@@ -108,12 +107,24 @@ struct Window::Impl {
         framePeriod = SDL_GetPerformanceFrequency() / Uint64(hz);
     }
 
+    // A resting game's sound has faded out: its device rests too, so the sound thread does not wake to mix
+    // silence. Paused only once the fade is over, or it would be cut into a click; woken, it plays again at once.
+    void followRest() {
+        auto* mixer = dynamic_cast<MixerAudio*>(engine.audio());
+        if (!mixer) return;
+        const bool pause = engine.resting() && (restPaused || mixer->silent());
+        if (pause == restPaused) return;
+        mixer->pauseDevice(pause);
+        restPaused = pause;
+    }
+
 #ifndef __EMSCRIPTEN__
     // Nothing new to present: presenting would have waited for the vsync, so this waits as long (not spinning),
     // taking the events that come meanwhile into this frame's batch. At rest only an event brings the next frame.
     void waitForNextFrame() {
         SDL_Event ev;
-        if (options.eventsWake && resting(engine)) {
+        if (options.eventsWake && engine.resting()) {
+            followRest();
             if (SDL_WaitEventTimeout(&ev, kRestingLookMs)) {
                 events.handle(ev);
                 takeEvents();
@@ -145,7 +156,7 @@ struct Window::Impl {
             while (SDL_PollEvent(&ev)) events.handle(ev);
             events.endBatch();
         }
-        if (mixer) mixer->pauseDevice(false);
+        if (mixer) mixer->pauseDevice(restPaused);
         sleep(false);
     }
 #endif
@@ -251,6 +262,7 @@ bool Window::pumpAndPresent() {
     // One batch of events per frame, those taken while it waits for its time included.
     m.events.beginBatch();
     m.takeEvents();
+    m.followRest();
     const bool on = m.frame();
     m.events.endBatch();
     return on;

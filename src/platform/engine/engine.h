@@ -146,6 +146,7 @@ public:
     static constexpr Flicks kRestAfter = 120 * kFlicksPerSecond;
     static constexpr double kRestFadeSeconds = 1.0;
     bool resting() const { return resting_; }
+    Flicks untouchedFor() const { return untouched_; }  // the game's own time since the last press or lift
 
     // ---- input and picking ------------------------------------------------------------------------------------
     Input& input() { return input_; }

@@ -26,6 +26,8 @@ void chooseVideoDriver() {
 
 // A game at rest still looks now and then whether it should be (a safety net: a touch wakes it at once).
 constexpr int kRestingLookMs = 1000;
+// Nobody has touched the game for this long: what moves by itself is drawn on every other vsync (see frame()).
+constexpr Flicks kIdlePaceAfter = kFlicksPerSecond;
 
 void setIcon(SDL_Window* window, const std::filesystem::path& svg) {
     if (svg.empty()) return;
@@ -61,6 +63,7 @@ struct Window::Impl {
     bool presented = false;
     std::uint64_t presentedFrames = 0;
     Uint64 frameEnded = 0;   // the clock's reading when the last frame was presented or waited out
+    bool presentedLast = false;  // the last frame was drawn and presented (not skipped, not unchanged)
     Uint64 framePeriod = 0;  // one vsync, in the clock's ticks
     Uint64 asleepAt = 0;  // the clock's reading when nobody could see the window any more; 0 while seen
     bool restPaused = false;  // the sound device paused while the game rests
@@ -304,7 +307,11 @@ bool Window::Impl::frame() {
 #endif
     if (events.takeExposed()) frames->forgetShown();
     SDL_SetRenderTarget(renderer, nullptr);
-    if (!frames->drawIfChanged(engine, canvasDpi())) {
+    // Left to itself, the game only has its idle motions (a wobbling button, twinkling stars): drawn on every other
+    // vsync they still look smooth, and a game left open costs half as much. A touch brings every frame back.
+    const bool idlePace = options.vsync && presentedLast && engine.untouchedFor() >= kIdlePaceAfter;
+    if (idlePace || !frames->drawIfChanged(engine, canvasDpi())) {
+        presentedLast = false;
         // The browser keeps the canvas's picture when nothing is drawn: its next frame comes when the page's does.
 #ifndef __EMSCRIPTEN__
         waitForNextFrame();
@@ -314,6 +321,7 @@ bool Window::Impl::frame() {
     }
     SDL_RenderPresent(renderer);
     frameEnded = SDL_GetPerformanceCounter();
+    presentedLast = true;
     ++presentedFrames;
     if (!presented) {
         presented = true;

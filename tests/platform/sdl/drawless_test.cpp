@@ -149,11 +149,12 @@ TEST(Drawless, AnIdleWindowWaitsForItsNextFrameAndTakesEventsMeanwhile) {
     ASSERT_TRUE(w.ok()) << w.error();
     ASSERT_TRUE(w.pumpAndPresent());
     ASSERT_EQ(w.presentedFrames(), 1u);
-    // The window being shown and uncovered draws again: settled once a call presents nothing.
-    for (int i = 0; i < 100; ++i) {
+    // The window being shown and uncovered draws again, as the display's events come (late on a busy machine):
+    // settled once ten calls in a row present nothing.
+    for (int i = 0, quiet = 0; i < 600 && quiet < 10; ++i) {
         const std::uint64_t before = w.presentedFrames();
         ASSERT_TRUE(w.pumpAndPresent());
-        if (w.presentedFrames() == before) break;
+        quiet = w.presentedFrames() == before ? quiet + 1 : 0;
     }
     const std::uint64_t settled = w.presentedFrames();
     const auto t0 = std::chrono::steady_clock::now();
@@ -189,36 +190,44 @@ TEST(Drawless, AnIdleWindowWaitsForItsNextFrameAndTakesEventsMeanwhile) {
 }
 
 // A game at rest draws nothing and waits for an event: the first one wakes it at once and reaches the engine.
-// (A template: it runs once the engine has its resting state.)
-template <class E>
-void restsUntilAnEvent(E& e) {
-    if constexpr (!requires { e.resting(); }) {
-        GTEST_SKIP() << "the engine has no resting state yet";
-    } else {
-        eng::sdl::Window w(e, {.fullscreen = false, .vsync = false, .openUrls = false});
-        ASSERT_TRUE(w.ok()) << w.error();
+void restsUntilAnEvent(eng::Engine& e) {
+    eng::sdl::Window w(e, {.fullscreen = false, .vsync = false, .openUrls = false});
+    ASSERT_TRUE(w.ok()) << w.error();
+    // The display's own first events (shown, exposed) come late on a busy machine: taken before the rest, so
+    // that the one event the rest waits for is the press.
+    for (int i = 0, quiet = 0; i < 200 && quiet < 10; ++i) {
+        const std::uint64_t before = w.presentedFrames();
         ASSERT_TRUE(w.pumpAndPresent());
-        for (int i = 0; i < 121 * 60 && !e.resting(); ++i) e.tick(1.0 / 60);
-        ASSERT_TRUE(e.resting());
-        const std::uint64_t presented = w.presentedFrames(), pressesBefore = e.presses(false);
-        std::thread presser([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            SDL_Event ev{};
-            ev.type = SDL_MOUSEBUTTONDOWN;
-            ev.button.button = SDL_BUTTON_LEFT;
-            ev.button.state = SDL_PRESSED;
-            ev.button.x = 100;
-            ev.button.y = 100;
-            SDL_PushEvent(&ev);
-        });
-        const auto t0 = std::chrono::steady_clock::now();
-        ASSERT_TRUE(w.pumpAndPresent());
-        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        presser.join();
-        EXPECT_GE(waited, 0.25) << "at rest, it went on without an event";
-        EXPECT_EQ(w.presentedFrames(), presented) << "at rest, it drew";
-        EXPECT_EQ(e.presses(false), pressesBefore + 1) << "the touch reached the engine in that frame";
+        quiet = w.presentedFrames() == before ? quiet + 1 : 0;
+        SDL_Delay(10);
     }
+    for (int i = 0; i < 121 * 60 && !e.resting(); ++i) e.tick(1.0 / 60);
+    ASSERT_TRUE(e.resting());
+    const std::uint64_t presented = w.presentedFrames(), pressesBefore = e.presses(false);
+    std::thread presser([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEBUTTONDOWN;
+        ev.button.button = SDL_BUTTON_LEFT;
+        ev.button.state = SDL_PRESSED;
+        ev.button.x = 100;
+        ev.button.y = 100;
+        SDL_PushEvent(&ev);
+    });
+    // Other windows on a shared test display may uncover this one meanwhile (an event, and a redraw that is
+    // right): so the calls are counted. Without vsync a window that did not wait would make hundreds of them.
+    const auto t0 = std::chrono::steady_clock::now();
+    int calls = 0;
+    while (e.presses(false) == pressesBefore && calls < 50) {
+        ASSERT_TRUE(w.pumpAndPresent());
+        ++calls;
+    }
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    presser.join();
+    EXPECT_EQ(e.presses(false), pressesBefore + 1) << "the touch reached the engine";
+    EXPECT_GE(waited, 0.25) << "at rest, it went on without the press";
+    EXPECT_LE(calls, 6) << "at rest, it went round without waiting for an event";
+    EXPECT_LE(w.presentedFrames() - presented, std::uint64_t(calls - 1)) << "at rest, it drew unasked";
 }
 
 TEST(Drawless, AtRestTheWindowWaitsForAnEventAndTheFirstWakesIt) {

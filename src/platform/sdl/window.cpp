@@ -63,7 +63,7 @@ struct Window::Impl {
     bool presented = false;
     std::uint64_t presentedFrames = 0;
     Uint64 frameEnded = 0;   // the clock's reading when the last frame was presented or waited out
-    bool presentedLast = false;  // the last frame was drawn and presented (not skipped, not unchanged)
+    Uint64 presentedAt = 0;  // the clock's reading when a frame was last presented
     Uint64 framePeriod = 0;  // one vsync, in the clock's ticks
     Uint64 asleepAt = 0;  // the clock's reading when nobody could see the window any more; 0 while seen
     bool restPaused = false;  // the sound device paused while the game rests
@@ -309,9 +309,10 @@ bool Window::Impl::frame() {
     SDL_SetRenderTarget(renderer, nullptr);
     // Left to itself, the game only has its idle motions (a wobbling button, twinkling stars): drawn on every other
     // vsync they still look smooth, and a game left open costs half as much. A touch brings every frame back.
-    const bool idlePace = options.vsync && presentedLast && engine.untouchedFor() >= kIdlePaceAfter;
+    // (By the clock, not by counting frames: a display without a real vsync presents without waiting.)
+    const bool idlePace = options.vsync && engine.untouchedFor() >= kIdlePaceAfter &&
+                          SDL_GetPerformanceCounter() < presentedAt + framePeriod * 7 / 4;
     if (idlePace || !frames->drawIfChanged(engine, canvasDpi())) {
-        presentedLast = false;
         // The browser keeps the canvas's picture when nothing is drawn: its next frame comes when the page's does.
 #ifndef __EMSCRIPTEN__
         waitForNextFrame();
@@ -320,8 +321,7 @@ bool Window::Impl::frame() {
         return true;
     }
     SDL_RenderPresent(renderer);
-    frameEnded = SDL_GetPerformanceCounter();
-    presentedLast = true;
+    frameEnded = presentedAt = SDL_GetPerformanceCounter();
     ++presentedFrames;
     if (!presented) {
         presented = true;

@@ -189,6 +189,33 @@ TEST(Drawless, AnIdleWindowWaitsForItsNextFrameAndTakesEventsMeanwhile) {
     EXPECT_EQ(w.presentedFrames(), settled + 2) << "a sprite moved";
 }
 
+// Nobody touching: a game whose sprite moves every frame is drawn on every other vsync at most; a touch brings
+// every frame back.
+TEST(Drawless, LeftToItselfItDrawsItsMotionOnEveryOtherVsyncAndATouchBringsEveryFrameBack) {
+    if (!eng::sdl::hasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run to include this test)";
+    Scene s(kScene, "[0.5, 0.5, 0.5]");
+    ASSERT_TRUE(s.opened());
+    eng::sdl::Window w(s.e(), {.fullscreen = false, .vsync = true, .openUrls = false});
+    ASSERT_TRUE(w.ok()) << w.error();
+    eng::Object* mover = s.e().findAny("Mover");
+    ASSERT_NE(mover, nullptr);
+    float x = 0;
+    auto movedFrames = [&](int n) {
+        const std::uint64_t before = w.presentedFrames();
+        for (int i = 0; i < n; ++i) {
+            s.e().tick(1.0 / 60);
+            mover->setLocalPosition({x += 0.05f, -1, 0});  // several pixels a frame: every frame is a change
+            EXPECT_TRUE(w.pumpAndPresent());
+        }
+        return w.presentedFrames() - before;
+    };
+    movedFrames(90);  // a second and a half untouched
+    EXPECT_LE(movedFrames(40), 30u) << "left to itself, it drew every moving frame";
+    s.e().pointerDown({640, 360}, false, -1);
+    EXPECT_EQ(movedFrames(10), 10u) << "touched, every frame is drawn";
+    s.e().pointerUp(-1);
+}
+
 // A game at rest draws nothing and waits for an event: the first one wakes it at once and reaches the engine.
 void restsUntilAnEvent(eng::Engine& e) {
     eng::sdl::Window w(e, {.fullscreen = false, .vsync = false, .openUrls = false});

@@ -153,8 +153,8 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
     }
     swapping_.clear();
     // Only this scene's art stays, and what the last scene showed last of the collections of the scene named as
-    // coming next: the choices made (a doll, a cake) are shown again after a loading screen, by code that scene's
-    // file does not name.
+    // coming next: choices the player made are shown again after a loading screen, by code that scene's file
+    // does not name.
     carried_.clear();
     readNext(e);
     if (!e.sceneToPrepare().empty())
@@ -251,7 +251,7 @@ void FrameRenderer::dropTransformedOf() {
         it = transformed_.erase(it);
     }
     // The kept mask or group picture stays good unless it was drawn from a texture that went (whose address a
-    // new one may take): the next scene's art getting ready does not make the cake be drawn again.
+    // new one may take): the next scene's art getting ready does not make the group be drawn again.
     if (std::any_of(stamped_.begin(), stamped_.end(), [this](const Stamp& st) { return dropped_.count(st.texture) > 0; }))
         stampsValid_ = false;
     dropped_.clear();

@@ -218,7 +218,7 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
     box.w = std::min(ow, int(std::ceil(x1)) + 2) - box.x;
     box.h = std::min(oh, int(std::ceil(y1)) + 2) - box.y;
     if (box.w <= 0 || box.h <= 0) return;
-    // The GPU path's group picture is only as large as the run (a bitten cake, not the screen), its top left at
+    // The GPU path's group picture is only as large as the run (a masked sprite, not the screen), its top left at
     // the box's: a GL driver keeps the pixels of the last picture drawn into even once it is destroyed.
     const bool gpu = masks_ == MaskPath::gpu;
     auto roundUp = [](int v) { return (v + 63) / 64 * 64; };
@@ -246,7 +246,7 @@ void FrameRenderer::drawGroupRun(std::size_t begin, std::size_t end, const std::
     if (masks_ == MaskPath::gpu) {
         // The group's picture is kept from frame to frame and drawn again only when a sprite or mask of it moved
         // or changed: drawing into a picture of its own stops a GPU mid-frame (a software GL above all), and a
-        // bitten cake mostly stands still.
+        // masked group mostly stands still.
         std::vector<Stamp> now;
         now.reserve(end - begin + masks.size());
         for (std::size_t i = begin; i < end; ++i) now.push_back(stampOf(items_[i]));

@@ -64,7 +64,7 @@ SDL_Surface* transformSurface(SDL_Surface* src, int dw, int dh, float angleDeg, 
             }
         }
     };
-    // A big copy (a doll drawn at nine tenths, in the frame its scene is entered) is made on several threads.
+    // A big copy (a large sprite drawn scaled, in the frame its scene is entered) is made on several threads.
     constexpr int kPixelsPerThread = 64 * 1024;
     unsigned n = kHelperThreads ? std::min<unsigned>({4u, std::max(1u, std::thread::hardware_concurrency()),
                                                       unsigned(std::size_t(ow) * std::size_t(oh) / kPixelsPerThread)})

@@ -304,12 +304,12 @@ struct ArgKinds {
     std::size_t required = 0;
 };
 
-ArgKinds argKinds(std::string_view spec) {
+ArgKinds argKinds(std::string_view words) {
     ArgKinds k;
-    while (!spec.empty()) {
-        auto end = spec.find(' ');
-        std::string_view kind = spec.substr(0, end);
-        spec = end == std::string_view::npos ? std::string_view{} : spec.substr(end + 1);
+    while (!words.empty()) {
+        auto end = words.find(' ');
+        std::string_view kind = words.substr(0, end);
+        words = end == std::string_view::npos ? std::string_view{} : words.substr(end + 1);
         if (kind.front() == '[') kind = kind.substr(1, kind.size() - 2);
         else ++k.required;
         k.kinds.push_back(kind);

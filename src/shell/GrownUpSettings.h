@@ -1,7 +1,7 @@
 // The grown-ups' choices, kept as stored preferences (their words: shell/Words.h).
 //
-// music, sounds: 1 on (also when absent), 0 off; the engine's sound switches follow them from the first frame
-// and whenever they change (install() adds a frame hook), so every scene, the kept music included, obeys at once.
+// music, sounds: 1 on (also when absent), 0 off; the engine's sound switches follow them from the start and the
+// moment they change (install() listens to the preferences), so every scene, the kept music included, obeys at once.
 // "GDPR": 1 personalised ads, anything else (or absent) none. parentalGate: 1 (or absent) the grown-ups' gate
 // stands before the corner and every address out.
 #pragma once

@@ -123,6 +123,7 @@ private:
     // The parts of the screen that changed since the last whole frame drawn; false when it is all to draw again.
     bool changedAreas(std::vector<SDL_Rect>& areas) const;
     bool ensureScreenPicture(int w, int h);
+    bool sameSetting() const;
     bool looksAsShown() const;
     static bool looksTheSame(const Item& a, const Item& b);
     static bool allLookTheSame(const std::vector<Item>& now, const std::vector<Item>& before);

@@ -36,16 +36,14 @@ bool FrameRenderer::allLookTheSame(const std::vector<Item>& now, const std::vect
     return true;
 }
 
-bool FrameRenderer::looksAsShown() const {
-    if (!shown_.valid) return false;
+// The screen, the canvas, the background, the stage, the overlays' drawing and every mask group as when the
+// kept frame was drawn: what partial drawing cannot follow.
+bool FrameRenderer::sameSetting() const {
     const Look& a = look_;
     const Look& b = shown_.look;
     if (a.w != b.w || a.h != b.h || a.canvasW != b.canvasW || a.canvasH != b.canvasH || a.dpi != b.dpi ||
         !(a.background == b.background) || !sameRect(a.stage, b.stage) || a.overlay != b.overlay)
         return false;
-    if (!allLookTheSame(items_, shown_.items)) return false;
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if ((items_[i].group ? *items_[i].group : std::string()) != shown_.groups[i]) return false;
     std::size_t masked = 0;
     for (const auto& [group, masks] : maskItems_) {
         if (masks.empty()) continue;
@@ -55,6 +53,13 @@ bool FrameRenderer::looksAsShown() const {
         ++masked;
     }
     return masked == shown_.masks.size();
+}
+
+bool FrameRenderer::looksAsShown() const {
+    if (!shown_.valid || !sameSetting() || !allLookTheSame(items_, shown_.items)) return false;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if ((items_[i].group ? *items_[i].group : std::string()) != shown_.groups[i]) return false;
+    return true;
 }
 
 void FrameRenderer::keepShown() {
@@ -79,23 +84,9 @@ SDL_Rect FrameRenderer::bounds(const Item& it) {
 
 bool FrameRenderer::changedAreas(std::vector<SDL_Rect>& areas) const {
     areas.clear();
-    const Look& a = look_;
-    const Look& b = shown_.look;
     // Whatever is not a sprite moving, turning or changing colour in place is drawn whole: a new size, other
     // overlays, items come or gone, bites, groups, backdrops (they go on to the screen's edges).
-    if (!shown_.valid || a.w != b.w || a.h != b.h || a.canvasW != b.canvasW || a.canvasH != b.canvasH ||
-        a.dpi != b.dpi || !(a.background == b.background) || !sameRect(a.stage, b.stage) || a.overlay != b.overlay ||
-        items_.size() != shown_.items.size())
-        return false;
-    std::size_t masked = 0;
-    for (const auto& [group, masks] : maskItems_) {
-        if (masks.empty()) continue;
-        if (masked >= shown_.masks.size() || shown_.masks[masked].first != group ||
-            !allLookTheSame(masks, shown_.masks[masked].second))
-            return false;
-        ++masked;
-    }
-    if (masked != shown_.masks.size()) return false;
+    if (!shown_.valid || !sameSetting() || items_.size() != shown_.items.size()) return false;
     std::vector<bool> taken(items_.size(), false);
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const Item& now = items_[i];
@@ -129,7 +120,7 @@ bool FrameRenderer::changedAreas(std::vector<SDL_Rect>& areas) const {
         }
     }
     // Overlapping parts are drawn once, as one.
-    const SDL_Rect screen{0, 0, a.w, a.h};
+    const SDL_Rect screen{0, 0, look_.w, look_.h};
     for (bool merged = true; merged;) {
         merged = false;
         for (std::size_t i = 0; i < areas.size() && !merged; ++i)
@@ -149,7 +140,7 @@ bool FrameRenderer::changedAreas(std::vector<SDL_Rect>& areas) const {
     }
     std::erase_if(areas, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
     // Most of the screen: drawn whole, in one pass.
-    return area * 2 < (long long)(a.w) * a.h;
+    return area * 2 < (long long)(look_.w) * look_.h;
 }
 
 bool FrameRenderer::ensureScreenPicture(int w, int h) {

@@ -139,6 +139,31 @@ TEST(Drawless, DrawnInPartsItIsTheWholeFrame) {
     s.e().removeOverlay(&banner);
 }
 
+// A mouse press pushed from another thread after a while, as the display would deliver it.
+std::thread pressLater(std::chrono::milliseconds after) {
+    return std::thread([after] {
+        std::this_thread::sleep_for(after);
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEBUTTONDOWN;
+        ev.button.button = SDL_BUTTON_LEFT;
+        ev.button.state = SDL_PRESSED;
+        ev.button.x = 100;
+        ev.button.y = 100;
+        SDL_PushEvent(&ev);
+    });
+}
+
+// The display's own first events (shown, exposed) come late on a busy machine, each a redraw: settled once ten
+// calls in a row present nothing (`pauseMs` between calls lets a window without vsync wait for them too).
+void settle(eng::sdl::Window& w, int pauseMs) {
+    for (int i = 0, quiet = 0; i < 600 && quiet < 10; ++i) {
+        const std::uint64_t before = w.presentedFrames();
+        ASSERT_TRUE(w.pumpAndPresent());
+        quiet = w.presentedFrames() == before ? quiet + 1 : 0;
+        if (pauseMs > 0) SDL_Delay(Uint32(pauseMs));
+    }
+}
+
 // With nothing new to show, the window presents nothing and waits for the next frame's time (not spinning);
 // an event that comes meanwhile reaches the engine before its next frame, and an uncovered window draws again.
 TEST(Drawless, AnIdleWindowWaitsForItsNextFrameAndTakesEventsMeanwhile) {
@@ -149,13 +174,8 @@ TEST(Drawless, AnIdleWindowWaitsForItsNextFrameAndTakesEventsMeanwhile) {
     ASSERT_TRUE(w.ok()) << w.error();
     ASSERT_TRUE(w.pumpAndPresent());
     ASSERT_EQ(w.presentedFrames(), 1u);
-    // The window being shown and uncovered draws again, as the display's events come (late on a busy machine):
-    // settled once ten calls in a row present nothing.
-    for (int i = 0, quiet = 0; i < 600 && quiet < 10; ++i) {
-        const std::uint64_t before = w.presentedFrames();
-        ASSERT_TRUE(w.pumpAndPresent());
-        quiet = w.presentedFrames() == before ? quiet + 1 : 0;
-    }
+    // The window being shown and uncovered draws again, as the display's events come.
+    settle(w, 0);
     const std::uint64_t settled = w.presentedFrames();
     const auto t0 = std::chrono::steady_clock::now();
     constexpr int kIdle = 20;
@@ -164,16 +184,7 @@ TEST(Drawless, AnIdleWindowWaitsForItsNextFrameAndTakesEventsMeanwhile) {
     EXPECT_EQ(w.presentedFrames(), settled) << "nothing changed, nothing presented";
     EXPECT_GE(took, kIdle * 0.75 / 60) << "it went round without waiting for its frames";
     const std::uint64_t pressesBefore = s.e().presses(false);
-    std::thread presser([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        SDL_Event ev{};
-        ev.type = SDL_MOUSEBUTTONDOWN;
-        ev.button.button = SDL_BUTTON_LEFT;
-        ev.button.state = SDL_PRESSED;
-        ev.button.x = 100;
-        ev.button.y = 100;
-        SDL_PushEvent(&ev);
-    });
+    std::thread presser = pressLater(std::chrono::milliseconds(5));
     ASSERT_TRUE(w.pumpAndPresent());
     presser.join();
     ASSERT_TRUE(w.pumpAndPresent());
@@ -220,27 +231,12 @@ TEST(Drawless, LeftToItselfItDrawsItsMotionOnEveryOtherVsyncAndATouchBringsEvery
 void restsUntilAnEvent(eng::Engine& e) {
     eng::sdl::Window w(e, {.fullscreen = false, .vsync = false, .openUrls = false});
     ASSERT_TRUE(w.ok()) << w.error();
-    // The display's own first events (shown, exposed) come late on a busy machine: taken before the rest, so
-    // that the one event the rest waits for is the press.
-    for (int i = 0, quiet = 0; i < 200 && quiet < 10; ++i) {
-        const std::uint64_t before = w.presentedFrames();
-        ASSERT_TRUE(w.pumpAndPresent());
-        quiet = w.presentedFrames() == before ? quiet + 1 : 0;
-        SDL_Delay(10);
-    }
+    // Taken before the rest, the display's own first events leave the press the one event the rest waits for.
+    settle(w, 10);
     for (int i = 0; i < 121 * 60 && !e.resting(); ++i) e.tick(1.0 / 60);
     ASSERT_TRUE(e.resting());
     const std::uint64_t presented = w.presentedFrames(), pressesBefore = e.presses(false);
-    std::thread presser([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        SDL_Event ev{};
-        ev.type = SDL_MOUSEBUTTONDOWN;
-        ev.button.button = SDL_BUTTON_LEFT;
-        ev.button.state = SDL_PRESSED;
-        ev.button.x = 100;
-        ev.button.y = 100;
-        SDL_PushEvent(&ev);
-    });
+    std::thread presser = pressLater(std::chrono::milliseconds(300));
     // Other windows on a shared test display may uncover this one meanwhile (an event, and a redraw that is
     // right): so the calls are counted. Without vsync a window that did not wait would make hundreds of them.
     const auto t0 = std::chrono::steady_clock::now();

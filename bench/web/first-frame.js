@@ -14,51 +14,20 @@
 //   node bench/web/first-frame.js [N] [SLOW_N]    (after bash tools/web.sh --build-only; N default 5, SLOW_N 3)
 'use strict';
 const path = require('path');
-const {spawn, spawnSync} = require('child_process');
-const repo = path.resolve(__dirname, '..', '..');
-const puppeteer = require(path.join(repo, 'tests', 'web', 'node_modules', 'puppeteer-core'));
-const {countingProxy} = require(path.join(repo, 'tests', 'web', 'page.js'));
-const fs = require('fs');
 const os = require('os');
+const {repo, median, ownMemory, startBrowser} = require('./bench-browser.js');
+const {countingProxy} = require(path.join(repo, 'tests', 'web', 'page.js'));
 
 const runs = Number(process.argv[2] || 5);
 const slowRuns = Number(process.argv[3] || 3);
 const root = path.join(repo, 'build-web');
-const chromium = process.env.CHROMIUM || spawnSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).stdout.trim();
 const SPLASH_SECONDS = 4;
 
-function median(xs) {
-  const s = xs.slice().sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-}
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const ms = (xs) => xs.map((t) => t.toFixed(0)).join(', ');
 
-// A process's own memory, in bytes: what it alone holds (private pages, resident), not the libraries it shares
-// with every other page's process.
-function ownMemory(pid) {
-  try {
-    const t = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-    const kb = (k) => Number((t.match(new RegExp(`^${k}:\\s+(\\d+) kB`, 'm')) || [0, 0])[1]);
-    return (kb('Private_Clean') + kb('Private_Dirty')) * 1024;
-  } catch (e) {
-    return 0;
-  }
-}
-
 (async () => {
-  const server = spawn(process.execPath, [path.join(repo, 'tools', 'web', 'serve.js'), root, '0'], {stdio: ['ignore', 'pipe', 'inherit']});
-  const base = await new Promise((r) => server.stdout.once('data', (d) => r(String(d).trim())));
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'dollcake-bench-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${userDataDir}`, '--enable-unsafe-swiftshader',
-    '--use-angle=swiftshader', '--window-size=1280,720'];
-  if (process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, ignoreDefaultArgs: true, args,
-                                          defaultViewport: {width: 1280, height: 720}, protocolTimeout: 600000});
-  const browserCdp = await browser.target().createCDPSession();
-  const renderers = async () => new Map((await browserCdp.send('SystemInfo.getProcessInfo')).processInfo
-    .filter((p) => p.type === 'renderer').map((p) => [p.id, p.cpuTime]));
+  const {base, browser, renderers, close} = await startBrowser(root);
   const pages = {game: `${base}web/index.html`, minimal: `${base}bench/minimal.html`};
   const times = {game: [], minimal: [], splash: []};
   const bytes = {game: 0, minimal: 0};
@@ -166,9 +135,7 @@ function ownMemory(pid) {
       await ctx.close();
     }
   } finally {
-    await browser.close();
-    server.kill();
-    fs.rmSync(userDataDir, {recursive: true, force: true});
+    await close();
   }
   const g = median(times.game), m = median(times.minimal), s = median(times.splash);
   console.log(`load average ${os.loadavg().map((l) => l.toFixed(1)).join(' ')}, ${os.cpus().length} cores`);

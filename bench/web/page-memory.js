@@ -11,27 +11,13 @@
 //   node bench/web/page-memory.js [N]    (after bash tools/web.sh --build-only; N default 3)
 'use strict';
 const path = require('path');
-const {spawn, spawnSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
-const repo = path.resolve(__dirname, '..', '..');
-const puppeteer = require(path.join(repo, 'tests', 'web', 'node_modules', 'puppeteer-core'));
+const {repo, median, ownMemory, startBrowser} = require('./bench-browser.js');
 
 const runs = Number(process.argv[2] || 3);
 const build = path.join(repo, 'build-web');
-const chromium = process.env.CHROMIUM || spawnSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).stdout.trim();
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const median = (xs) => {
-  const s = xs.slice().sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
-
-function ownMemory(pid) {
-  const t = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-  const kb = (k) => Number((t.match(new RegExp(`^${k}:\\s+(\\d+) kB`, 'm')) || [0, 0])[1]);
-  return (kb('Private_Clean') + kb('Private_Dirty')) * 1024;
-}
-
 // The replacement's drawing, by variant: (text, w, h, x, y, cw, ch, ahead) -> Promise of the pixels; `ahead` is the
 // picture read ahead (an Image) or undefined. null: the page draws nothing.
 const drawers = {
@@ -103,18 +89,7 @@ function pages() {
 
 (async () => {
   const dir = pages();
-  const server = spawn(process.execPath, [path.join(repo, 'tools', 'web', 'serve.js'), dir, '0'], {stdio: ['ignore', 'pipe', 'inherit']});
-  const base = await new Promise((r) => server.stdout.once('data', (d) => r(String(d).trim())));
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'dollcake-bench-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${userDataDir}`, '--enable-unsafe-swiftshader',
-    '--use-angle=swiftshader', '--window-size=1280,720'];
-  if (process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, ignoreDefaultArgs: true, args,
-                                          defaultViewport: {width: 1280, height: 720}, protocolTimeout: 600000});
-  const browserCdp = await browser.target().createCDPSession();
-  const renderers = async () => new Map((await browserCdp.send('SystemInfo.getProcessInfo')).processInfo
-    .filter((p) => p.type === 'renderer').map((p) => [p.id, p.cpuTime]));
+  const {base, browser, renderers, close} = await startBrowser(dir);
   const names = ['built', ...Object.keys(drawers), 'minimal'];
   const url = (n) => (n === 'built' ? `${base}web/index.html` : n === 'minimal' ? `${base}bench/minimal.html` : `${base}web/${n}.html`);
   const memory = Object.fromEntries(names.map((n) => [n, []]));
@@ -144,9 +119,7 @@ function pages() {
       }
     }
   } finally {
-    await browser.close();
-    server.kill();
-    fs.rmSync(userDataDir, {recursive: true, force: true});
+    await close();
     fs.rmSync(dir, {recursive: true, force: true});
   }
   const mb = (b) => (b / 1e6).toFixed(1);

@@ -19,7 +19,7 @@ cmake --build build -j"$jobs"
 xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24")
 echo "== tests (the window tests on an Xvfb display)"
 "${xvfb[@]}" ctest --test-dir build -j"$jobs" --output-on-failure
-if "${xvfb[@]}" build/tests/dollcake_tests --gtest_filter='Window.*' | grep -F "[  SKIPPED ]"; then
+if "${xvfb[@]}" build/tests/dollcake_tests --gtest_filter='Window.*:Drawless.*' | grep -F "[  SKIPPED ]"; then
   echo "window tests were skipped on the Xvfb display"
   exit 1
 fi

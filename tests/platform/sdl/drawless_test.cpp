@@ -238,10 +238,11 @@ void restsUntilAnEvent(eng::Engine& e) {
     const std::uint64_t presented = w.presentedFrames(), pressesBefore = e.presses(false);
     std::thread presser = pressLater(std::chrono::milliseconds(300));
     // Other windows on a shared test display may uncover this one meanwhile (an event, and a redraw that is
-    // right): so the calls are counted. Without vsync a window that did not wait would make hundreds of them.
+    // right): so the calls are counted. Without vsync a window that did not wait would make thousands of them
+    // in that time; the other windows bring a few dozen events at most.
     const auto t0 = std::chrono::steady_clock::now();
     int calls = 0;
-    while (e.presses(false) == pressesBefore && calls < 50) {
+    while (e.presses(false) == pressesBefore && calls < 5000) {
         ASSERT_TRUE(w.pumpAndPresent());
         ++calls;
     }
@@ -249,7 +250,7 @@ void restsUntilAnEvent(eng::Engine& e) {
     presser.join();
     EXPECT_EQ(e.presses(false), pressesBefore + 1) << "the touch reached the engine";
     EXPECT_GE(waited, 0.25) << "at rest, it went on without the press";
-    EXPECT_LE(calls, 6) << "at rest, it went round without waiting for an event";
+    EXPECT_LE(calls, 50) << "at rest, it went round without waiting for an event";
     EXPECT_LE(w.presentedFrames() - presented, std::uint64_t(calls - 1)) << "at rest, it drew unasked";
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/config.h"
@@ -231,7 +232,11 @@ void BM_WholeWindowPlaythrough(benchmark::State& state) {
                              std::chrono::duration<double, std::milli>(drawn - last).count(),
                              std::chrono::duration<double, std::milli>(now - drawn).count(), entering ? " (first)" : "");
             ++frame;
-            last = now;
+            // A scene waiting for its art is held for as many frames as the art takes in real time: those frames
+            // come at a player's pace (unpaced, the art would take hundreds of them, and the script's time with
+            // them). The wait is not the frame's.
+            if (!e.pendingScene().empty()) std::this_thread::sleep_until(last + std::chrono::microseconds(16667));
+            last = e.pendingScene().empty() ? now : Clock::now();
             if (detail) {
                 // each visit's resident size as it is entered, and the most it reached
                 double rss = residentMb("VmRSS:");

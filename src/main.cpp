@@ -108,9 +108,11 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
             audio = eng::sdl::makeAudio(e.assets());
             e.setAudioBackend(audio.get());
             // A session only records the addresses it asks to open, and its script, not the window, touches the
-            // game: a game at rest there is woken by no event.
+            // game: a game at rest there is woken by no event. Its scenes come when its script's game asks, as
+            // without a window, however fast the machine makes their art.
             eng::sdl::WindowOptions o = windowOptions(a.fullscreen, false);
             o.eventsWake = false;
+            o.artBeforeScene = false;
             win = std::make_unique<eng::sdl::Window>(e, o);
             if (!win->ok()) throw std::runtime_error(win->error());
         };
@@ -127,7 +129,8 @@ int runSessionCommand(const Args& a, bool window, const fs::path& script, bool s
             auto shot = eng::sdl::screenshot(e, png);
             if (!win) {
                 int w = e.camera().screenWidth(), h = e.camera().screenHeight();
-                win = std::make_unique<eng::sdl::Window>(e, eng::sdl::WindowOptions{false, false, false});
+                win = std::make_unique<eng::sdl::Window>(
+                    e, eng::sdl::WindowOptions{.fullscreen = false, .vsync = false, .openUrls = false, .artBeforeScene = false});
                 e.camera().setScreen(w, h);
             }
             win->keepCanvasPicture(png.filename().string());

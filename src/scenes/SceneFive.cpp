@@ -35,8 +35,12 @@ const eng::MessageTable& SceneFive::messages() const {
 
 void SceneFive::configure(const eng::Settings& s) { s.ref("Panel", Panel); }
 
+eng::ShownFrames SceneFive::shownAtStart(eng::Engine& e) {
+    return {{"Cake", numbered("cake", state::GameManager::of(e).i_isObj)}};
+}
+
 void SceneFive::start() {
-    showFrame("Cake", numbered("cake", state::GameManager::of(engine()).i_isObj));
+    for (auto& [name, frame] : shownAtStart(engine())) showFrame(name.c_str(), frame);
 }
 
 void SceneFive::update() { shell::backKeyStepBack(engine()); }

@@ -12,6 +12,8 @@ class SceneFive : public eng::Behaviour {
 public:
     eng::ObjectRef Panel;  // the doll buttons; hidden while the pause card is up
 
+    // The frames start() picks from the player's earlier choices (its art is made before the scene comes).
+    static eng::ShownFrames shownAtStart(eng::Engine& e);
     void configure(const eng::Settings& s) override;
     void start() override;
     void update() override;

@@ -20,10 +20,14 @@ const eng::MessageTable& SceneFour::messages() const {
     return t;
 }
 
+// The bowl shows the cream of the fruit picked in Scene Three.
+eng::ShownFrames SceneFour::shownAtStart(eng::Engine& e) {
+    return {{"cream", "c" + std::to_string(state::GameManager::of(e).i_isObj)}};
+}
+
 void SceneFour::start() {
-    // The bowl shows the cream of the fruit picked in Scene Three.
-    if (auto* cream = find("cream"); cream && cream->sprite())
-        cream->sprite()->setFrame("c" + std::to_string(state::GameManager::of(engine()).i_isObj));
+    for (auto& [name, frame] : shownAtStart(engine()))
+        if (auto* o = find(name); o && o->sprite()) o->sprite()->setFrame(frame);
 
     // Draggable at once, while it is still flying in.
     behaviours::Drag::attach(find("Spoon"), {.controller = &object()});

@@ -11,6 +11,8 @@ namespace scenes {
 class SceneFour : public eng::Behaviour {
     DC_BEHAVIOUR(SceneFour)
 public:
+    // The frames start() picks from the player's earlier choices (its art is made before the scene comes).
+    static eng::ShownFrames shownAtStart(eng::Engine& e);
     void start() override;
     void update() override;
 

@@ -20,10 +20,13 @@ const eng::MessageTable& SceneSix::messages() const {
 
 void SceneSix::configure(const eng::Settings& s) { s.ref("Panel", Panel); }
 
+eng::ShownFrames SceneSix::shownAtStart(eng::Engine& e) {
+    auto& gm = state::GameManager::of(e);
+    return {{"Doll", numbered("d", gm.i_Doll)}, {"Cake", numbered("cake", gm.i_isObj)}};
+}
+
 void SceneSix::start() {
-    auto& gm = state::GameManager::of(engine());
-    showFrame("Doll", numbered("d", gm.i_Doll));
-    showFrame("Cake", numbered("cake", gm.i_isObj));
+    for (auto& [name, frame] : shownAtStart(engine())) showFrame(name.c_str(), frame);
 }
 
 void SceneSix::Skirt_Change(int val) {

@@ -12,6 +12,8 @@ public:
     eng::ObjectRef Panel;  // the skirt buttons; hidden while the pause card is up
 
     void configure(const eng::Settings& s) override;
+    // The frames start() picks from the player's earlier choices (its art is made before the scene comes).
+    static eng::ShownFrames shownAtStart(eng::Engine& e);
     void start() override;
 
     void Skirt_Change(int val);

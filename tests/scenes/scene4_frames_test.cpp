@@ -2,6 +2,8 @@
 // fruit of the panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -20,10 +22,13 @@ TEST(SceneFourFrames, FollowTheChosenFruit) {
         SCOPED_TRACE(n);
         testsupport::TestEngine t;  // a fresh game state, as at launch
         state::GameManager::of(t.e()).i_isObj = n;
+        const auto ahead = t->framesNamedBy("Scene4");  // what a window makes before the scene comes
         ASSERT_TRUE(t.open("Scene4"));
         t.step(1);
         const std::string k = std::to_string(n);
         EXPECT_EQ(frameOf(t.e(), "cream"), "c" + k);
+        const auto* cream = t->findAny("cream")->sprite();
+        EXPECT_NE(std::find(ahead.begin(), ahead.end(), std::pair{cream->collection, cream->frame}), ahead.end());
         EXPECT_EQ(frameOf(t.e(), "color"), "spoon-empty");
         t.seconds(2);  // the spoon and the bowl are in place
 

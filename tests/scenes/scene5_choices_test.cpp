@@ -1,7 +1,8 @@
-// Scenes Five and Six on the game's own scene data: the frames carried from earlier choices, every choice button
-// wired to its own number, and a number the art lacks.
+// Scenes Five and Six on the game's own scene data: the frames carried from earlier choices (named ahead for a
+// window's art), every choice button wired to its own number, and a number the art lacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "state/GameManager.h"
@@ -32,14 +33,24 @@ TEST(DollScenes, StartShowsTheEarlierChoicesForEveryFruit) {
         auto& gm = state::GameManager::of(t.e());
         gm.i_isObj = fruit;
         gm.i_Doll = 7 - fruit;  // any doll, a different one each time
+        // and a window makes what they show before they come: named ahead with the scene's own art
+        auto namedAhead = [&](const char* scene, const char* object) {
+            auto ahead = t->framesNamedBy(scene);
+            auto* o = t->findAny(object);
+            return o && o->sprite() &&
+                   std::find(ahead.begin(), ahead.end(), std::pair{o->sprite()->collection, o->sprite()->frame}) != ahead.end();
+        };
         ASSERT_TRUE(t.open("Scene5"));
         t.step(2);
         EXPECT_EQ(frameOf(t, "Cake"), "cake" + std::to_string(fruit));
+        EXPECT_TRUE(namedAhead("Scene5", "Cake"));
 
         ASSERT_TRUE(t.open("Scene6"));
         t.step(2);
         EXPECT_EQ(frameOf(t, "Cake"), "cake" + std::to_string(fruit));
         EXPECT_EQ(frameOf(t, "Doll"), "d" + std::to_string(7 - fruit));
+        EXPECT_TRUE(namedAhead("Scene6", "Cake"));
+        EXPECT_TRUE(namedAhead("Scene6", "Doll"));
         EXPECT_EQ(frameOf(t, "Skirt"), "Empty_Obj");  // plain cake until a skirt is picked
     }
 }

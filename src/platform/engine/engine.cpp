@@ -100,13 +100,16 @@ Engine* Engine::currentOrNull() {
 void Engine::frame(Flicks dt, Flicks realDt) {
     makeCurrent(this);
     ++frame_;
-    // 1. pending scene load
+    // 1. pending scene load (held while the host still makes its art, see setLoadGate)
     if (pendingLoad_) {
         if (pendingFrames_ > 0) {
             --pendingFrames_;
+        } else if (loadGate_ && heldFrames_ < kMaxHeldFrames && !loadGate_(*pendingLoad_)) {
+            ++heldFrames_;
         } else {
             std::string name = *pendingLoad_;
             pendingLoad_.reset();
+            heldFrames_ = 0;
             if (!loadSceneFile(name)) fallBackFrom(name);
         }
     }

@@ -113,12 +113,20 @@ public:
     // ready in the background. Nothing else changes; a load of another scene simply finds nothing prepared.
     void prepareScene(std::string_view name) { preparing_ = std::string(name); }
     const std::string& sceneToPrepare() const { return preparing_; }
+    // The scene a request waits to load; empty when none.
+    std::string_view pendingScene() const { return pendingLoad_ ? std::string_view(*pendingLoad_) : std::string_view(); }
+    // A host that draws may hold a requested load while that scene's art is still being made, so that the frame
+    // the scene is entered in has nothing to wait for: `ready` is asked in each frame the load is due, and the
+    // scene before plays on meanwhile, for at most kMaxHeldFrames frames. None (the default): a load is never held.
+    static constexpr int kMaxHeldFrames = 90;
+    void setLoadGate(std::function<bool(std::string_view scene)> ready) { loadGate_ = std::move(ready); }
     // The sprite frames a scene's file names (sprites, animator clips, particles, templates included), as
-    // (collection, frame), without building it; empty when it cannot be read. `placedAt`, when given, learns
+    // (collection, frame), without building it, with what its behaviours' start() shows besides (see
+    // ShownAtStart: the game's state now decides it); empty when it cannot be read. `placedAt`, when given, learns
     // where in the world a sprite shows a frame, for sprites neither they nor their parents scale or turn.
     using FramePlaces = std::map<std::pair<std::string, std::string>, Vec2>;
     std::vector<std::pair<std::string, std::string>> framesNamedBy(std::string_view scene,
-                                                                   FramePlaces* placedAt = nullptr) const;
+                                                                   FramePlaces* placedAt = nullptr);
 
     // ---- objects (find, get, create and destroy are the World's) ----------------------------------------------
     // Copies an object (with its children, parts and behaviours as the scene data made them, and its current
@@ -250,6 +258,8 @@ private:
     bool artMissing_ = false;
     std::uint64_t presses_[2] = {0, 0};
     int pendingFrames_ = 0;  // a background load waits this many more frames
+    int heldFrames_ = 0;     // frames a due load has waited for its art
+    std::function<bool(std::string_view)> loadGate_;
     int currentIndex_ = -1;
     std::string currentName_;
     std::string preparing_;

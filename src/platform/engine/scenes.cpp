@@ -144,7 +144,7 @@ bool Engine::loadSceneFile(const std::string& name) {
 }
 
 std::vector<std::pair<std::string, std::string>> Engine::framesNamedBy(std::string_view name,
-                                                                       FramePlaces* placedAt) const {
+                                                                       FramePlaces* placedAt) {
     std::vector<std::pair<std::string, std::string>> out;
     int index = buildIndexOf(name);
     if (index < 0) return out;
@@ -170,6 +170,8 @@ std::vector<std::pair<std::string, std::string>> Engine::framesNamedBy(std::stri
         if (auto r = n.find("rotation"); r != n.end() && !(r->is_number() && r->get<float>() == 0)) return std::nullopt;
         return at;
     };
+    std::map<std::string, std::string> collectionOf;  // a named object's sprite collection, the first of that name
+    std::vector<ShownAtStart> starts;
     // Any node with a "collection" names art: its "frame", and the frames of an animator beside it.
     auto walk = [&](auto& self, const json& n, const std::string* collection, std::optional<Vec2> at) -> void {
         if (n.is_array()) {
@@ -191,7 +193,12 @@ std::vector<std::pair<std::string, std::string>> Engine::framesNamedBy(std::stri
                 here = &own;
                 if (auto f = sp->find("frame"); placedAt && at && f != sp->end() && f->is_string())
                     placedAt->try_emplace({own, f->get<std::string>()}, *at);
+                if (auto nm = n.find("name"); nm != n.end() && nm->is_string()) collectionOf.try_emplace(*nm, own);
             }
+        if (auto bs = n.find("behaviours"); bs != n.end() && bs->is_array())
+            for (const json& b : *bs)
+                if (auto t = b.find("type"); b.is_object() && t != b.end() && t->is_string())
+                    if (ShownAtStart shown = findShownAtStart(t->get<std::string>())) starts.push_back(shown);
         if (auto f = n.find("frames"); f != n.end() && f->is_array() && here)
             for (const json& v : *f)
                 if (v.is_string()) out.emplace_back(*here, v.get<std::string>());
@@ -199,6 +206,9 @@ std::vector<std::pair<std::string, std::string>> Engine::framesNamedBy(std::stri
             if (k != "frames") self(self, v, here, k == "templates" ? std::nullopt : at);
     };
     walk(walk, doc, nullptr, Vec2{0, 0});
+    for (ShownAtStart shown : starts)
+        for (auto& [object, frame] : shown(*this))
+            if (auto c = collectionOf.find(object); c != collectionOf.end()) out.emplace_back(c->second, frame);
     return out;
 }
 

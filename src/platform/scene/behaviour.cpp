@@ -73,20 +73,29 @@ Object* Behaviour::find(std::string_view name) const { return world().find(name)
 // ---- registry ------------------------------------------------------------------------------------------------------
 
 namespace {
-std::map<std::string, BehaviourFactory, std::less<>>& registry() {
-    static std::map<std::string, BehaviourFactory, std::less<>> r;
+struct Registered {
+    BehaviourFactory make = nullptr;
+    ShownAtStart shown = nullptr;
+};
+std::map<std::string, Registered, std::less<>>& registry() {
+    static std::map<std::string, Registered, std::less<>> r;
     return r;
 }
 }  // namespace
 
-bool registerBehaviour(std::string_view typeName, BehaviourFactory factory) {
-    registry()[std::string(typeName)] = factory;
+bool registerBehaviour(std::string_view typeName, BehaviourFactory factory, ShownAtStart shown) {
+    registry()[std::string(typeName)] = {factory, shown};
     return true;
 }
 
 BehaviourFactory findBehaviourFactory(std::string_view typeName) {
     auto it = registry().find(typeName);
-    return it == registry().end() ? nullptr : it->second;
+    return it == registry().end() ? nullptr : it->second.make;
+}
+
+ShownAtStart findShownAtStart(std::string_view typeName) {
+    auto it = registry().find(typeName);
+    return it == registry().end() ? nullptr : it->second.shown;
 }
 
 std::vector<std::string> registeredBehaviours() {

@@ -191,8 +191,20 @@ public:                                                         \
     std::string_view typeName() const override { return kTypeName; }
 
 using BehaviourFactory = std::unique_ptr<Behaviour> (*)();
-bool registerBehaviour(std::string_view typeName, BehaviourFactory factory);
+// What a behaviour's start() shows that its scene's file does not name (a frame picked from the player's earlier
+// choices), as (object name, frame): read before the scene is built, so that a window makes that art ahead too.
+// A behaviour type offers it as `static ShownFrames shownAtStart(Engine&)`.
+using ShownFrames = std::vector<std::pair<std::string, std::string>>;
+using ShownAtStart = ShownFrames (*)(Engine&);
+bool registerBehaviour(std::string_view typeName, BehaviourFactory factory, ShownAtStart shown = nullptr);
 BehaviourFactory findBehaviourFactory(std::string_view typeName);
+ShownAtStart findShownAtStart(std::string_view typeName);
+template <class T> constexpr ShownAtStart shownAtStartOf() {
+    if constexpr (requires(Engine& e) { T::shownAtStart(e); })
+        return &T::shownAtStart;
+    else
+        return nullptr;
+}
 std::vector<std::string> registeredBehaviours();
 
 #define DC_CAT2(a, b) a##b
@@ -200,7 +212,8 @@ std::vector<std::string> registeredBehaviours();
 // In the behaviour's .cpp: DC_REGISTER_BEHAVIOUR(Kitchen);  (namespaced types: DC_REGISTER_BEHAVIOUR(ns::Type))
 #define DC_REGISTER_BEHAVIOUR(T)                                                              \
     static const bool DC_CAT(dc_registered_, __COUNTER__) = ::eng::registerBehaviour(         \
-        T::kTypeName, []() -> std::unique_ptr<::eng::Behaviour> { return std::make_unique<T>(); })
+        T::kTypeName, []() -> std::unique_ptr<::eng::Behaviour> { return std::make_unique<T>(); }, \
+        ::eng::shownAtStartOf<T>())
 
 // ---- message and field table builders ----------------------------------------------------------------------
 

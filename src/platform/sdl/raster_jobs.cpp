@@ -22,7 +22,7 @@ std::size_t pixelsOf(const RasterJobs::Job& j) {
 }
 }  // namespace
 
-RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool behindFrames)
+RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool behindFrames, bool awaited)
     : jobs_(std::move(jobs)), argb_(argb) {
     if (jobs_.empty() || !kHelperThreads) return;
     if (behindFrames) {
@@ -33,17 +33,17 @@ RasterJobs::RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool b
     n = std::min<unsigned>(n, unsigned(jobs_.size()));
     running_.store(int(n), std::memory_order_relaxed);
     for (unsigned i = 0; i < n; ++i)
-        threads_.emplace_back([this, behindFrames] {
-            work(behindFrames);
+        threads_.emplace_back([this, low = behindFrames && !awaited] {
+            work(low);
             running_.fetch_sub(1, std::memory_order_release);  // the helper's last touch of this
         });
 }
 
-void RasterJobs::work(bool behindFrames) {
+void RasterJobs::work(bool lowPriority) {
 #ifdef __linux__
-    if (behindFrames) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);  // this thread alone
+    if (lowPriority) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);  // this thread alone
 #else
-    (void)behindFrames;
+    (void)lowPriority;
 #endif
     for (std::size_t i; (i = next_++) < jobs_.size();) {
         Job& j = *jobs_[i];

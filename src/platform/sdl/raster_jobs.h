@@ -45,7 +45,9 @@ public:
     // rasteriser's own layout. `behindFrames`: art wanted later, made at a low priority so that the frames being
     // drawn meanwhile (the driver's own threads, on a software GL) are not kept waiting for a processor, and only
     // a little ahead of the uploads: its pixels waiting for their textures are the process's peak otherwise.
-    RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool behindFrames = false);
+    // `awaited` (with behindFrames): a scene waits for this art, so it is made at the frames' own priority (on a
+    // busy machine the low one would hold the scene for seconds), still only a little ahead of the uploads.
+    RasterJobs(std::vector<std::unique_ptr<Job>> jobs, bool argb, bool behindFrames = false, bool awaited = false);
     ~RasterJobs();  // cancels, waits for the workers (see RetiredJobs to not wait); frees what nobody took
     RasterJobs(const RasterJobs&) = delete;
     RasterJobs& operator=(const RasterJobs&) = delete;
@@ -73,7 +75,7 @@ public:
 
 private:
     void make(Job& j);  // on whichever thread claimed it
-    void work(bool behindFrames);  // a helper thread's loop
+    void work(bool lowPriority);  // a helper thread's loop
     std::atomic<int> running_{0};  // helpers not finished yet
     std::vector<std::unique_ptr<Job>> jobs_;
     std::atomic<std::size_t> next_{0};

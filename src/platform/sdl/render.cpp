@@ -177,8 +177,17 @@ void FrameRenderer::prewarm(Engine& e, const View& view) {
         if (auto* p = o->particles()) sprites_.get(a, p->settings.collection, p->settings.frame, scale, false);
 }
 
+std::string_view FrameRenderer::comingNext(Engine& e) {
+    return e.pendingScene().empty() ? std::string_view(e.sceneToPrepare()) : e.pendingScene();
+}
+
+bool FrameRenderer::readyFor(std::string_view scene) const {
+    if (art_ != ArtLoading::eager) return true;
+    return scene == nextName_ && !next_ && !rescaled_ && nextScale_ == scale_ && nextView_ == sprites_.view();
+}
+
 void FrameRenderer::readNext(Engine& e) {
-    const std::string& name = e.sceneToPrepare();
+    const std::string_view name = comingNext(e);
     if (art_ != ArtLoading::eager || name.empty() || name == readName_) return;
     readName_ = name;
     nextPlaces_.clear();
@@ -188,7 +197,7 @@ void FrameRenderer::readNext(Engine& e) {
 }
 
 void FrameRenderer::prepareNext(Engine& e) {
-    const std::string& name = e.sceneToPrepare();
+    const std::string_view name = comingNext(e);
     // While the current scene's art is made again at a new size, its old art is still drawn: nothing goes yet.
     // Nor in the frame a scene is entered in: it has the scene's own art to make (and before the first frame
     // is drawn, that would wait for the next scene's art being asked for).
@@ -210,7 +219,8 @@ void FrameRenderer::prepareNext(Engine& e) {
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
-        next_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), frames, scale_), masks_ == MaskPath::cpu, true);
+        next_ = std::make_unique<RasterJobs>(sprites_.plan(e.assets(), frames, scale_), masks_ == MaskPath::cpu, true,
+                                             name == e.pendingScene());
         next_->handToPage();
     }
 }

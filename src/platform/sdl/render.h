@@ -84,6 +84,9 @@ public:
     bool remakingArt() const { return rescaled_ != nullptr; }
     // Whether the art of the scene named as coming next is being made.
     bool preparingNext() const { return next_ != nullptr; }
+    // Whether a scene's art is all made and taken up (the scene a load waits for, or the one named as coming
+    // next): entering it then has no picture to wait for. Always, when art is made as it is drawn.
+    bool readyFor(std::string_view scene) const;
     // The GPU path's picture masked groups are drawn in (null until a masked group is drawn).
     SDL_Texture* groupPicture() const { return masks_ == MaskPath::gpu ? groupTarget_ : nullptr; }
 
@@ -147,6 +150,8 @@ private:
     void prepareNext(Engine& e);
     // Reads the file of the scene named as coming next, once per name.
     void readNext(Engine& e);
+    // The scene whose art is made ahead: the one a load waits for, else the one named as coming next.
+    static std::string_view comingNext(Engine& e);
     // The art a sprite shows this frame. `before`: set when that is still the frame it showed earlier.
     const SpriteCache::Entry& spriteArt(const Assets& a, std::uint64_t serial, const Sprite& s, float scale,
                                         const std::pair<std::string, std::string>*& before, bool orOtherScale);

@@ -31,6 +31,10 @@ struct WindowOptions {
     // Its events are the game's input. A game at rest then waits for the next event, drawing nothing; off (a
     // session script feeds the engine itself), it waits for the next frame's time only.
     bool eventsWake = true;
+    // A scene asked for comes once its art is made and taken up, the scene before it playing on meanwhile (for
+    // at most Engine::kMaxHeldFrames frames), so that no frame waits for art; off, it comes in the next frame, as
+    // without a window (a session script's frames are then the same on any machine).
+    bool artBeforeScene = true;
 };
 
 // A resizable window showing one engine. Created after the engine; the engine outlives it.

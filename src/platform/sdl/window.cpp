@@ -235,6 +235,8 @@ Window::Window(Engine& engine, WindowOptions options) : impl_(std::make_unique<I
     m.frames = std::make_unique<FrameRenderer>(
         m.renderer, FrameRenderer::supportsGpuMasks(m.renderer) ? MaskPath::gpu : MaskPath::cpu);
     if (ahead) m.frames->takeAhead(std::move(ahead));
+    if (options.artBeforeScene)
+        engine.setLoadGate([frames = m.frames.get()](std::string_view scene) { return frames->readyFor(scene); });
     m.applySizes();
     if (options.openUrls)
         engine.urls().setHandler([](const std::string& address) {
@@ -246,6 +248,7 @@ Window::Window(Engine& engine, WindowOptions options) : impl_(std::make_unique<I
 Window::~Window() {
     Impl& m = *impl_;
     if (m.options.openUrls && m.renderer) m.engine.urls().setHandler(nullptr);
+    if (m.options.artBeforeScene && m.frames) m.engine.setLoadGate(nullptr);
     m.frames.reset();
     if (m.renderer) SDL_DestroyRenderer(m.renderer);
     if (m.window) SDL_DestroyWindow(m.window);

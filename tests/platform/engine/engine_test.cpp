@@ -106,6 +106,15 @@ public:
 };
 DC_REGISTER_BEHAVIOUR(WaitsFromUpdate);
 
+// Its start() shows frames its scene's file does not name, as a scene showing an earlier choice does.
+class ShowsAChoice : public eng::Behaviour {
+    DC_BEHAVIOUR(ShowsAChoice)
+public:
+    static inline std::string choice = "bowl-full";
+    static eng::ShownFrames shownAtStart(eng::Engine&) { return {{"Bowl", choice}, {"Nobody", "ghost"}}; }
+};
+DC_REGISTER_BEHAVIOUR(ShowsAChoice);
+
 }  // namespace
 
 TEST(Sequences, WaitsEndOnExactFramesAtEveryRate) {
@@ -561,6 +570,45 @@ TEST(Scenes, ARefusedLoadDuringPlayLeadsToTheMainMenu) {
     EXPECT_NE(t->lastLoadError()->file.find("Scene1.json"), std::string::npos);
 }
 
+TEST(Scenes, AHostMayHoldALoadForItsArtForAWhileAndTheSceneBeforePlaysOn) {
+    SceneFolder dir({{"A", R"({"objects": [{"name": "InA"}]})"}, {"B", R"({"objects": [{"name": "InB"}]})"}});
+    struct Case { bool ready; int loadedAfter; };  // frames until B is the scene
+    for (const Case& c : {Case{true, 1}, Case{false, eng::Engine::kMaxHeldFrames + 1}}) {
+        SCOPED_TRACE(c.ready ? "art ready" : "art never ready");
+        TestEngine t(dir.path());
+        ASSERT_TRUE(t.open("A"));
+        std::vector<std::string> asked;
+        t->setLoadGate([&](std::string_view scene) {
+            asked.emplace_back(scene);
+            return c.ready;
+        });
+        t->loadScene("B");
+        EXPECT_EQ(t->pendingScene(), "B");
+        const double before = t->time();
+        int frames = 0;
+        while (t->currentSceneName() != "B" && frames < 1000) {
+            t.step();
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.loadedAfter);
+        EXPECT_EQ(t->pendingScene(), "");
+        EXPECT_EQ(asked.size(), std::size_t(c.ready ? 1 : eng::Engine::kMaxHeldFrames));
+        EXPECT_EQ(asked.front(), "B");
+        EXPECT_GT(t->time(), before) << "the scene before played on meanwhile";
+    }
+    // A later request replaces the held one: B never comes.
+    TestEngine t(dir.path());
+    ASSERT_TRUE(t.open("A"));
+    int held = 0;
+    t->setLoadGate([&](std::string_view) { return ++held > 5; });
+    t->loadScene("B");
+    t.step(3);
+    t->loadScene("A");
+    t.step(3);
+    EXPECT_EQ(t->currentSceneName(), "A");
+    EXPECT_EQ(t->sceneGeneration(), 2u) << "A entered again, B never";
+}
+
 TEST(Scenes, WhenTheMenuIsBrokenTooTheSplashOpensAndThenTheGameEnds) {
     // A broken step and a broken menu: never the loading screen for ever.
     SceneFolder dir({{"Splash", R"({"objects": [{"name": "S"}]})"}, {"MainMenu", R"({"objects": [)"},
@@ -674,7 +722,8 @@ TEST(Engine, FramesNamedByASceneFile) {
          "children": [{"name": "Spark", "particles": {"collection": "particles", "frame": "star"}},
                       {"name": "Lid", "position": [0.5, 0, 0], "sprite": {"collection": "scene1", "frame": "lid"}}]},
         {"name": "Big", "scale": [2, 2, 1],
-         "children": [{"name": "Spoon", "sprite": {"collection": "scene1", "frame": "spoon"}}]}
+         "children": [{"name": "Spoon", "sprite": {"collection": "scene1", "frame": "spoon"}}]},
+        {"name": "Controller", "behaviours": [{"type": "ShowsAChoice"}]}
       ],
       "templates": [{"name": "Egg", "sprite": {"collection": "ingredients", "frame": "egg"}}]
     })"}});
@@ -683,8 +732,12 @@ TEST(Engine, FramesNamedByASceneFile) {
     eng::Engine::FramePlaces places;
     Frames got = t->framesNamedBy("next", &places);
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (Frames{{"ingredients", "egg"}, {"particles", "star"}, {"scene1", "bowl"}, {"scene1", "bowl-mix-01"},
-                           {"scene1", "bowl-mix-02"}, {"scene1", "lid"}, {"scene1", "spoon"}}));
+    // with what a behaviour's start() shows on a named sprite, in that sprite's collection (no such object: nothing)
+    EXPECT_EQ(got, (Frames{{"ingredients", "egg"}, {"particles", "star"}, {"scene1", "bowl"}, {"scene1", "bowl-full"},
+                           {"scene1", "bowl-mix-01"}, {"scene1", "bowl-mix-02"}, {"scene1", "lid"}, {"scene1", "spoon"}}));
+    ShowsAChoice::choice = "bowl-empty";  // the choice is read when the file is
+    got = t->framesNamedBy("next");
+    EXPECT_NE(std::find(got.begin(), got.end(), std::pair<std::string, std::string>{"scene1", "bowl-empty"}), got.end());
     // where unscaled, unturned sprites show them (not under a scaled parent, nor templates placed by code)
     ASSERT_EQ(places.size(), 2u);
     EXPECT_EQ(places.at({"scene1", "bowl"}).x, 1);

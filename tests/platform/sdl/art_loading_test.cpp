@@ -157,6 +157,30 @@ TEST(ArtLoading, AWindowGetsTheNextScenesArtReadyAndKeepsOnlyTheScenesOwn) {
     EXPECT_EQ(c.frames->sprites().size(), 1u) << "A's art gone";
 }
 
+// A scene asked for without a hint comes once its art is made and taken up, the scene before showing meanwhile:
+// the frame it is entered in has no picture to wait for.
+TEST(ArtLoading, AWindowHoldsASceneAskedForUntilItsArtIsThere) {
+    TwoScenes t;
+    eng::Engine& e = *t.engine;
+    ASSERT_TRUE(e.loadSceneNow("A"));
+    Canvas c(1280, 720, eng::sdl::ArtLoading::eager);
+    e.setLoadGate([&](std::string_view scene) { return c.frames->readyFor(scene); });
+    c.draw(e);
+    e.loadScene("B");
+    int held = 0;
+    for (; held < 500; ++held) {
+        e.tick(1.0 / 60);
+        if (e.currentSceneName() == "B") break;
+        SDL_Surface* picture = c.draw(e);
+        ASSERT_TRUE(near(pixel(picture, 640, 360), kRed)) << "A shows while B's art is made";
+        SDL_Delay(1);
+    }
+    ASSERT_EQ(e.currentSceneName(), "B");
+    EXPECT_GE(held, 1) << "its art was not there when it was asked for";
+    EXPECT_LE(held, eng::Engine::kMaxHeldFrames);
+    EXPECT_NE(c.frames->sprites().find(e.assets(), "two", "b", 1.0f), nullptr) << "made before B came";
+}
+
 // The frame a scene is entered in makes that scene's art only: the next scene's is started from the frame after.
 TEST(ArtLoading, TheNextScenesArtIsStartedAfterTheFrameASceneIsEnteredIn) {
     TwoScenes t;

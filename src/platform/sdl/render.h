@@ -78,6 +78,8 @@ public:
     TextCache& texts() { return texts_; }
     // Whether a renderer can run the GPU mask path (target textures and the custom blend modes).
     static bool supportsGpuMasks(SDL_Renderer* r);
+    // The parts of the screen the last drawIfChanged() drew again (0: all of it, or nothing).
+    std::size_t partsDrawn() const { return partsDrawn_; }
     // Masks drawn into the software path's mask picture so far: each once, not once a frame.
     std::uint64_t maskStamps() const { return maskStamps_; }
     // Whether the current scene's art is still being made again at a new screen size (its old art drawn meanwhile).
@@ -156,6 +158,7 @@ private:
     const SpriteCache::Entry& spriteArt(const Assets& a, std::uint64_t serial, const Sprite& s, float scale,
                                         const std::pair<std::string, std::string>*& before, bool orOtherScale);
     static constexpr double kUploadMsPerFrame = 2;
+    std::size_t partsDrawn_ = 0;
     // Places an item on the part of its frame that was made; false when that part does not cover what shows.
     // `mustCover` false: placed all the same (a stand-in while the part for a new view is made).
     static bool placePart(Item& it, const SpriteCache::Entry& part, float screenW, float screenH, bool mustCover = true);

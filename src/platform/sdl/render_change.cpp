@@ -131,14 +131,31 @@ bool FrameRenderer::changedAreas(std::vector<SDL_Rect>& areas) const {
                     merged = true;
                 }
     }
-    long long area = 0;
     for (SDL_Rect& r : areas) {
         SDL_Rect on{};
         if (!SDL_IntersectRect(&r, &screen, &on)) on = SDL_Rect{0, 0, 0, 0};
         r = on;
-        area += (long long)(r.w) * r.h;
     }
     std::erase_if(areas, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+    // Each part costs a pass over the scene (the backdrop drawn again into it): many small ones (a burst of
+    // sparkles) become a few, the two whose union adds least joined first.
+    constexpr std::size_t kMostParts = 6;
+    auto areaOf = [](const SDL_Rect& r) { return (long long)(r.w) * r.h; };
+    while (areas.size() > kMostParts) {
+        std::size_t bi = 0, bj = 1;
+        long long best = -1;
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            for (std::size_t j = i + 1; j < areas.size(); ++j) {
+                SDL_Rect u;
+                SDL_UnionRect(&areas[i], &areas[j], &u);
+                const long long added = areaOf(u) - areaOf(areas[i]) - areaOf(areas[j]);
+                if (best < 0 || added < best) best = added, bi = i, bj = j;
+            }
+        SDL_UnionRect(&areas[bi], &areas[bj], &areas[bi]);
+        areas.erase(areas.begin() + std::ptrdiff_t(bj));
+    }
+    long long area = 0;
+    for (const SDL_Rect& r : areas) area += areaOf(r);
     // Most of the screen: drawn whole, in one pass.
     return area * 2 < (long long)(look_.w) * look_.h;
 }
@@ -158,6 +175,7 @@ bool FrameRenderer::ensureScreenPicture(int w, int h) {
 bool FrameRenderer::drawIfChanged(Engine& e, float canvasDpi) {
     const View whole;
     prepare(e, canvasDpi, whole);
+    partsDrawn_ = 0;
     if (looksAsShown()) return false;
     SDL_Texture* screen = SDL_GetRenderTarget(r_);
     int ow = 0, oh = 0;
@@ -173,6 +191,7 @@ bool FrameRenderer::drawIfChanged(Engine& e, float canvasDpi) {
     }
     std::vector<SDL_Rect> areas;
     const bool inParts = pictureCurrent_ && changedAreas(areas);
+    partsDrawn_ = inParts ? areas.size() : 0;
     SDL_SetRenderTarget(r_, screenPicture_);
     if (inParts) {
         for (const SDL_Rect& r : areas) paint(whole, &r);

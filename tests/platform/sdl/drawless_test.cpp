@@ -139,6 +139,39 @@ TEST(Drawless, DrawnInPartsItIsTheWholeFrame) {
     s.e().removeOverlay(&banner);
 }
 
+// A burst of small things moving all over the screen is drawn again in a few parts, not one pass for each, and
+// still ends up as the whole frame.
+TEST(Drawless, ManySmallChangesAreDrawnInAFewParts) {
+    if (!eng::sdl::hasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run to include this test)";
+    std::string scene = sprite("Backdrop", "banded", "\"scale\": [13, 7.4, 1]", "\"order\": -5");
+    for (int i = 0; i < 16; ++i)
+        scene += "," + sprite("Spark" + std::to_string(i), "green-small",
+                              "\"position\": [" + std::to_string(-5.5 + 0.73 * i) + ", " + std::to_string(i % 2 ? 2.5 : -2.5) +
+                                  ", 0], \"scale\": [0.3, 0.3]",
+                              "\"order\": 1");
+    Scene s(scene);
+    ASSERT_TRUE(s.opened());
+    Screen screen;
+    if (!screen.frames) GTEST_SKIP() << "no renderer: " << SDL_GetError();
+    eng::sdl::FrameRenderer whole(screen.r, screen.frames->maskPath());
+    ASSERT_TRUE(whole.drawIfChanged(s.e(), 160));
+    ASSERT_TRUE(screen.frames->drawIfChanged(s.e(), 160));
+    for (int frame = 1; frame <= 4; ++frame) {
+        SCOPED_TRACE(frame);
+        for (int i = 0; i < 16; ++i)
+            s.e().findAny("Spark" + std::to_string(i))->setRotation(20.f * float(frame));
+        SDL_SetRenderTarget(screen.r, nullptr);
+        ASSERT_TRUE(screen.frames->drawIfChanged(s.e(), 160));
+        if (frame == 1) continue;  // the window's kept picture is drawn whole once, after the first frame
+        EXPECT_GE(screen.frames->partsDrawn(), 1u) << "in parts, not whole";
+        EXPECT_LE(screen.frames->partsDrawn(), 6u);
+        std::vector<std::uint32_t> parts = screen.read();
+        whole.forgetShown();
+        ASSERT_TRUE(whole.drawIfChanged(s.e(), 160));
+        EXPECT_EQ(differing(parts, screen.read()), 0);
+    }
+}
+
 // A mouse press pushed from another thread after a while, as the display would deliver it.
 std::thread pressLater(std::chrono::milliseconds after) {
     return std::thread([after] {

@@ -367,7 +367,9 @@ print(f"Machine: {ncores} cores; load average (1 min) {loads['start']:.1f} at th
 print("Real binary (sound on through SDL's disk driver, real time, vsync): the processor rows, the start rows and the "
       f"family's playthrough (it took {family_mb['plain'][1]:.0f} s, beside the processor rows, the start rows and the "
       "first two window runs). The other "
-      "window rows are bench/whole_bench.cpp's: sound off, frames back to back without vsync or waiting for real time.")
+      "window rows are bench/whole_bench.cpp's: sound off, frames back to back without vsync or waiting for real time, "
+      "except while a scene waits for its art (those frames come at 60 a second, as a player's would). The software "
+      "renderer's rows draw every frame whole, without a window, and never hold a scene for its art.")
 EOF
 
 own_x=0

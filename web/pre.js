@@ -18,6 +18,7 @@ Module.preInit.push(function () {
     (Module.preRun || []).slice().forEach(function (f) {
       if (f.name === 'runWithFS') {
         Module.preRun.splice(Module.preRun.indexOf(f), 1);
+        Module.FS_createDataFile = packagedFile;  // the package's own files only: they are laid out when it arrives
         f();
       }
     });
@@ -127,6 +128,27 @@ Module.preInit.push(function () {
     Module.finished = true;  // a session has run to its end (its last line is on the console)
   };
 });
+
+// One file of the data package, as the loader would make it (its mode, its bytes a view into the package),
+// but straight in its folder: the general way looks up every folder of its path again and opens the file to write
+// it, a good part of the page's work before the program can start with some 350 files. Anything unexpected (a
+// folder not yet made, a name taken) goes the general way.
+var packagedFolders = {};
+function packagedFile(parent, name, data, canRead, canWrite, canOwn) {
+  var path = name ? parent + '/' + name : parent;
+  var cut = path.lastIndexOf('/');
+  var folderPath = path.slice(0, cut) || '/', file = path.slice(cut + 1);
+  try {
+    var folder = packagedFolders[folderPath] || (packagedFolders[folderPath] = FS.lookupPath(folderPath).node);
+    if (folder.mount.type !== MEMFS || !canOwn || !file || FS.isMountpoint(folder)) throw 0;
+    if (Object.prototype.hasOwnProperty.call(folder.contents, file)) throw 0;
+    var mode = (FS.getMode(canRead, canWrite) & 4095) | 32768 /* a regular file */ | 146 /* writable */;
+    var node = folder.node_ops.mknod(folder, file, mode, 0);
+    node.stream_ops.write({node: node}, data, 0, data.length, 0, true);
+  } catch (e) {
+    FS.createDataFile(parent, name, data, canRead, canWrite, canOwn);
+  }
+}
 
 // The folders kept in the browser's storage (IndexedDB), by mount point: a folder is written back only once it
 // has been read, since writing it before would remove what is stored.

@@ -100,15 +100,11 @@ Module.preInit.push(function () {
   }
   if (args !== null && !args.length) {
     // The sound's context is SDL's own, made when the game opens its sound after the first frame (src/main.cpp):
-    // making it costs tens of milliseconds.
-
-    // The drawing context the game's window asks for (the same kind and settings), made while the main thread
-    // waits for the compile: the window then finds it made. No extension is turned on: the game's drawing needs
-    // none (web/web.cmake).
-    Module.canvas.getContext('webgl', {alpha: false, antialias: false, depth: true, stencil: false,
-                                       premultipliedAlpha: true, preserveDrawingBuffer: false});
-    // The first scene's pictures are read while the program compiles (the page's main thread waits then), once the
-    // data package's files are there: drawing them when the game asks for them is then all that is left.
+    // making it costs tens of milliseconds. So is the drawing context, made by the game's window at the canvas's
+    // size: the browser compiles the program as it needs each part, so the page's main thread never waits for the
+    // compile, and a context made here only had to be sized again (the program's first frame came some 9 ms later).
+    // The first scene's pictures are read before the program starts, once the data package's files are there:
+    // drawing them when the game asks for them is then all that is left.
     // Which files those are, the build wrote from the scene data (Module.gameFiles).
     var pictures = Module.gameFiles.firstPictures;
     (function readFirstScene() {

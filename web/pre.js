@@ -18,6 +18,7 @@ Module.preInit.push(function () {
     (Module.preRun || []).slice().forEach(function (f) {
       if (f.name === 'runWithFS') {
         Module.preRun.splice(Module.preRun.indexOf(f), 1);
+        Module.FS_createDataFile = packagedFile;  // the package's own files only: they are laid out when it arrives
         f();
       }
     });
@@ -99,15 +100,11 @@ Module.preInit.push(function () {
   }
   if (args !== null && !args.length) {
     // The sound's context is SDL's own, made when the game opens its sound after the first frame (src/main.cpp):
-    // making it costs tens of milliseconds.
-
-    // The drawing context the game's window asks for (the same kind and settings), made while the main thread
-    // waits for the compile: the window then finds it made. No extension is turned on: the game's drawing needs
-    // none (web/web.cmake).
-    Module.canvas.getContext('webgl', {alpha: false, antialias: false, depth: true, stencil: false,
-                                       premultipliedAlpha: true, preserveDrawingBuffer: false});
-    // The first scene's pictures are read while the program compiles (the page's main thread waits then), once the
-    // data package's files are there: drawing them when the game asks for them is then all that is left.
+    // making it costs tens of milliseconds. So is the drawing context, made by the game's window at the canvas's
+    // size: the browser compiles the program as it needs each part, so the page's main thread never waits for the
+    // compile, and a context made here only had to be sized again (the program's first frame came some 9 ms later).
+    // The first scene's pictures are read before the program starts, once the data package's files are there:
+    // drawing them when the game asks for them is then all that is left.
     // Which files those are, the build wrote from the scene data (Module.gameFiles).
     var pictures = Module.gameFiles.firstPictures;
     (function readFirstScene() {
@@ -127,6 +124,27 @@ Module.preInit.push(function () {
     Module.finished = true;  // a session has run to its end (its last line is on the console)
   };
 });
+
+// One file of the data package, as the loader would make it (its mode, its bytes a view into the package),
+// but straight in its folder: the general way looks up every folder of its path again and opens the file to write
+// it, a good part of the page's work before the program can start with some 350 files. Anything unexpected (a
+// folder not yet made, a name taken) goes the general way.
+var packagedFolders = {};
+function packagedFile(parent, name, data, canRead, canWrite, canOwn) {
+  var path = name ? parent + '/' + name : parent;
+  var cut = path.lastIndexOf('/');
+  var folderPath = path.slice(0, cut) || '/', file = path.slice(cut + 1);
+  try {
+    var folder = packagedFolders[folderPath] || (packagedFolders[folderPath] = FS.lookupPath(folderPath).node);
+    if (folder.mount.type !== MEMFS || !canOwn || !file || FS.isMountpoint(folder)) throw 0;
+    if (Object.prototype.hasOwnProperty.call(folder.contents, file)) throw 0;
+    var mode = (FS.getMode(canRead, canWrite) & 4095) | 32768 /* a regular file */ | 146 /* writable */;
+    var node = folder.node_ops.mknod(folder, file, mode, 0);
+    node.stream_ops.write({node: node}, data, 0, data.length, 0, true);
+  } catch (e) {
+    FS.createDataFile(parent, name, data, canRead, canWrite, canOwn);
+  }
+}
 
 // The folders kept in the browser's storage (IndexedDB), by mount point: a folder is written back only once it
 // has been read, since writing it before would remove what is stored.

@@ -61,11 +61,14 @@ struct Sample {
     std::string scene;
     bool entered = false;  // the frame that loaded the scene (its load is measured on its own)
     double update = 0, render = 0;  // ms
+    std::size_t visit = 0, offset = 0;  // which scene visit of the playthrough, and which frame of it
 };
 
 // The full playthrough without its screenshots. A frame's update is the game's part of it (input, starts,
 // updates, sequences, end of frame, plus the script's own checks); with `render`, every frame is also drawn by
-// the software renderer. One sample a frame, in frame order: the same frames in every run (the clock is fixed).
+// the software renderer, and a scene asked for waits for its art as in a window (those frames at 60 a second, as
+// a player's would come; the wait is not the frame's). One sample a frame, in frame order: without `render` the
+// same frames in every run (the clock is fixed); with it, a visit may be held a few frames longer.
 std::vector<Sample> playthrough(bool render, std::string& error) {
     std::ifstream in(fs::path(DOLLCAKE_SOURCE_DIR) / "sessions" / "full-playthrough.session");
     std::stringstream script;
@@ -82,18 +85,22 @@ std::vector<Sample> playthrough(bool render, std::string& error) {
     opt.script = file;
     opt.setupGame = [&](eng::Engine& e) {
         game::install(e);
+        if (render) e.setLoadGate([](std::string_view scene) { return eng::sdl::headlessReadyFor(scene); });
         // Called once a frame, after the clock and before input: the previous frame is complete.
         e.addFrameHook([&, ep = &e] {
             auto now = Clock::now();
             Sample s;
             s.scene = ep->currentSceneName();
             s.entered = samples.empty() || ep->sceneGeneration() != generation;
+            s.visit = samples.empty() ? 0 : samples.back().visit + (s.entered ? 1 : 0);
+            s.offset = s.entered || samples.empty() ? 0 : samples.back().offset + 1;
             s.update = std::chrono::duration<double, std::milli>(now - last).count();
             if (render) {
                 auto t = Clock::now();
                 if (auto drawn = eng::sdl::renderHeadless(*ep, eng::sdl::ArtLoading::eager); !drawn)
                     error = "cannot draw: " + drawn.error();
                 s.render = msSince(t);
+                if (!ep->pendingScene().empty()) std::this_thread::sleep_until(t + std::chrono::microseconds(16667));
             }
             samples.push_back(std::move(s));
             generation = ep->sceneGeneration();
@@ -109,28 +116,37 @@ std::vector<Sample> playthrough(bool render, std::string& error) {
 }
 
 // Each frame's time is the least over several runs (a frame is only as slow as the game makes it, not the
-// machine's other work); a scene's busiest frame is the largest of those.
+// machine's other work; a drawn frame is matched by its visit and its place in it); a scene's busiest frame is
+// the largest of those.
 // DOLLCAKE_BENCH_ONCE=1: one run that draws, each frame as it came (under load: how late a frame gets), without
 // the update figures.
 void BM_WholePlaythroughFrames(benchmark::State& state) {
     const bool once = std::getenv("DOLLCAKE_BENCH_ONCE") != nullptr;
     const int kUpdateRuns = once ? 0 : 5, kRenderRuns = once ? 1 : 2;
-    std::vector<Sample> best;
+    std::vector<Sample> updates, drawn;  // the update runs' frames, the drawing runs'
+    std::map<std::pair<std::size_t, std::size_t>, std::size_t> drawnAt;  // (visit, offset) to its place in `drawn`
     std::string error;
     for (auto _ : state) {
         for (int run = 0; run < kUpdateRuns + kRenderRuns && error.empty(); ++run) {
-            bool render = run >= kUpdateRuns;
+            const bool render = run >= kUpdateRuns;
             auto samples = playthrough(render, error);
-            if (best.empty()) {
-                best = samples;
-                if (render)
-                    for (auto& s : best) s.update = 1e9;
-                continue;
-            }
-            if (samples.size() != best.size()) error = "the runs played different frames";
-            for (std::size_t i = 0; i < samples.size() && error.empty(); ++i) {
-                best[i].update = std::min(best[i].update, render ? 1e9 : samples[i].update);
-                if (render) best[i].render = run == kUpdateRuns ? samples[i].render : std::min(best[i].render, samples[i].render);
+            if (!render) {
+                if (updates.empty()) {
+                    updates = std::move(samples);
+                } else if (samples.size() != updates.size()) {
+                    error = "the runs played different frames";
+                } else {
+                    for (std::size_t i = 0; i < samples.size(); ++i)
+                        updates[i].update = std::min(updates[i].update, samples[i].update);
+                }
+            } else if (drawn.empty()) {
+                drawn = std::move(samples);
+                for (std::size_t i = 0; i < drawn.size(); ++i) drawnAt[{drawn[i].visit, drawn[i].offset}] = i;
+            } else {
+                // the same frame of the same visit (a visit held longer in one run has frames of its own)
+                for (const Sample& x : samples)
+                    if (auto it = drawnAt.find({x.visit, x.offset}); it != drawnAt.end() && drawn[it->second].scene == x.scene)
+                        drawn[it->second].render = std::min(drawn[it->second].render, x.render);
             }
         }
     }
@@ -142,21 +158,19 @@ void BM_WholePlaythroughFrames(benchmark::State& state) {
     std::map<std::string, double> firstPicture;
     // DOLLCAKE_BENCH_DETAIL=1: where the slow pictures are (seconds into the scene's visit).
     const bool detail = std::getenv("DOLLCAKE_BENCH_DETAIL") != nullptr;
-    std::size_t entry = 0;
-    for (std::size_t i = 0; i < best.size(); ++i) {
-        auto& s = best[i];
-        if (s.entered) entry = i;
+    for (const Sample& s : drawn) {
         if (detail && s.render > 8)
-            std::fprintf(stderr, "%s +%.2f s: picture %.1f ms%s\n", s.scene.c_str(), double(i - entry) / 60.0, s.render,
+            std::fprintf(stderr, "%s +%.2f s: picture %.1f ms%s\n", s.scene.c_str(), double(s.offset) / 60.0, s.render,
                          s.entered ? " (first)" : "");
         if (s.entered) {
             firstPicture[s.scene] = std::max(firstPicture[s.scene], s.render);
         } else {
             render[s.scene].push_back(s.render);
         }
-        // The update of frame i is measured at the hook of frame i + 1; a frame that loads a scene is left out.
-        if (i + 1 < best.size() && !best[i + 1].entered) update[s.scene].push_back(best[i + 1].update);
     }
+    // The update of frame i is measured at the hook of frame i + 1; a frame that loads a scene is left out.
+    for (std::size_t i = 0; i + 1 < updates.size(); ++i)
+        if (!updates[i + 1].entered) update[updates[i].scene].push_back(updates[i + 1].update);
     for (auto& [name, v] : render) {
         if (name.empty()) continue;
         if (kUpdateRuns > 0) {
@@ -169,7 +183,8 @@ void BM_WholePlaythroughFrames(benchmark::State& state) {
         state.counters[name + ".first_picture_ms"] = firstPicture[name];
         state.counters[name + ".frames"] = double(v.size());
     }
-    state.counters["game_seconds"] = double(best.size()) / 60.0;
+    // the playthrough's own length, without frames held for art
+    state.counters["game_seconds"] = double(updates.empty() ? drawn.size() : updates.size()) / 60.0;
 }
 
 double residentMb(const char* field) {

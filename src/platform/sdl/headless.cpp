@@ -56,6 +56,8 @@ void releaseHeadless() { headless().reset(); }
 
 std::uint64_t headlessMaskStamps() { return headless().frames ? headless().frames->maskStamps() : 0; }
 
+bool headlessReadyFor(std::string_view scene) { return !headless().frames || headless().frames->readyFor(scene); }
+
 Result<SDL_Surface*> renderHeadless(Engine& e, ArtLoading art) {
     initLibraries();
     Headless& h = headless();

@@ -240,6 +240,9 @@ Result<SDL_Surface*> renderHeadless(Engine& e, ArtLoading art = ArtLoading::lazy
 void releaseHeadless();
 // Tests: the masks renderHeadless's renderer has stamped so far.
 std::uint64_t headlessMaskStamps();
+// Whether renderHeadless's renderer has a scene's art made and taken up (FrameRenderer::readyFor); true before
+// its first picture. For a host that draws every frame through it and holds loads as a window does.
+bool headlessReadyFor(std::string_view scene);
 
 class Window;
 // Tests: draws the engine's frame in the window (its own renderer, GPU or not) and reads it back as ARGB8888

@@ -369,7 +369,7 @@ print("Real binary (sound on through SDL's disk driver, real time, vsync): the p
       "first two window runs). The other "
       "window rows are bench/whole_bench.cpp's: sound off, frames back to back without vsync or waiting for real time, "
       "except while a scene waits for its art (those frames come at 60 a second, as a player's would). The software "
-      "renderer's rows draw every frame whole, without a window, and never hold a scene for its art.")
+      "renderer's rows draw every frame whole, without a window, and hold a scene for its art as a window does.")
 EOF
 
 own_x=0

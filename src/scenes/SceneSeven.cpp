@@ -123,8 +123,6 @@ void SceneSeven::start() {
 void SceneSeven::update() {
     if (auto* camera = engine().findAny("Camera_Btn")) camera->setActive(cakeIsWhole(engine()));
     if (state::GameManager::of(engine()).EatCount < kBitesForFinale) return;
-    // Another cake is the likely way on: its kitchen is made while the buttons come (Home still works at once).
-    if (engine().sceneToPrepare() != "Scene1") engine().prepareScene("Scene1");
     // Asked again every frame; an equal request is dropped, so each button glides in once and stays. The rows
     // stand 1.6 apart: the buttons are 1.3 tall (1.43 while held), so no edge of one lies on another.
     struct Glide { const char* name; float x, y; double delay; };

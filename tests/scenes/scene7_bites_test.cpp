@@ -4,7 +4,6 @@
 
 #include "scenes/EatScript.h"
 #include "scenes/FinalScene.h"
-#include "scenes/SceneSeven.h"
 #include "state/GameManager.h"
 #include "support/engine_fixture.h"
 
@@ -100,13 +99,3 @@ TEST_F(EatingScene, EatCountStartsAtZeroOnEveryEntry) {
 }
 
 }  // namespace
-
-// The last bite brings the end buttons, and another cake's kitchen is got ready meanwhile (the likely way on).
-TEST_F(EatingScene, TheFinaleGetsAnotherCakeReady) {
-    tapToEat();
-    t.step(2);
-    EXPECT_EQ(t->sceneToPrepare(), "") << "not before the cake is eaten";
-    state::GameManager::of(t.e()).EatCount = scenes::SceneSeven::kBitesForFinale;
-    t.step(2);
-    EXPECT_EQ(t->sceneToPrepare(), "Scene1");
-}
